@@ -1,0 +1,74 @@
+#pragma once
+#include <string>
+
+#include "platform/Object.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class World;
+class Collider;
+
+// A component lives on exactly one GameObject for its whole life.
+class Component : public Object {
+public:
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    World& world() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& tag) const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* gameObject_ = nullptr;
+};
+
+// A component with an enabled flag and the engine's hooks. The hook order and the frame
+// order are documented on World (platform/World.h).
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Hooks. Creation (Awake) runs once, when the object is first active; OnEnable/OnDisable
+    // each time the behaviour becomes active-and-enabled or stops being so; Start once,
+    // before the first Update it receives; OnDestroy once, only for behaviours that were
+    // created (awoken).
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationFocus(bool focused) { (void)focused; }
+    virtual void OnApplicationQuit() {}
+
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableNotified_ = false;  // OnEnable has run and OnDisable has not
+};
+
+}  // namespace eng

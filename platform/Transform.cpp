@@ -1,0 +1,134 @@
+#include "platform/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/GameObject.h"
+#include "platform/World.h"
+
+namespace eng {
+
+namespace {
+float Wrap360(float deg) {
+    float r = std::fmod(deg, 360.f);
+    if (r < 0) r += 360.f;
+    if (r >= 360.f) r -= 360.f;
+    return r;
+}
+}  // namespace
+
+glm::quat EulerToQuat(glm::vec3 e) {
+    const glm::vec3 r = glm::radians(e);
+    return glm::angleAxis(r.y, dir::up) * glm::angleAxis(r.x, dir::right) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+glm::vec3 QuatToEuler(const glm::quat& q) {
+    // R = Ry * Rx * Rz; element (row, col) is m[col][row] in glm.
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float m12 = m[2][1];
+    const float sx = std::clamp(-m12, -1.f, 1.f);
+    float x = std::asin(sx);
+    float y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);  // m02, m22
+        z = std::atan2(m[0][1], m[1][1]);  // m10, m11
+    } else {
+        z = 0.f;
+        y = std::atan2(-m[0][2], m[0][0]);  // -m20, m00
+    }
+    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+
+Transform::~Transform() = default;
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.f), localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(glm::vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+glm::quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::setRotation(glm::quat q) {
+    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+glm::vec3 Transform::TransformPoint(glm::vec3 p) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
+}
+
+void Transform::LookAt(glm::vec3 worldPoint, glm::vec3 worldUp) {
+    glm::vec3 f = worldPoint - position();
+    if (glm::dot(f, f) < 1e-12f) return;
+    f = glm::normalize(f);
+    glm::vec3 r = glm::cross(worldUp, f);
+    if (glm::dot(r, r) < 1e-12f) r = glm::cross(dir::up, f);
+    if (glm::dot(r, r) < 1e-12f) r = dir::right;
+    r = glm::normalize(r);
+    const glm::vec3 u = glm::cross(f, r);
+    setRotation(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
+    const glm::vec3 ws = lossyScale();
+    const bool wasActive = gameObject()->activeInHierarchy();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+        const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
+        localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    gameObject()->world().OnHierarchyActivityMaybeChanged(gameObject(), wasActive);
+}
+
+Transform* Transform::Find(const std::string& childName) const {
+    for (Transform* c : children_)
+        if (c->gameObject()->name() == childName) return c;
+    return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+}  // namespace eng

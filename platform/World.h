@@ -1,0 +1,199 @@
+#pragma once
+// The world: one scene with its objects, the clocks, the random source, input, resources,
+// application services, the tween manager, the physics triggers and every per-type
+// singleton slot. A world can be made and torn down inside one process; the newest world
+// on a thread is that thread's current world (World::Current()).
+//
+// Frame order of World::Step(dt), the one place it is fixed:
+//   1. clocks advance (scaled by timeScale), queued input becomes this frame's input;
+//   2. trigger contacts: new overlaps of trigger volumes call OnTriggerEnter on both sides;
+//   3. first-frame starts: Start() of every active behaviour that has not started yet;
+//   4. updates: Update() of every active behaviour, in creation order;
+//   5. tweens advance (scaled or unscaled) and run their completion steps;
+//   6. late updates: LateUpdate(), in creation order;
+//   7. routines resume whose wait is over, then delayed calls that are due;
+//   8. presentation state advances (audio sources, particle effects);
+//   9. end of frame: objects passed to Destroy are destroyed, then storage of destroyed
+//      objects is reclaimed.
+// Behaviours created during a frame receive their first Start/Update in the next frame.
+// Hooks may create, activate, deactivate and destroy objects at any point: lists are walked
+// by index and destroyed entries are only removed in step 9.
+//
+// Hook order: a new object's components are created (Awake, then OnEnable) when the
+// object is first active in the hierarchy; objects built by Instantiate or inside a
+// ConstructionScope are created together at the end of the scope, so fields set by the
+// builder are in place before Awake. Deactivation calls OnDisable; DestroyImmediate and the
+// end-of-frame destruction call OnDisable (when enabled) then OnDestroy, children first.
+// A destroyed object's handles test empty from the moment it is destroyed.
+//
+// Routines stop when their owner is destroyed or its object is deactivated (not when the
+// behaviour is merely disabled). Delayed calls stop only when their owner is destroyed.
+// Both wait on scaled time.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+
+namespace eng {
+
+class TweenManager;
+class Physics;
+class Routines;
+class Presentation;
+
+struct WorldConfig {
+    uint64_t seed = 1;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+};
+
+class World {
+public:
+    explicit World(WorldConfig config = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // Objects.
+    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // Builds a template; the new hierarchy is created (Awake/OnEnable) once fully built.
+    GameObject* Instantiate(const Prefab* prefab, Transform* parent = nullptr);
+    // Destroys a GameObject (with its children) or a single component at the end of the frame.
+    void Destroy(Object* object);
+    void DestroyImmediate(Object* object);
+    void DontDestroyOnLoad(GameObject* object);
+
+    // Scenes: unloading destroys every root object not kept alive across loads.
+    void UnloadScene();
+    void LoadScene(const std::function<void(World&)>& build);
+
+    // Searches the loaded objects in creation order; inactive objects only when asked.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& go : objects_) {
+            if (!go || go->destroying_ || !go->IsAlive()) continue;
+            if (!includeInactive && !go->activeInHierarchy()) continue;
+            if (auto* c = go->GetComponent<T>()) {
+                if (auto* b = dynamic_cast<Behaviour*>(c); b && !includeInactive && !b->enabled()) continue;
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        for (auto& go : objects_) {
+            if (!go || go->destroying_ || !go->IsAlive()) continue;
+            if (!includeInactive && !go->activeInHierarchy()) continue;
+            std::vector<T*> found;
+            go->GetComponents<T>(found);
+            for (T* c : found) {
+                if (auto* b = dynamic_cast<Behaviour*>(c); b && !includeInactive && !b->enabled()) continue;
+                out.push_back(c);
+            }
+        }
+    }
+    GameObject* Find(const std::string& name) const;  // an active object by name
+
+    // Frames.
+    void Step(float dt);
+    void RunFrames(int frames, float dt) {
+        for (int i = 0; i < frames; ++i) Step(dt);
+    }
+    void RunFor(float seconds, float dt) {
+        for (double t = 0; t + 1e-6 < seconds; t += dt) Step(dt);
+    }
+
+    // Application events, delivered at once to every awoken behaviour.
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+    void SendApplicationQuit();
+
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    Resources& resources() { return resources_; }
+    Application& application() { return application_; }
+    TweenManager& tweens() { return *tweens_; }
+    Physics& physics() { return *physics_; }
+    Routines& routines() { return *routines_; }
+    Presentation& presentation() { return *presentation_; }
+
+    // Per-world state of type S, made on first use (singleton slots, per-type statics).
+    template <class S>
+    S& Statics() {
+        const size_t index = StaticsIndex<S>();
+        if (statics_.size() <= index) statics_.resize(index + 1);
+        if (!statics_[index]) statics_[index] = std::make_shared<S>();
+        return *static_cast<S*>(statics_[index].get());
+    }
+
+    size_t objectCount() const;
+
+    // Internal: called by GameObject and Transform when activity may have changed.
+    void OnHierarchyActivityMaybeChanged(GameObject* root, bool wasActive);
+    void OnComponentAdded(GameObject* go, Component* component);
+    void OnBehaviourEnabledChanged(Behaviour* b);
+
+    // While a scope is open, new objects are not created (no Awake) until it closes.
+    class ConstructionScope {
+    public:
+        explicit ConstructionScope(World& world);
+        ~ConstructionScope();
+
+    private:
+        World& world_;
+    };
+
+private:
+    friend class GameObject;
+    template <class S>
+    static size_t StaticsIndex() {
+        static const size_t index = nextStaticsIndex_++;
+        return index;
+    }
+    static inline size_t nextStaticsIndex_ = 0;
+
+    void AwakeHierarchy(GameObject* go);
+    void EnableHierarchy(GameObject* go, bool active);
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void ReclaimDestroyed();
+
+    World* previous_;
+    Time time_;
+    Random random_;
+    Input input_;
+    Resources resources_;
+    Application application_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<Routines> routines_;
+    std::unique_ptr<Presentation> presentation_;
+    std::vector<std::shared_ptr<void>> statics_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once reclaimed
+    std::vector<Behaviour*> behaviours_;                 // creation order; null once destroyed
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::vector<GameObject*> pendingAwake_;
+    int constructionDepth_ = 0;
+    bool needsCompaction_ = false;
+    bool tearingDown_ = false;
+};
+
+// The current world's tween manager.
+TweenManager& Tweens();
+
+}  // namespace eng
