@@ -1,6 +1,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <sqlite3.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -534,7 +535,18 @@ std::string PreferenceStore::DefaultPath() {
     if (const std::string data = env("XDG_DATA_HOME"); !data.empty() && data.front() == '/') {
         return data + "/stairhop/prefs.db";
     }
-    return env("HOME") + "/.local/share/stairhop/prefs.db";
+    std::string home = env("HOME");
+    if (home.empty()) {
+        // Services and some launchers start programs without HOME; the account still has one.
+        passwd entry {};
+        passwd* found = nullptr;
+        std::vector<char> buf(16384);
+        if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) {
+            home = found->pw_dir;
+        }
+    }
+    // With no home at all the file goes below the working directory rather than below "/".
+    return (home.empty() ? std::string(".") : home) + "/.local/share/stairhop/prefs.db";
 }
 
 PreferenceStore::~PreferenceStore() = default;

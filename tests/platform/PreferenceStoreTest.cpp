@@ -528,6 +528,13 @@ TEST(PreferenceStorePaths, DefaultPathFollowsTheEnvironment) {
         EXPECT_EQ(PreferenceStore::DefaultPath(), c.expected)
             << (c.profile ? c.profile : "(unset)") << " " << (c.xdg ? c.xdg : "(unset)");
     }
+    // Without HOME the account's home directory is used.
+    ::unsetenv("HOME");
+    const std::string noHome = PreferenceStore::DefaultPath();
+    const std::string tail = "/.local/share/stairhop/prefs.db";
+    ASSERT_GT(noHome.size(), tail.size());
+    EXPECT_EQ(noHome.substr(noHome.size() - tail.size()), tail);
+    EXPECT_NE(noHome, tail);
     EXPECT_EQ(PreferenceStore::PathInProfileDir("/d"), "/d/prefs.db");
 }
 
