@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/Object.h"
@@ -9,6 +10,7 @@ class GameObject;
 class Transform;
 class World;
 class Collider;
+class Routine;
 
 // A component lives on exactly one GameObject for its whole life.
 class Component : public Object {
@@ -58,6 +60,13 @@ public:
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationFocus(bool focused) { (void)focused; }
     virtual void OnApplicationQuit() {}
+
+    // Routines and delayed calls owned by this behaviour (platform/Routine.h).
+    int StartCoroutine(Routine routine);
+    void StopCoroutine(int id);
+    void StopAllCoroutines();
+    void Invoke(std::function<void()> call, float delaySeconds);
+    void CancelInvoke();
 
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }

@@ -89,6 +89,7 @@ private:
     bool activeSelf_ = true;
     bool destroying_ = false;
     bool dontDestroyOnLoad_ = false;
+    bool constructing_ = false;  // built inside an open ConstructionScope, not yet created
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

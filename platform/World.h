@@ -40,6 +40,7 @@
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Time.h"
 
 namespace eng {
@@ -129,6 +130,9 @@ public:
     Physics& physics() { return *physics_; }
     Routines& routines() { return *routines_; }
     Presentation& presentation() { return *presentation_; }
+    // The world's preference store; an in-memory one unless a file store is set.
+    PreferenceStore& prefs();
+    void setPrefs(std::unique_ptr<PreferenceStore> prefs) { prefs_ = std::move(prefs); }
 
     // Per-world state of type S, made on first use (singleton slots, per-type statics).
     template <class S>
@@ -140,6 +144,9 @@ public:
     }
 
     size_t objectCount() const;
+    // Bumped whenever parents or components change, so lookups up the hierarchy can be cached.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void BumpHierarchyVersion() { ++hierarchyVersion_; }
 
     // Internal: called by GameObject and Transform when activity may have changed.
     void OnHierarchyActivityMaybeChanged(GameObject* root, bool wasActive);
@@ -165,8 +172,8 @@ private:
     }
     static inline size_t nextStaticsIndex_ = 0;
 
-    void AwakeHierarchy(GameObject* go);
-    void EnableHierarchy(GameObject* go, bool active);
+    void RefreshObject(GameObject* go);
+    void RefreshHierarchy(GameObject* go);
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
     void ReclaimDestroyed();
@@ -181,16 +188,18 @@ private:
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<Routines> routines_;
     std::unique_ptr<Presentation> presentation_;
+    std::unique_ptr<PreferenceStore> prefs_;
     std::vector<std::shared_ptr<void>> statics_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once reclaimed
     std::vector<Behaviour*> behaviours_;                 // creation order; null once destroyed
     std::vector<Ref<Object>> destroyQueue_;
-    std::vector<std::unique_ptr<Component>> deadComponents_;
     std::vector<GameObject*> pendingAwake_;
     int constructionDepth_ = 0;
     bool needsCompaction_ = false;
     bool tearingDown_ = false;
+    bool stepping_ = false;
+    uint64_t hierarchyVersion_ = 1;
 };
 
 // The current world's tween manager.

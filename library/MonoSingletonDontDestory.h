@@ -1,0 +1,26 @@
+#pragma once
+// Like MonoSingleton, but the registered instance's object survives scene loads and the
+// slot is emptied on application quit. No field wipe.
+#include "library/TypeName.h"
+#include "platform/World.h"
+
+template <class T>
+class MonoSingletonDontDestory : public eng::Behaviour {
+public:
+    static T* Instance() {
+        auto& slot = Slot();
+        if (!slot.ref) slot.Set(eng::World::Current().FindObjectOfType<T>());
+        return slot.ref.get();
+    }
+    static bool IsValid() { return Instance() != nullptr; }
+
+protected:
+    void Awake() override {
+        auto& slot = Slot();
+        if (!slot.ref) slot.Set(static_cast<T*>(this));
+        if (T* registered = slot.ref.get()) world().DontDestroyOnLoad(registered->gameObject());
+    }
+    void OnDestroy() override { Slot().Clear(); }
+    void OnApplicationQuit() override { Slot().Clear(); }
+    static lib::SingletonSlot<T>& Slot() { return eng::World::Current().Statics<lib::SingletonSlot<T>>(); }
+};

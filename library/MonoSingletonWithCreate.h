@@ -1,0 +1,34 @@
+#pragma once
+// Scene-bound single instance that is created when the scene holds none: a new object
+// named "Singleton of <full type name>" carrying a T, whose LoadPrefab() runs once.
+#include "library/BaseBehaviour.h"
+#include "library/TypeName.h"
+
+template <class T>
+class MonoSingletonWithCreate : public BaseBehaviour {
+public:
+    static T* Instance() {
+        auto& slot = Slot();
+        if (!slot.ref) slot.Set(eng::World::Current().FindObjectOfType<T>());
+        if (!slot.ref) {
+            eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
+            go->AddComponent<T>();
+            slot.Set(go->GetComponent<T>());
+            if (T* t = slot.ref.get()) t->LoadPrefab();
+        }
+        return slot.ref.get();
+    }
+    static bool IsValid() { return static_cast<bool>(Slot().ref); }
+    virtual void LoadPrefab() {}
+
+protected:
+    void Awake() override {
+        auto& slot = Slot();
+        if (!slot.ref) slot.Set(static_cast<T*>(this));
+    }
+    void OnDestroy() override {
+        Slot().Clear();
+        BaseBehaviour::OnDestroy();
+    }
+    static lib::SingletonSlot<T>& Slot() { return eng::World::Current().Statics<lib::SingletonSlot<T>>(); }
+};

@@ -1,0 +1,45 @@
+#pragma once
+// Created when the scene holds none (like MonoSingletonWithCreate), kept across scene
+// loads; application quit empties the slot and raises IsQuit for good. IsValid() is false
+// after quit even when Instance() has created a new object since; Instance() itself does
+// not look at IsQuit.
+#include "library/TypeName.h"
+#include "platform/World.h"
+
+template <class T>
+class MonoSingletonWithCreateDontDestory : public eng::Behaviour {
+public:
+    static T* Instance() {
+        auto& state = State();
+        if (!state.slot.ref) state.slot.Set(eng::World::Current().FindObjectOfType<T>());
+        if (!state.slot.ref) {
+            eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
+            go->AddComponent<T>();
+            state.slot.Set(go->GetComponent<T>());
+            if (T* t = state.slot.ref.get()) t->LoadPrefab();
+        }
+        return state.slot.ref.get();
+    }
+    static bool IsValid() { return static_cast<bool>(State().slot.ref) && !State().isQuit; }
+    static bool IsQuit() { return State().isQuit; }
+    virtual void LoadPrefab() {}
+
+protected:
+    void Awake() override {
+        auto& slot = State().slot;
+        if (!slot.ref) slot.Set(static_cast<T*>(this));
+        if (T* registered = slot.ref.get()) world().DontDestroyOnLoad(registered->gameObject());
+    }
+    void OnDestroy() override { State().slot.Clear(); }
+    void OnApplicationQuit() override {
+        State().slot.Clear();
+        State().isQuit = true;
+    }
+
+private:
+    struct Statics {
+        lib::SingletonSlot<T> slot;
+        bool isQuit = false;
+    };
+    static Statics& State() { return eng::World::Current().Statics<Statics>(); }
+};

@@ -1,0 +1,136 @@
+#include "platform/Presentation.h"
+
+#include <algorithm>
+
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+
+namespace eng {
+
+namespace {
+struct MainCameraCache {
+    Ref<Camera> camera;
+};
+}  // namespace
+
+Camera* Camera::main() {
+    World* w = World::CurrentOrNull();
+    if (!w) return nullptr;
+    auto& cache = w->Statics<MainCameraCache>();
+    if (Camera* c = cache.camera.get(); c && c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
+    std::vector<Camera*> cams;
+    w->FindObjectsOfType<Camera>(cams);
+    for (Camera* c : cams)
+        if (c->CompareTag("MainCamera")) {
+            cache.camera = c;
+            return c;
+        }
+    return nullptr;
+}
+
+float Camera::aspect() const {
+    const Input& in = world().input();
+    return in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / static_cast<float>(in.screenHeight()) : 1.f;
+}
+
+glm::vec3 Camera::WorldToScreenPoint(glm::vec3 p) const {
+    const Input& in = world().input();
+    const Transform* t = transform();
+    const glm::vec3 local = glm::inverse(t->rotation()) * (p - t->position());
+    const float halfH = orthographicSize, halfW = orthographicSize * aspect();
+    return {(local.x / halfW + 1.f) * 0.5f * static_cast<float>(in.screenWidth()),
+            (local.y / halfH + 1.f) * 0.5f * static_cast<float>(in.screenHeight()), local.z};
+}
+
+glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 s) const {
+    const Input& in = world().input();
+    const Transform* t = transform();
+    const float halfH = orthographicSize, halfW = orthographicSize * aspect();
+    const glm::vec3 local{(s.x / static_cast<float>(in.screenWidth()) * 2.f - 1.f) * halfW,
+                          (s.y / static_cast<float>(in.screenHeight()) * 2.f - 1.f) * halfH, s.z};
+    return t->position() + t->rotation() * local;
+}
+
+void AudioSource::PlayDelayed(float delaySeconds) {
+    playing_ = true;
+    delay_ = std::max(0.f, delaySeconds);
+    time_ = 0.f;
+    ++playCount_;
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    delay_ = 0.f;
+    time_ = 0.f;
+}
+
+void AudioSource::Advance(float dt) {
+    if (!playing_) return;
+    if (delay_ > 0.f) {
+        delay_ -= dt;
+        if (delay_ > 0.f) return;
+        dt = -delay_;
+        delay_ = 0.f;
+    }
+    time_ += dt;
+    const float length = clip ? clip->length : 0.f;
+    if (!loop && time_ >= length) Stop();
+    if (loop && length > 0.f)
+        while (time_ >= length) time_ -= length;
+}
+
+void ParticleSystem::Play() {
+    if (playing_) return;
+    playing_ = true;
+    time_ = 0.f;
+    ++playCount_;
+}
+
+void ParticleSystem::Stop() {
+    playing_ = false;
+    time_ = 0.f;
+}
+
+void ParticleSystem::Advance(float dt) {
+    if (!playing_) return;
+    time_ += dt;
+    if (!looping && time_ >= duration) Stop();
+}
+
+void Animator::Play(const std::string& state) {
+    if (std::find(states.begin(), states.end(), state) == states.end()) return;
+    current_ = state;
+    time_ = 0.f;
+}
+
+bool Button::Click() {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    for (size_t i = 0; i < onClick.size(); ++i)
+        if (onClick[i]) onClick[i]();
+    return true;
+}
+
+void Presentation::Register(Component* c) {
+    if (auto* a = dynamic_cast<AudioSource*>(c)) audio_.push_back(a);
+    if (auto* p = dynamic_cast<ParticleSystem*>(c)) particles_.push_back(p);
+    if (auto* m = dynamic_cast<Animator*>(c)) animators_.push_back(m);
+}
+
+void Presentation::Advance(float scaledDt, float unscaledDt) {
+    for (AudioSource* a : audio_)
+        if (a->IsAlive()) a->Advance(unscaledDt);
+    for (ParticleSystem* p : particles_)
+        if (p->IsAlive() && p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
+    for (Animator* m : animators_)
+        if (m->IsAlive() && m->isActiveAndEnabled()) m->Advance(scaledDt);
+}
+
+void Presentation::Compact() {
+    auto dead = [](const Component* c) { return !c->IsAlive(); };
+    audio_.erase(std::remove_if(audio_.begin(), audio_.end(), dead), audio_.end());
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), dead), particles_.end());
+    animators_.erase(std::remove_if(animators_.begin(), animators_.end(), dead), animators_.end());
+}
+
+}  // namespace eng

@@ -1,0 +1,195 @@
+#pragma once
+// Presentation state as data: renderers, cameras, audio sources, particle effects,
+// animators and UI. The headless backend keeps the timed parts honest in step 8 of the
+// world frame: an audio source stops after its clip unless it loops (audio runs on
+// unscaled time, as sound does not slow down with the game), a particle effect plays for
+// its duration (scaled time), an animator's state time advances by its speed. A drawing or
+// sound backend reads the same state; game code never talks to a backend.
+#include <functional>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Resources.h"
+
+namespace eng {
+
+class World;
+
+// ---- Rendering -------------------------------------------------------------------------
+
+// A simple shape as a renderer can draw it: a unit shape scaled by the object's transform
+// and by size, tinted by the shared material's "_Color".
+enum class MeshShape { Box, Sphere, Cylinder, Cone, Quad, Plane, Capsule };
+
+class Renderer : public Behaviour {
+public:
+    Material* sharedMaterial() const { return sharedMaterial_; }
+    void setSharedMaterial(Material* m) { sharedMaterial_ = m; }
+
+private:
+    Material* sharedMaterial_ = nullptr;
+};
+
+class MeshRenderer : public Renderer {
+public:
+    MeshShape shape = MeshShape::Box;
+    glm::vec3 size{1.f};
+    glm::vec3 offset{0.f};
+};
+
+class Camera : public Behaviour {
+public:
+    bool orthographic = true;
+    float orthographicSize = 5.f;
+    float nearClip = 0.1f, farClip = 200.f;
+    Color backgroundColor{0.4f, 0.6f, 0.9f, 1.f};
+    // The first enabled camera tagged "MainCamera" in the current world.
+    static Camera* main();
+    // Screen points are in pixels from the bottom-left corner; z is the distance along
+    // the camera's forward axis.
+    glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
+    glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
+    float aspect() const;
+};
+
+// ---- Audio -----------------------------------------------------------------------------
+
+struct AudioClip {
+    std::string name;
+    float length = 1.f;  // seconds
+};
+
+class AudioSource : public Behaviour {
+public:
+    const AudioClip* clip = nullptr;
+    bool loop = false;
+    float volume = 1.f;
+    bool mute = false;
+
+    void Play() { PlayDelayed(0.f); }
+    // Playing (isPlaying) from the call; audible once the delay has passed.
+    void PlayDelayed(float delaySeconds);
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    bool audible() const { return playing_ && delay_ <= 0.f && !mute; }
+    float playbackTime() const { return time_; }
+    int playCount() const { return playCount_; }
+
+    void Advance(float unscaledDt);
+    void OnDisable() override { Stop(); }
+
+private:
+    bool playing_ = false;
+    float delay_ = 0.f;
+    float time_ = 0.f;
+    int playCount_ = 0;
+};
+
+// ---- Particles -------------------------------------------------------------------------
+
+class ParticleSystem : public Behaviour {
+public:
+    float duration = 1.f;
+    bool looping = false;
+    bool playOnAwake = false;
+    float emissionRate = 10.f;
+    Color startColor = Color::White();
+
+    // Starts playing unless it already plays.
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    float playbackTime() const { return time_; }
+    int playCount() const { return playCount_; }
+
+    void Advance(float scaledDt);
+    void OnEnable() override {
+        if (playOnAwake) Play();
+    }
+    void OnDisable() override { Stop(); }
+
+private:
+    bool playing_ = false;
+    float time_ = 0.f;
+    int playCount_ = 0;
+};
+
+// ---- Animation -------------------------------------------------------------------------
+
+class Animator : public Behaviour {
+public:
+    float speed = 1.f;
+    std::vector<std::string> states{"Idle"};
+
+    // Plays a state by name from its start; an unknown name is ignored.
+    void Play(const std::string& state);
+    const std::string& currentState() const { return current_; }
+    float stateTime() const { return time_; }
+    void Advance(float scaledDt) { time_ += scaledDt * speed; }
+
+private:
+    std::string current_ = "Idle";
+    float time_ = 0.f;
+};
+
+// ---- UI --------------------------------------------------------------------------------
+
+class RectTransform : public Component {
+public:
+    glm::vec2 anchoredPosition{0.f};
+    glm::vec2 sizeDelta{100.f, 100.f};
+    glm::vec2 anchor{0.5f, 0.5f};
+};
+
+class Graphic : public Behaviour {
+public:
+    Color color = Color::White();
+};
+
+// The plain UI text.
+class Text : public Graphic {
+public:
+    std::string text;
+    int fontSize = 36;
+};
+
+// The rich-text UI text kind (markup allowed in its text).
+class RichText : public Graphic {
+public:
+    std::string text;
+    int fontSize = 36;
+};
+
+class Image : public Graphic {
+public:
+    enum class Type { Simple, Sliced, Filled };
+    const Sprite* sprite = nullptr;
+    Type type = Type::Simple;
+    float fillAmount = 1.f;
+};
+
+class Button : public Behaviour {
+public:
+    bool interactable = true;
+    std::vector<std::function<void()>> onClick;
+    // Presses the button as a click on it would: only when active, enabled and interactable.
+    bool Click();
+};
+
+// ---- The headless backend's clockwork --------------------------------------------------
+
+class Presentation {
+public:
+    void Register(Component* c);
+    void Advance(float scaledDt, float unscaledDt);
+    void Compact();
+
+private:
+    std::vector<AudioSource*> audio_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<Animator*> animators_;
+};
+
+}  // namespace eng

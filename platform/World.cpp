@@ -1,0 +1,321 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Physics.h"
+#include "platform/Presentation.h"
+#include "platform/Routine.h"
+#include "platform/tween/TweenManager.h"
+
+namespace eng {
+
+namespace {
+thread_local World* t_current = nullptr;
+}
+
+World::World(WorldConfig config)
+    : previous_(t_current),
+      random_(config.seed),
+      tweens_(std::make_unique<TweenManager>()),
+      physics_(std::make_unique<Physics>()),
+      routines_(std::make_unique<Routines>()),
+      presentation_(std::make_unique<Presentation>()) {
+    input_.SetScreenSize(config.screenWidth, config.screenHeight);
+    t_current = this;
+}
+
+World::~World() {
+    World* outer = t_current;
+    t_current = this;
+    tearingDown_ = true;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* go = objects_[i].get();
+        if (go && go->IsAlive() && !go->transform()->parent()) DestroyNow(go);
+    }
+    ReclaimDestroyed();
+    routines_.reset();
+    tweens_.reset();
+    statics_.clear();
+    t_current = outer == this ? previous_ : outer;
+}
+
+World& World::Current() {
+    if (!t_current) throw std::logic_error("no world on this thread");
+    return *t_current;
+}
+
+World* World::CurrentOrNull() { return t_current; }
+
+TweenManager& Tweens() { return World::Current().tweens(); }
+
+PreferenceStore& World::prefs() {
+    if (!prefs_) prefs_ = PreferenceStore::OpenInMemory();
+    return *prefs_;
+}
+
+// ---- objects ---------------------------------------------------------------------------
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
+    GameObject* go = objects_.back().get();
+    if (constructionDepth_ > 0) {
+        go->constructing_ = true;
+        pendingAwake_.push_back(go);
+    }
+    if (parent) go->transform()->SetParent(parent, false);
+    return go;
+}
+
+GameObject* World::Instantiate(const Prefab* prefab, Transform* parent) {
+    if (!prefab || !prefab->build) return nullptr;
+    GameObject* go = nullptr;
+    {
+        ConstructionScope scope(*this);
+        go = prefab->build(*this);
+        if (go && parent) go->transform()->SetParent(parent, false);
+    }
+    return IsLive(go) ? go : nullptr;
+}
+
+World::ConstructionScope::ConstructionScope(World& world) : world_(world) { ++world_.constructionDepth_; }
+
+World::ConstructionScope::~ConstructionScope() {
+    if (--world_.constructionDepth_ > 0) return;
+    std::vector<GameObject*> pending;
+    pending.swap(world_.pendingAwake_);
+    for (GameObject* go : pending) go->constructing_ = false;
+    for (GameObject* go : pending)
+        if (go->IsAlive()) world_.RefreshObject(go);
+}
+
+void World::OnComponentAdded(GameObject* go, Component* c) {
+    ++hierarchyVersion_;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+    if (auto* col = dynamic_cast<Collider*>(c)) physics_->Register(col);
+    presentation_->Register(c);
+    if (!go->constructing_) RefreshObject(go);
+}
+
+void World::OnBehaviourEnabledChanged(Behaviour* b) {
+    if (!b->gameObject()->constructing_) RefreshObject(b->gameObject());
+}
+
+void World::OnHierarchyActivityMaybeChanged(GameObject* root, bool wasActive) {
+    ++hierarchyVersion_;
+    if (root->activeInHierarchy() != wasActive) RefreshHierarchy(root);
+}
+
+void World::RefreshObject(GameObject* go) {
+    if (!go->IsAlive() || go->constructing_) return;
+    auto& comps = go->components_;
+    for (size_t i = 0; i < comps.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (!b || !b->IsAlive()) continue;
+        bool active = go->activeInHierarchy() && !go->destroying_;
+        if (active && !b->awoken_) {
+            b->awoken_ = true;
+            b->Awake();
+            if (!go->IsAlive() || !b->IsAlive()) return;
+            active = go->activeInHierarchy() && !go->destroying_;
+        }
+        const bool want = active && b->enabled_ && b->awoken_;
+        if (want != b->enableNotified_) {
+            b->enableNotified_ = want;
+            if (want) {
+                b->OnEnable();
+            } else {
+                b->OnDisable();
+            }
+            if (!go->IsAlive()) return;
+        }
+        if (!go->activeInHierarchy()) routines_->StopAll(b);
+    }
+}
+
+void World::RefreshHierarchy(GameObject* go) {
+    RefreshObject(go);
+    if (!go->IsAlive()) return;
+    Transform* t = go->transform();
+    for (int i = 0; i < t->childCount(); ++i) RefreshHierarchy(t->GetChild(i)->gameObject());
+}
+
+void World::Destroy(Object* object) {
+    if (IsLive(object)) destroyQueue_.push_back(Ref<Object>(object));
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (!IsLive(object)) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        DestroyNow(go);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        DestroyComponentNow(c);
+    }
+}
+
+void World::DestroyComponentNow(Component* c) {
+    if (!IsLive(c) || dynamic_cast<Transform*>(c)) return;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (b->enableNotified_) {
+            b->enableNotified_ = false;
+            b->OnDisable();
+        }
+        if (b->IsAlive() && b->awoken_) b->OnDestroy();
+        routines_->StopAll(b);
+        routines_->CancelInvoke(b);
+    }
+    c->ReleaseHandle();
+    needsCompaction_ = true;
+    ++hierarchyVersion_;
+}
+
+void World::DestroyNow(GameObject* go) {
+    if (!IsLive(go)) return;
+    go->destroying_ = true;
+    Transform* t = go->transform();
+    while (t->childCount() > 0) {
+        GameObject* child = t->GetChild(t->childCount() - 1)->gameObject();
+        DestroyNow(child);
+        if (t->childCount() > 0 && t->GetChild(t->childCount() - 1)->gameObject() == child) {
+            auto& ch = t->children_;  // a child whose destruction was refused: detach it
+            ch.pop_back();
+            child->transform()->parent_ = nullptr;
+        }
+    }
+    auto& comps = go->components_;
+    for (size_t i = 0; i < comps.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (b && b->IsAlive() && b->enableNotified_) {
+            b->enableNotified_ = false;
+            b->OnDisable();
+        }
+    }
+    for (size_t i = 0; i < comps.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (b && b->IsAlive() && b->awoken_) b->OnDestroy();
+        if (b) {
+            routines_->StopAll(b);
+            routines_->CancelInvoke(b);
+        }
+    }
+    if (Transform* p = t->parent_) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
+        t->parent_ = nullptr;
+    }
+    for (auto& c : comps) c->ReleaseHandle();
+    go->ReleaseHandle();
+    needsCompaction_ = true;
+    ++hierarchyVersion_;
+}
+
+void World::ReclaimDestroyed() {
+    if (!needsCompaction_ || stepping_) return;
+    needsCompaction_ = false;
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return !b->IsAlive(); }),
+                      behaviours_.end());
+    physics_->Compact();
+    presentation_->Compact();
+    for (auto& go : objects_) {
+        if (!go || !go->IsAlive()) continue;
+        auto& comps = go->components_;
+        comps.erase(std::remove_if(comps.begin(), comps.end(), [](const auto& c) { return !c->IsAlive(); }),
+                    comps.end());
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& go) { return !go || !go->IsAlive(); }),
+                   objects_.end());
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (IsLive(object)) object->transform()->root()->gameObject()->dontDestroyOnLoad_ = true;
+}
+
+void World::UnloadScene() {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* go = objects_[i].get();
+        if (go && go->IsAlive() && !go->transform()->parent() && !go->dontDestroyOnLoad_) DestroyNow(go);
+    }
+    ReclaimDestroyed();
+}
+
+void World::LoadScene(const std::function<void(World&)>& build) {
+    UnloadScene();
+    ConstructionScope scope(*this);
+    build(*this);
+}
+
+GameObject* World::Find(const std::string& name) const {
+    for (auto& go : objects_)
+        if (go && go->IsAlive() && !go->destroying_ && go->activeInHierarchy() && go->name() == name) return go.get();
+    return nullptr;
+}
+
+size_t World::objectCount() const {
+    return static_cast<size_t>(
+        std::count_if(objects_.begin(), objects_.end(), [](const auto& go) { return go && go->IsAlive(); }));
+}
+
+// ---- frames ----------------------------------------------------------------------------
+
+void World::Step(float dt) {
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += dt;
+    ++time_.frameCount;
+    input_.BeginFrame();
+    stepping_ = true;
+
+    physics_->Step(*this);
+
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->IsAlive() && !b->started_ && b->enableNotified_) {
+            b->started_ = true;
+            b->Start();
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->IsAlive() && b->started_ && b->enableNotified_) b->Update();
+    }
+    tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->IsAlive() && b->started_ && b->enableNotified_) b->LateUpdate();
+    }
+    routines_->Update(*this);
+    presentation_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
+    input_.EndFrame();
+
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* o = destroyQueue_[i].get();
+        if (!o) continue;
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            DestroyNow(go);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            DestroyComponentNow(c);
+        }
+    }
+    destroyQueue_.clear();
+    stepping_ = false;
+    ReclaimDestroyed();
+}
+
+void World::SendApplicationPause(bool paused) {
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (behaviours_[i]->IsAlive() && behaviours_[i]->awoken_) behaviours_[i]->OnApplicationPause(paused);
+}
+
+void World::SendApplicationFocus(bool focused) {
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (behaviours_[i]->IsAlive() && behaviours_[i]->awoken_) behaviours_[i]->OnApplicationFocus(focused);
+}
+
+void World::SendApplicationQuit() {
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (behaviours_[i]->IsAlive() && behaviours_[i]->awoken_) behaviours_[i]->OnApplicationQuit();
+}
+
+}  // namespace eng

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "platform/Presentation.h"
+#include "platform/World.h"
+
+namespace {
+
+TEST(Audio, StopsAfterItsClipUnlessLoopingAndCountsDelaysOnRealTime) {
+    eng::World world;
+    const eng::AudioClip clip{"click", 0.3f};
+    auto* once = world.CreateGameObject("once")->AddComponent<eng::AudioSource>();
+    auto* looping = world.CreateGameObject("loop")->AddComponent<eng::AudioSource>();
+    once->clip = looping->clip = &clip;
+    looping->loop = true;
+    once->PlayDelayed(0.2f);
+    looping->Play();
+    world.time().timeScale = 0.f;  // sound keeps going while the game is paused
+    world.Step(0.1f);
+    EXPECT_TRUE(once->isPlaying());
+    EXPECT_FALSE(once->audible());
+    world.RunFrames(3, 0.1f);
+    EXPECT_TRUE(once->audible());
+    world.RunFrames(3, 0.1f);
+    EXPECT_FALSE(once->isPlaying());
+    EXPECT_TRUE(looping->isPlaying());
+    looping->mute = true;
+    EXPECT_TRUE(looping->isPlaying()) << "muting silences without stopping";
+    looping->gameObject()->SetActive(false);
+    EXPECT_FALSE(looping->isPlaying());
+}
+
+TEST(Particles, PlayForTheirDurationOnScaledTime) {
+    eng::World world;
+    auto* fx = world.CreateGameObject("fx")->AddComponent<eng::ParticleSystem>();
+    fx->duration = 0.5f;
+    fx->Play();
+    fx->Play();
+    EXPECT_EQ(fx->playCount(), 1) << "Play on a playing effect does not restart it";
+    world.RunFrames(4, 0.1f);
+    EXPECT_TRUE(fx->isPlaying());
+    world.RunFrames(2, 0.1f);
+    EXPECT_FALSE(fx->isPlaying());
+}
+
+TEST(AnimatorState, PlaysKnownStatesOnly) {
+    eng::World world;
+    auto* anim = world.CreateGameObject("a")->AddComponent<eng::Animator>();
+    anim->states = {"Idle", "hello", "falling"};
+    anim->Play("hello");
+    anim->Play("dance");
+    EXPECT_EQ(anim->currentState(), "hello");
+    anim->speed = 0.f;
+    world.RunFrames(3, 0.1f);
+    EXPECT_FLOAT_EQ(anim->stateTime(), 0.f);
+}
+
+TEST(CameraPoints, OrthographicWorldAndScreenPointsRoundTrip) {
+    eng::World world({.seed = 1, .screenWidth = 1000, .screenHeight = 2000});
+    auto* go = world.CreateGameObject("cam");
+    go->setTag("MainCamera");
+    auto* cam = go->AddComponent<eng::Camera>();
+    cam->orthographicSize = 6.f;
+    go->transform()->setPosition({0, 10, -7.5f});
+    go->transform()->setEulerAngles({40, 0, 0});
+    EXPECT_EQ(eng::Camera::main(), cam);
+    const glm::vec3 centre = cam->WorldToScreenPoint(go->transform()->position() + go->transform()->forward() * 5.f);
+    EXPECT_NEAR(centre.x, 500.f, 1e-3f);
+    EXPECT_NEAR(centre.y, 1000.f, 1e-3f);
+    EXPECT_NEAR(centre.z, 5.f, 1e-4f);
+    const glm::vec3 p{1.5f, 2.f, 3.f};
+    const glm::vec3 back = cam->ScreenToWorldPoint(cam->WorldToScreenPoint(p));
+    EXPECT_LT(glm::length(back - p), 1e-3f);
+}
+
+TEST(Links, OnlyWebAndMarketLinksReachTheOpener) {
+    eng::World world;
+    std::vector<std::string> opened;
+    world.application().setUrlOpener([&](const std::string& u) {
+        opened.push_back(u);
+        return true;
+    });
+    const struct {
+        const char* url;
+        bool ok;
+    } cases[] = {{"https://example.org/app", true}, {"HTTP://example.org", true},
+                 {"market://details?id=x", true},   {"file:///etc/passwd", false},
+                 {"https://a b", false},             {"javascript:alert(1)", false},
+                 {"https://x\";rm -rf ~", false},    {"", false},
+                 {"https://", false}};
+    for (const auto& c : cases) EXPECT_EQ(world.application().OpenURL(c.url), c.ok) << c.url;
+    EXPECT_EQ(opened.size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+
+namespace {
+
+using eng::World;
+
+std::vector<std::string>* g_trace = nullptr;
+
+class Probe : public eng::Behaviour {
+public:
+    std::string tagName = "p";
+    std::function<void(Probe&)> onUpdate;
+    void Awake() override { Say("Awake"); }
+    void OnEnable() override { Say("OnEnable"); }
+    void Start() override { Say("Start"); }
+    void Update() override {
+        Say("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override { Say("LateUpdate"); }
+    void OnDisable() override { Say("OnDisable"); }
+    void OnDestroy() override { Say("OnDestroy"); }
+
+private:
+    void Say(const char* hook) {
+        if (g_trace) g_trace->push_back(tagName + "." + hook);
+    }
+};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_trace = &trace; }
+    void TearDown() override { g_trace = nullptr; }
+    std::vector<std::string> trace;
+    World world;
+};
+
+TEST_F(WorldTest, HooksRunInEngineOrderAcrossTheFirstFrames) {
+    auto* go = world.CreateGameObject("a");
+    go->AddComponent<Probe>();
+    world.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate",
+                                               "p.Update", "p.LateUpdate"}));
+}
+
+TEST_F(WorldTest, ConstructionScopeDefersCreationUntilFieldsAreSet) {
+    Probe* p;
+    {
+        World::ConstructionScope scope(world);
+        auto* go = world.CreateGameObject("a");
+        p = go->AddComponent<Probe>();
+        EXPECT_TRUE(trace.empty());
+        p->tagName = "configured";
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"configured.Awake", "configured.OnEnable"}));
+}
+
+TEST_F(WorldTest, InactiveObjectIsCreatedOnFirstActivationAndDisabledOnDeactivation) {
+    auto* parent = world.CreateGameObject("parent");
+    parent->SetActive(false);
+    auto* child = world.CreateGameObject("child", parent->transform());
+    child->AddComponent<Probe>();
+    EXPECT_TRUE(trace.empty());
+    world.Step(0.1f);
+    EXPECT_TRUE(trace.empty()) << "inactive behaviours neither start nor update";
+    parent->SetActive(true);
+    parent->SetActive(false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable"}));
+}
+
+TEST_F(WorldTest, DestroyedObjectsTestEmptyImmediatelyOrAtFrameEnd) {
+    auto* a = world.CreateGameObject("a");
+    auto* probe = a->AddComponent<Probe>();
+    eng::Ref<eng::GameObject> ra(a);
+    eng::Ref<Probe> rp(probe);
+    world.Destroy(a);
+    EXPECT_TRUE(ra) << "Destroy takes effect at the end of the frame";
+    world.Step(0.1f);
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rp);
+    EXPECT_EQ(rp.get(), nullptr);
+
+    auto* b = world.CreateGameObject("b");
+    auto* child = world.CreateGameObject("c", b->transform());
+    eng::Ref<eng::GameObject> rc(child);
+    world.DestroyImmediate(b);
+    EXPECT_FALSE(rc) << "children go with their parent";
+    auto* reused = world.CreateGameObject("reuses the freed slot");
+    EXPECT_FALSE(rc);
+    EXPECT_NE(rc.get(), reused);
+}
+
+TEST_F(WorldTest, HooksMayCreateDestroyAndDeactivateMidIteration) {
+    auto* a = world.CreateGameObject("a")->AddComponent<Probe>();
+    auto* b = world.CreateGameObject("b")->AddComponent<Probe>();
+    auto* c = world.CreateGameObject("c")->AddComponent<Probe>();
+    a->tagName = "a";
+    b->tagName = "b";
+    c->tagName = "c";
+    world.Step(0.1f);
+    trace.clear();
+    a->onUpdate = [&](Probe& self) {
+        world.DestroyImmediate(b->gameObject());
+        c->gameObject()->SetActive(false);
+        auto* d = world.CreateGameObject("d")->AddComponent<Probe>();
+        d->tagName = "d";
+        self.onUpdate = nullptr;
+    };
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "b.OnDisable", "b.OnDestroy", "c.OnDisable", "p.Awake",
+                                               "p.OnEnable", "a.LateUpdate"}));
+    trace.clear();
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"d.Start", "a.Update", "d.Update", "a.LateUpdate", "d.LateUpdate"}));
+}
+
+TEST_F(WorldTest, InstanceIdsAreUniqueAndFindSkipsInactive) {
+    auto* a = world.CreateGameObject("same");
+    auto* b = world.CreateGameObject("same");
+    EXPECT_NE(a->GetInstanceID(), b->GetInstanceID());
+    EXPECT_NE(a->transform()->GetInstanceID(), a->GetInstanceID());
+    auto* pa = a->AddComponent<Probe>();
+    b->AddComponent<Probe>();
+    a->SetActive(false);
+    EXPECT_EQ(world.Find("same"), b);
+    EXPECT_EQ(world.FindObjectOfType<Probe>(), b->GetComponent<Probe>());
+    EXPECT_EQ(world.FindObjectOfType<Probe>(true), pa);
+    EXPECT_EQ(a->GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_EQ(a->GetComponentInChildren<Probe>(true), pa);
+}
+
+TEST_F(WorldTest, SceneUnloadKeepsObjectsMarkedToSurvive) {
+    auto* kept = world.CreateGameObject("kept");
+    auto* keptChild = world.CreateGameObject("keptChild", kept->transform());
+    auto* gone = world.CreateGameObject("gone");
+    world.DontDestroyOnLoad(keptChild);
+    eng::Ref<eng::GameObject> rk(kept), rkc(keptChild), rg(gone);
+    world.LoadScene([](World& w) { w.CreateGameObject("fresh"); });
+    EXPECT_TRUE(rk);
+    EXPECT_TRUE(rkc);
+    EXPECT_FALSE(rg);
+    EXPECT_NE(world.Find("fresh"), nullptr);
+}
+
+TEST_F(WorldTest, TeardownRunsDestroyHooksAndWorldsNest) {
+    {
+        World inner;
+        EXPECT_EQ(&World::Current(), &inner);
+        inner.CreateGameObject("x")->AddComponent<Probe>();
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(&World::Current(), &world);
+}
+
+TEST_F(WorldTest, TimeScaleScalesDeltaButNotUnscaledTime) {
+    world.time().timeScale = 0.f;
+    world.Step(0.5f);
+    EXPECT_FLOAT_EQ(world.time().deltaTime, 0.f);
+    EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.5f);
+    EXPECT_DOUBLE_EQ(world.time().time, 0.0);
+    EXPECT_DOUBLE_EQ(world.time().unscaledTime, 0.5);
+}
+
+TEST_F(WorldTest, InputIsSeenInExactlyOneFrame) {
+    struct Reader : eng::Behaviour {
+        int downs = 0;
+        float x = -1;
+        void Update() override {
+            if (world().input().GetPointerDown()) {
+                ++downs;
+                x = world().input().pointerPosition().x;
+            }
+        }
+    };
+    auto* r = world.CreateGameObject("r")->AddComponent<Reader>();
+    world.input().PressPointer({300.f, 10.f});
+    world.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_EQ(r->downs, 1);
+    EXPECT_FLOAT_EQ(r->x, 300.f);
+}
+
+}  // namespace
