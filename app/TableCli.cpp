@@ -203,7 +203,7 @@ int RunTableCheck(const std::string& dir, std::ostream& out, std::ostream& err) 
     return problems.empty() ? 0 : 1;
 }
 
-void AddTableCommands(CLI::App& app, int& exitCode) {
+CLI::App* AddTableCommands(CLI::App& app, int& exitCode) {
     CLI::App* table = app.add_subcommand("table", "Game tables: sheet text, data assets, checks");
     table->require_subcommand(1);
 
@@ -233,4 +233,5 @@ void AddTableCommands(CLI::App& app, int& exitCode) {
     CLI::App* check = table->add_subcommand("check", "Validate the built-in tables against their sheet text");
     check->add_option("DIR", *dir, "Directory of the sheet text files (default: the source tree's assets/tables)");
     check->callback([dir, &exitCode] { exitCode = RunTableCheck(*dir, std::cout, std::cerr); });
+    return table;
 }

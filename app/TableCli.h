@@ -16,8 +16,10 @@ namespace CLI {
 class App;
 }
 
-// Registers "table" on app. When a table command runs, its exit code is stored in exitCode.
-void AddTableCommands(CLI::App& app, int& exitCode);
+// Registers "table" on app and returns it (test parsed() after parsing). A table command
+// runs as a CLI11 callback during parsing and stores its exit code in exitCode, which must
+// outlive the parse.
+CLI::App* AddTableCommands(CLI::App& app, int& exitCode);
 
 // The commands themselves, for callers that parse their own arguments.
 struct TableSourceOptions {

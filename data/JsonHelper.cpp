@@ -1,16 +1,13 @@
 #include "data/JsonHelper.h"
 
-#include <cstdio>
-
 #include "data/InvariantNumber.h"
 #include "data/StringExtention.h"
+#include "platform/Log.h"
 #include "platform/Regex.h"
 
 namespace VexorLab {
 
 namespace {
-
-JsonHelper::LogSink g_logSink = nullptr;
 
 // Length of the white-space character at text[i], 0 when there is none there.
 size_t SpaceLength(const std::string& text, size_t i) {
@@ -224,14 +221,10 @@ std::string JsonHelper::MapperText(const std::string& json, ParseType parseType,
     return Prepare(json, parseType, fieldNamingPolicy, wrapped);
 }
 
-void JsonHelper::SetLogSink(LogSink sink) { g_logSink = sink; }
-
 void JsonHelper::LogMappingFailure(const eng::JsonMappingError& e, const std::string& wrapped) {
     // No stack trace is available here; its line is left empty so the layout stays
     // message, trace, mapped text.
-    const std::string message = std::string("Exception : ") + e.what() + "\n\n" + wrapped;
-    if (g_logSink) g_logSink(message);
-    else std::fprintf(stderr, "%s\n", message.c_str());
+    eng::Log::Error(std::string("Exception : ") + e.what() + "\n\n" + wrapped);
 }
 
 }  // namespace VexorLab

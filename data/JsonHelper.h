@@ -27,9 +27,10 @@ public:
         static auto Fields() { return std::tuple{eng::JsonField{"Items", &Wrapper::Items}}; }
     };
 
-    // Rows of T from the source. Mapping failures (malformed JSON, a value of the wrong
-    // type) are logged with the text handed to the mapper and rethrown as the
-    // eng::JsonMappingError, whose path names the row (Items[i]) and the field.
+    // Rows of T from the source. A mapping failure (malformed JSON, a value of the wrong
+    // type) on an array text is logged as an error with the text handed to the mapper; it
+    // is rethrown as the eng::JsonMappingError, whose path names the row (Items[i]) and
+    // the field.
     template <class T>
     static std::vector<T> FromJson(const std::string& json, ParseType parseType = ParseType::JSON,
                                    FieldNamingPolicy fieldNamingPolicy = FieldNamingPolicy::NONE) {
@@ -85,10 +86,6 @@ public:
     // Surrounding white space of a line or cell: ASCII white space and the Unicode spaces a
     // spreadsheet may paste (no-break space, the U+2000 block, ideographic space, ...).
     static std::string Trim(const std::string& text);
-
-    // Where mapping failures are logged; stderr until a sink is set. Pass nullptr to reset.
-    using LogSink = void (*)(const std::string& message);
-    static void SetLogSink(LogSink sink);
 
 private:
     static std::string Prepare(const std::string& json, ParseType parseType, FieldNamingPolicy fieldNamingPolicy,

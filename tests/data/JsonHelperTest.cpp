@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/TableStage.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -155,12 +156,9 @@ TEST(JsonHelper, MapperTextIsWhatTheMapperGets) {
     EXPECT_EQ(JsonHelper::MapperText("[1]\n", ParseType::JSON, Policy::NONE), "[1]\n");
 }
 
-std::vector<std::string> g_logged;
-void Record(const std::string& message) { g_logged.push_back(message); }
-
 TEST(JsonHelper, FromJsonFailureOnAnArrayIsLoggedWithTheMappedTextAndThrown) {
-    g_logged.clear();
-    JsonHelper::SetLogSink(Record);
+    std::vector<std::string> logged;
+    eng::Log::Capture(&logged);
     try {
         JsonHelper::FromJson<Row>(R"([{"STAGE_INDEX":1},{"STAGE_INDEX":"two"}])");
         ADD_FAILURE() << "no error";
@@ -170,10 +168,10 @@ TEST(JsonHelper, FromJsonFailureOnAnArrayIsLoggedWithTheMappedTextAndThrown) {
         EXPECT_EQ(e.field(), "STAGE_INDEX");
     }
     EXPECT_THROW(JsonHelper::FromJson<Row>("[{]"), eng::JsonMappingError);
-    JsonHelper::SetLogSink(nullptr);
-    ASSERT_EQ(g_logged.size(), 2u);
-    EXPECT_EQ(g_logged[0].rfind("Exception : Items[1].STAGE_INDEX: expected a whole number", 0), 0u) << g_logged[0];
-    EXPECT_NE(g_logged[0].find("\n\n{\"Items\":[{\"STAGE_INDEX\":1},{\"STAGE_INDEX\":\"two\"}]}"), std::string::npos);
+    eng::Log::Capture(nullptr);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("Exception : Items[1].STAGE_INDEX: expected a whole number"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("\n\n{\"Items\":[{\"STAGE_INDEX\":1},{\"STAGE_INDEX\":\"two\"}]}"), std::string::npos);
 }
 
 TEST(JsonHelper, FromJsonOfTextThatIsNoJsonThrows) {
