@@ -32,6 +32,11 @@ void StageFixture::PressStart() {
     resultsAtStart_ = scene_.main->LastOutcome().resultCount;
 }
 
+void StageFixture::ReturnToLobby() {
+    if (GameUIManager* ui = GameUIManager::Instance()) ui->OnClickLobby();
+    resultsAtStart_ = scene_.main->LastOutcome().resultCount;
+}
+
 void StageFixture::Tap(bool right) {
     eng::Input& input = world_->input();
     const float w = static_cast<float>(input.screenWidth());
@@ -66,7 +71,7 @@ bool StageFixture::RunUntil(const std::function<bool()>& pred, float maxSeconds)
     return pred();
 }
 
-bool StageFixture::PerfectStep() {
+bool StageFixture::PerfectFrame() {
     PlayerUnit* p = player();
     GameMainManager& m = main();
     if (!p || !m.IsGamePlaying || p->IsMoveLock || world_->tweens().IsTweening(PlayerUnit::kTweenJump)) {
@@ -96,7 +101,7 @@ bool StageFixture::PerfectStep() {
 
 bool StageFixture::PlayPerfect(float maxSeconds) {
     const int frames = static_cast<int>(std::lround(maxSeconds / dt_));
-    for (int i = 0; i < frames && !Ended(); ++i) PerfectStep();
+    for (int i = 0; i < frames && !Ended(); ++i) PerfectFrame();
     return Ended();
 }
 
@@ -109,7 +114,7 @@ bool StageFixture::PlayToFloor(int floor, float maxSeconds) {
             Step();
             continue;
         }
-        PerfectStep();
+        PerfectFrame();
     }
     PlayerUnit* p = player();
     return p && p->CurrFloor >= floor;

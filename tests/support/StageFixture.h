@@ -50,6 +50,8 @@ public:
 
     // The start control of the lobby (the in-game screen's start handler).
     void PressStart();
+    // The result screen's continue control: back to the lobby, which builds the stage anew.
+    void ReturnToLobby();
     // One tap on the left or right half of the screen, then one frame.
     void Tap(bool right);
     // A tap on the side where the road continues from the player's floor, or on the other one.
@@ -68,6 +70,9 @@ public:
     // is up: waits out knock-backs and, in Electric stages, waits on a safe floor when the
     // next strike would catch the player on an electrified one. Returns whether it ended.
     bool PlayPerfect(float maxSeconds);
+    // One frame of that play: a tap on the road side when the player can jump, else a plain
+    // frame. Returns whether it tapped.
+    bool PerfectFrame();
     // Plays the road side until the player stands on `floor` (or the run ends).
     bool PlayToFloor(int floor, float maxSeconds);
 
@@ -78,7 +83,6 @@ public:
     RoadUnit* Tile(int floor) const { return scene_.main->FindRoadUnit(floor); }
 
 private:
-    bool PerfectStep();
     std::unique_ptr<eng::World> world_;
     GameScene scene_;
     float dt_;
