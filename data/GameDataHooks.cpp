@@ -1,0 +1,6 @@
+#include "data/GameDataHooks.h"
+
+GameDataHooks& DataHooks() {
+    static GameDataHooks hooks;
+    return hooks;
+}
