@@ -1,7 +1,9 @@
 #include "presentation/GameSoundManager.h"
 
 #include "data/GameDataHooks.h"
+#include "data/GameDataManager.h"
 #include "library/GameUtility.h"
+#include "library/SoundHooks.h"
 #include "platform/World.h"
 
 namespace {
@@ -31,7 +33,7 @@ int GameSoundManager::VariantForDraw(float r, int variants) {
 
 void GameSoundManager::Awake() {
     MonoSingleton<GameSoundManager>::Awake();
-    InstallDataHooks();
+    InstallHooks();
     ApplyStoredMuteFlags();
 }
 
@@ -93,7 +95,7 @@ void GameSoundManager::PlayTicTokSound(float delay) {
     if (source && !source->isPlaying()) PlaySound(SoundType::TicTok, delay);
 }
 
-void GameSoundManager::InstallDataHooks() {
+void GameSoundManager::InstallHooks() {
     GameDataHooks& hooks = DataHooks();
     hooks.playSound = [](SoundType type, float delay) {
         if (GameSoundManager* s = CurrentSoundManager()) s->PlaySound(type, delay);
@@ -104,6 +106,18 @@ void GameSoundManager::InstallDataHooks() {
     hooks.setSfxMute = [](bool isMute) {
         if (GameSoundManager* s = CurrentSoundManager()) s->SetSfxMute(isMute);
     };
+    lib::SoundHooks& library = lib::Sounds();
+    library.play = [](int soundId, float delay) {
+        if (GameSoundManager* s = CurrentSoundManager()) s->PlaySound(static_cast<SoundType>(soundId), delay);
+    };
+    library.stop = [](int soundId) {
+        if (GameSoundManager* s = CurrentSoundManager()) s->StopSound(static_cast<SoundType>(soundId));
+    };
 }
 
-void GameSoundManager::ApplyStoredMuteFlags() {}
+void GameSoundManager::ApplyStoredMuteFlags() {
+    const GameDataManager* data = GameDataManager::Instance();
+    if (!data) return;
+    SetBgmMute(data->IsBgmMute());
+    SetSfxMute(data->IsSfxMute());
+}

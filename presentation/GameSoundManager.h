@@ -36,6 +36,6 @@ protected:
 
 private:
     void PlayRandomVariant(SoundType first, int variants, float delay);
-    void InstallDataHooks();
+    void InstallHooks();
     void ApplyStoredMuteFlags();
 };

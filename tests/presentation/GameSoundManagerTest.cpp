@@ -5,6 +5,8 @@
 
 #include "app/SoundList.h"
 #include "data/GameDataHooks.h"
+#include "data/GameDataManager.h"
+#include "library/VexorTweenNumberText.h"
 #include "presentation/GameSoundManager.h"
 
 namespace {
@@ -251,6 +253,62 @@ TEST_F(SoundWorld, DataLayerHooksReachTheSoundPlayer) {
     EXPECT_FALSE(Src(sm, SoundType::BgmLobby)->mute);
     hooks.setBgmMute(true);
     EXPECT_TRUE(Src(sm, SoundType::BgmLobby)->mute);
+}
+
+// The progress store's stored flags are applied when the sound player is created, and a
+// later change of a flag in the store reaches the sources at once.
+TEST(SoundWithProgressStore, StoredMuteFlagsApplyAtCreationAndChangesApplyAtOnce) {
+    struct Case {
+        int bgm;
+        int sfx;
+        bool absent;
+    };
+    const Case cases[] = {{1, 0, false}, {0, 1, false}, {1, 1, false}, {0, 0, true}, {2, 2, false}};
+    for (const Case& c : cases) {
+        eng::World world;
+        if (!c.absent) {
+            world.prefs().SetInt("s22bgmmute", c.bgm);
+            world.prefs().SetInt("s22sfxmute", c.sfx);
+        }
+        auto* data = world.CreateGameObject("Data")->AddComponent<GameDataManager>();
+        GameSoundManager* sm = BuildSoundManager(world);
+        const bool bgmMuted = !c.absent && c.bgm == 1;
+        const bool sfxMuted = !c.absent && c.sfx == 1;
+        EXPECT_EQ(Src(sm, SoundType::BgmLobby)->mute, bgmMuted) << c.bgm;
+        EXPECT_EQ(Src(sm, SoundType::BgmInGame_Theme7)->mute, bgmMuted) << c.bgm;
+        EXPECT_EQ(Src(sm, SoundType::Click)->mute, sfxMuted) << c.sfx;
+        EXPECT_EQ(Src(sm, SoundType::LuckyBox)->mute, sfxMuted) << c.sfx;
+
+        data->SetIsSfxMute(!sfxMuted);
+        EXPECT_EQ(Src(sm, SoundType::Click)->mute, !sfxMuted);
+        EXPECT_EQ(Src(sm, SoundType::BgmLobby)->mute, bgmMuted);
+        data->SetIsBgmMute(!bgmMuted);
+        EXPECT_EQ(Src(sm, SoundType::BgmLobby)->mute, !bgmMuted);
+    }
+}
+
+TEST(SoundWithProgressStore, PurchaseSoundsAndCountingSoundReachTheSoundPlayer) {
+    eng::World world;
+    auto* data = world.CreateGameObject("Data")->AddComponent<GameDataManager>();
+    GameSoundManager* sm = BuildSoundManager(world);
+    int locked = 0;
+    for (int c = 1; c <= data->GetCharacterDataCount() && !locked; ++c)
+        if (!data->HasCharacter(c)) locked = c;
+    ASSERT_GT(locked, 0) << "the shipped characters include one to buy";
+    data->SetGold(100000);
+    data->OnPurchaseCharacter(locked);
+    EXPECT_TRUE(Src(sm, SoundType::PurchaseCharacter)->audible());
+    EXPECT_TRUE(Src(sm, SoundType::VoiceThanks)->isPlaying());
+    EXPECT_FALSE(Src(sm, SoundType::VoiceThanks)->audible());
+    world.RunFor(1.45f, kFrame);
+    EXPECT_TRUE(Src(sm, SoundType::VoiceThanks)->audible());
+
+    auto* counter = world.CreateGameObject("Counter")->AddComponent<VexorTweenNumberText>();
+    counter->TweenValueChange(0, 50, 0.5f, 0.f, nullptr, nullptr, true);
+    world.RunFor(0.1f, kFrame);
+    EXPECT_TRUE(Src(sm, SoundType::CoinLoop)->isPlaying());
+    world.RunFor(0.6f, kFrame);
+    EXPECT_FALSE(Src(sm, SoundType::CoinLoop)->isPlaying());
 }
 
 TEST(SoundHooks, HooksDoNothingWithoutASoundPlayer) {
