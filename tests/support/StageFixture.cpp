@@ -120,6 +120,16 @@ bool StageFixture::PlayToFloor(int floor, float maxSeconds) {
     return p && p->CurrFloor >= floor;
 }
 
+int StageFixture::ScreenResults() const {
+    GameUIManager* ui = scene_.ui.get();
+    return ui ? ui->LastResult().count : 0;
+}
+
+bool StageFixture::TutorialShown() const {
+    GameUIManager* ui = scene_.ui.get();
+    return ui && ui->IsEnableTouchTutorial();
+}
+
 eng::AudioSource* StageFixture::Sound(SoundType type) const {
     GameSoundManager* sound = scene_.sound.get();
     return sound ? sound->GetAudioSourceByType(type) : nullptr;

@@ -64,6 +64,9 @@ public:
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds);
 
     bool Ended() const { return scene_.main->LastOutcome().resultCount > resultsAtStart_; }
+    // How many results the screens have been handed since the scene was built.
+    int ScreenResults() const;
+    bool TutorialShown() const;
     const GameMainManager::Outcome& Outcome() const { return scene_.main->LastOutcome(); }
 
     // Plays the road side only, as fast as the jumps allow, until the run ends or the time
