@@ -32,7 +32,9 @@ void StageFixture::PressStart() {
     resultsAtStart_ = scene_.main->LastOutcome().resultCount;
 }
 
-void StageFixture::ReturnToLobby() {
+void StageFixture::ReturnToLobby(int stage) {
+    if (stage > 0)
+        if (GameDataManager* data = GameDataManager::Instance()) data->SetStage(stage);
     if (GameUIManager* ui = GameUIManager::Instance()) ui->OnClickLobby();
     resultsAtStart_ = scene_.main->LastOutcome().resultCount;
 }
