@@ -127,7 +127,7 @@ TEST(KeyedDataAsset, DuplicateKeyIsReportedWithTheAssetName) {
     try {
         asset.Build({Stage(1), Stage(3), Stage(3)});
         FAIL();
-    } catch (const VexorLab::DataAssetException& e) {
+    } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "[KeyedStages] 이미 정의된 ID:3 입니다.");
     }
 }

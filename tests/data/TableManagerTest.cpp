@@ -39,7 +39,6 @@ namespace {
 
 using Vexor53::TableStageJson;
 using Vexor53::TableStageManager;
-using VexorLab::AbstractDataException;
 
 std::vector<TableStageJson> Stages(std::initializer_list<int> indices) {
     std::vector<TableStageJson> rows;
@@ -55,7 +54,7 @@ std::vector<TableStageJson> Stages(std::initializer_list<int> indices) {
 std::string MessageOf(const std::function<void()>& call) {
     try {
         call();
-    } catch (const AbstractDataException& e) {
+    } catch (const std::runtime_error& e) {
         return e.what();
     }
     return "(no error)";
