@@ -165,6 +165,7 @@ void TweenManager::Step(uint32_t slot, Hot& h, float dt) {
 }
 
 bool TweenManager::LinkAlive(uint32_t slot, const Hot& h) const {
+    if (h.track == Track::Motion && !h.payload.motion.target) return false;
     return !(h.flags & kLinked) || static_cast<bool>(ColdAt(slot).link);
 }
 
@@ -233,6 +234,15 @@ void TweenManager::Finish(uint32_t slot, Hot& h) {
 // ---- queries and control ----------------------------------------------------------------
 
 template <class F>
+void TweenManager::Visit(uint32_t slot, Hot& h, F& f) {
+    if (LinkAlive(slot, h)) {
+        f(slot, h);
+    } else {
+        MarkDone(h);
+    }
+}
+
+template <class F>
 void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
     if (id.empty()) return;
     // Only the tweens present now: ones started by completion steps on the way are left alone.
@@ -241,12 +251,12 @@ void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
     for (size_t i = 0; i < activeCount; ++i) {
         const uint32_t slot = active_[i];
         Hot& h = HotAt(slot);
-        if (h.state == State::Active && ColdAt(slot).id == id) f(slot, h);
+        if (h.state == State::Active && ColdAt(slot).id == id) Visit(slot, h, f);
     }
     for (size_t i = 0; i < pendingCount; ++i) {
         const uint32_t slot = pending_[i];
         Hot& h = HotAt(slot);
-        if (h.state == State::Active && ColdAt(slot).id == id) f(slot, h);
+        if (h.state == State::Active && ColdAt(slot).id == id) Visit(slot, h, f);
     }
 }
 

@@ -246,6 +246,8 @@ private:
     void Finish(uint32_t slot, Hot& h);
     void MarkDone(Hot& h) { h.state = State::Done; }
     template <class F>
+    void Visit(uint32_t slot, Hot& h, F& f);
+    template <class F>
     void ForEachActiveWithId(const TweenId& id, F&& f);
 
     std::vector<std::unique_ptr<Chunk>> chunks_;
