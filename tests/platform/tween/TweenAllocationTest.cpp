@@ -18,6 +18,7 @@
 #define STAIRHOP_COUNT_ALLOCATIONS 1
 #endif
 
+#if STAIRHOP_COUNT_ALLOCATIONS
 namespace {
 thread_local bool t_counting = false;
 thread_local long t_allocations = 0;
@@ -34,7 +35,6 @@ void* CountedAlloc(std::size_t size, std::size_t alignment) {
 }
 }  // namespace
 
-#if STAIRHOP_COUNT_ALLOCATIONS
 __attribute__((weak)) void* operator new(std::size_t size) { return CountedAlloc(size, 0); }
 __attribute__((weak)) void* operator new(std::size_t size, std::align_val_t a) {
     return CountedAlloc(size, static_cast<std::size_t>(a));
@@ -43,7 +43,6 @@ __attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 __attribute__((weak)) void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 __attribute__((weak)) void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -61,9 +60,6 @@ long CountAllocations(const std::function<void()>& work) {
 }
 
 TEST(TweenAllocationTest, SteadyStateTweensDoNotAllocate) {
-#if !STAIRHOP_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
-#else
     if (CountAllocations([] {
             g_probe = new int(1);
             delete g_probe;
@@ -118,7 +114,14 @@ TEST(TweenAllocationTest, SteadyStateTweensDoNotAllocate) {
     EXPECT_EQ(CountAllocations(round), 0);
     EXPECT_EQ(tweens.capacity(), capacity);
     EXPECT_EQ(followUps - followUpsBefore, kCount - 1) << "the round did run its completion steps";
-#endif
 }
 
 }  // namespace
+
+#else
+
+TEST(TweenAllocationTest, SteadyStateTweensDoNotAllocate) {
+    GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+}
+
+#endif
