@@ -31,17 +31,16 @@
 //
 // Re-entrancy. Completion steps, getters and setters may start, kill and complete tweens,
 // their own id included. A finished tween's slot is not reused before the current Update
-// pass ends; new tweens wait for the next Update. Complete(id) and
-// Kill(id) act on the tweens active when they are called, so a completion step that starts
-// a new tween under the same id leaves the new one running. Update itself is not
-// re-entrant: a nested call does nothing.
+// pass ends; new tweens wait for the next Update. Complete(id) and Kill(id) act on the
+// tweens active when they are called, so a completion step that starts a new tween under
+// the same id leaves the new one running. Update is not re-entrant: a call from inside an
+// Update, a Complete or a completion step does nothing.
 //
 // Storage. Slots live in fixed blocks that are reused; starting a tween allocates nothing
 // once the pool and its lists have grown to the peak number of tweens. Setters and getters
 // keep up to 48 bytes of captures in place, completion steps up to 64. A step reads one
-// cache line per tween (plus its transform's, or a setter's beyond 8 bytes of captures), so
-// tens of thousands of running tweens stay in the processor's cache. Queries by id scan
-// the live tweens.
+// dense cache line per tween and writes eight bytes (plus the transform, or the setter's
+// captures beyond the first eight bytes). Queries by id scan the live tweens.
 #include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -169,8 +168,8 @@ private:
         kHasComplete = 64,
     };
 
-    // What a step reads: one cache line per tween, densely packed, never written by a step
-    // (a value tween with a small setter needs nothing else but its Clock).
+    // What a step reads: one cache line per tween, densely packed, written only by the first
+    // step (a value tween with a small setter needs nothing else but its Clock).
     struct alignas(64) Hot {
         State state = State::Free;
         Track track = Track::Value;
