@@ -339,6 +339,20 @@ TEST(TransformTweensWorldTest, WorldMoveAndRotateUnderAParent) {
     EXPECT_TRUE(SameRotation(child->transform()->localRotation(), E(0, -45, 0)));
 }
 
+TEST(TransformTweensWorldTest, AddedRotationsOfALocalTweenUseWorldOrOwnAxes) {
+    eng::World world;
+    auto* parent = world.CreateGameObject("parent");
+    parent->transform()->setLocalEulerAngles({0.f, 90.f, 0.f});
+    auto* onWorld = world.CreateGameObject("world axes", parent->transform());
+    auto* onOwn = world.CreateGameObject("own axes", parent->transform());
+    LocalRotate(onWorld->transform(), {90.f, 0.f, 0.f}, 0.5f, RotateMode::WorldAxisAdd).SetEase(Ease::Linear);
+    LocalRotate(onOwn->transform(), {90.f, 0.f, 0.f}, 0.5f, RotateMode::LocalAxisAdd).SetEase(Ease::Linear);
+    world.RunFrames(4, 0.125f);
+    EXPECT_TRUE(SameRotation(onWorld->transform()->rotation(), Rx(90) * E(0, 90, 0)));
+    EXPECT_TRUE(SameRotation(onOwn->transform()->rotation(), E(0, 90, 0) * Rx(90)));
+    EXPECT_FALSE(SameRotation(onWorld->transform()->rotation(), onOwn->transform()->rotation()));
+}
+
 TEST(TransformTweensWorldTest, DestroyedObjectKillsItsTweensSilently) {
     eng::World world;
     auto* go = world.CreateGameObject("tile");
