@@ -62,11 +62,16 @@ bool Overlaps(const Collider::Bounds& a, const Collider::Bounds& b) {
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-void Physics::Step(World&) {
+void Physics::Step(World& world) {
     active_.clear();
+    const uint64_t version = world.hierarchyVersion();
     for (Collider* c : colliders_) {
         if (!c->IsAlive() || !c->enabled || !c->gameObject()->activeInHierarchy()) continue;
-        active_.push_back(Active{c, c->gameObject()->GetComponentInParent<Rigidbody>(), c->WorldBounds()});
+        if (c->bodyVersion_ != version) {
+            c->body_ = c->gameObject()->GetComponentInParent<Rigidbody>();
+            c->bodyVersion_ = version;
+        }
+        active_.push_back(Active{c, c->body_, c->WorldBounds()});
     }
     current_.clear();
     events_.clear();

@@ -32,6 +32,11 @@ public:
         float radius;  // < 0 for a box
     };
     virtual Bounds WorldBounds() const = 0;
+
+private:
+    friend class Physics;
+    const Rigidbody* body_ = nullptr;  // cached attached body
+    uint64_t bodyVersion_ = 0;         // hierarchy version the cache was taken at
 };
 
 class BoxCollider : public Collider {

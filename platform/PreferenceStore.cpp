@@ -1,46 +1,607 @@
-// Interim in-memory store; the SQLite-backed store replaces this file.
 #include "platform/PreferenceStore.h"
 
+#include <sqlite3.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <set>
 
 namespace eng {
 
-struct PreferenceStore::Impl {
-    std::map<std::string, Entry> values;
+namespace {
+
+// The kind column tells the two value types apart, so a text "5" and the integer 5 stay
+// distinct and a typed read of the other type falls back to its default.
+constexpr int kKindInt = 0;
+constexpr int kKindText = 1;
+
+// Preference files are small; if another process (a profile tool) holds the write lock,
+// waiting this long is better than losing the write.
+constexpr int kBusyTimeoutMs = 2000;
+
+// At most this many ignored rows are named one by one in the opening message.
+constexpr int kNamedBadRows = 5;
+
+const char* const kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+    "ivalue INTEGER, svalue TEXT)";
+const char* const kSetInt = "INSERT OR REPLACE INTO prefs(key, kind, ivalue, svalue) VALUES(?1, 0, ?2, NULL)";
+const char* const kSetText = "INSERT OR REPLACE INTO prefs(key, kind, ivalue, svalue) VALUES(?1, 1, NULL, ?2)";
+const char* const kDeleteOne = "DELETE FROM prefs WHERE key = ?1";
+const char* const kDeleteAll = "DELETE FROM prefs";
+const char* const kSelectOne = "SELECT key, kind, ivalue, svalue FROM prefs WHERE key = ?1";
+const char* const kSelectAll = "SELECT key, kind, ivalue, svalue FROM prefs";
+
+struct Value {
+    bool isInt = false;
+    int intValue = 0;
+    std::string textValue;
 };
 
-std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& path, std::string* message) {
-    if (message) *message = "file stores are not available yet: " + path;
-    return OpenInMemory();
+// Quoted for messages: keys come from the game but may hold anything.
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+void AppendLine(std::string& to, const std::string& line) {
+    if (line.empty()) return;
+    if (!to.empty()) to += '\n';
+    to += line;
 }
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ParentDir(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// mkdir -p with private permissions for every directory it has to create; the progress of
+// a player is nobody else's business. Returns an empty string or the reason of failure.
+std::string MakeDirs(const std::string& dir) {
+    if (dir.empty() || dir == "/") return "";
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "";
+        return dir + " is not a directory";
+    }
+    if (std::string err = MakeDirs(ParentDir(dir)); !err.empty()) return err;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        return "cannot create directory " + dir + ": " + std::strerror(errno);
+    }
+    return "";
+}
+
+std::string ColumnText(sqlite3_stmt* st, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+// Turns one stored row into a value; a row this store could not have written (hand-edited,
+// or written by a damaged build) yields the reason it is ignored instead.
+bool DecodeRow(sqlite3_stmt* st, std::string& key, Value& value, std::string& problem) {
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+        problem = "a row whose key is not text";
+        return false;
+    }
+    key = ColumnText(st, 0);
+    const int kindType = sqlite3_column_type(st, 1);
+    const sqlite3_int64 kind = kindType == SQLITE_INTEGER ? sqlite3_column_int64(st, 1) : -1;
+    if (kind == kKindInt) {
+        if (sqlite3_column_type(st, 2) != SQLITE_INTEGER) {
+            problem = "key " + Quoted(key) + ": integer entry without an integer value";
+            return false;
+        }
+        const sqlite3_int64 v = sqlite3_column_int64(st, 2);
+        if (v < INT_MIN || v > INT_MAX) {
+            problem = "key " + Quoted(key) + ": value " + std::to_string(v) + " does not fit 32 bits";
+            return false;
+        }
+        value = Value{true, static_cast<int>(v), {}};
+        return true;
+    }
+    if (kind == kKindText) {
+        if (sqlite3_column_type(st, 3) != SQLITE_TEXT) {
+            problem = "key " + Quoted(key) + ": text entry without a text value";
+            return false;
+        }
+        value = Value{false, 0, ColumnText(st, 3)};
+        return true;
+    }
+    problem = "key " + Quoted(key) + ": unknown entry kind";
+    return false;
+}
+
+// The database connection with its statements and the cache in front of it.
+struct StoreDb {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* setInt = nullptr;
+    sqlite3_stmt* setText = nullptr;
+    sqlite3_stmt* deleteOne = nullptr;
+    sqlite3_stmt* deleteAll = nullptr;
+    sqlite3_stmt* selectOne = nullptr;
+    std::string where;  // names the database in log lines
+    // Mirrors the rows on disk, so reads cost no SQL; only changed after SQLite has accepted
+    // the change, or re-read from disk after a failed one.
+    std::map<std::string, Value, std::less<>> cache;
+    bool failing = false;
+    long suppressedFailures = 0;
+
+    StoreDb() = default;
+    StoreDb(const StoreDb&) = delete;
+    StoreDb& operator=(const StoreDb&) = delete;
+    ~StoreDb() { Close(); }
+
+    void Close() {
+        for (sqlite3_stmt** st : {&setInt, &setText, &deleteOne, &deleteAll, &selectOne}) {
+            sqlite3_finalize(*st);
+            *st = nullptr;
+        }
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    // Closes a database judged damaged without letting SQLite fold its WAL into it first, so
+    // the file that is moved aside holds exactly what was found.
+    void CloseUntouched() {
+        if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Close();
+    }
+
+    std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    bool Prepare(const char* sql, sqlite3_stmt** st) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) == SQLITE_OK;
+    }
+
+    bool PrepareAll() {
+        return Prepare(kSetInt, &setInt) && Prepare(kSetText, &setText) && Prepare(kDeleteOne, &deleteOne) &&
+               Prepare(kDeleteAll, &deleteAll) && Prepare(kSelectOne, &selectOne);
+    }
+
+    static void BindKey(sqlite3_stmt* st, const std::string& key) {
+        sqlite3_bind_text64(st, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+    // Runs one autocommit write; true once SQLite has committed it.
+    bool Run(sqlite3_stmt* st, const std::string& key) {
+        const int rc = sqlite3_step(st);
+        const std::string error = rc == SQLITE_DONE ? std::string() : Error();
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc == SQLITE_DONE) {
+            NoteSuccess();
+            return true;
+        }
+        NoteFailure(key, error);
+        return false;
+    }
+
+    // A full disk fails every write the game makes (several per coin): the first failure is
+    // logged, the rest are counted until a write goes through again.
+    void NoteFailure(const std::string& key, const std::string& error) {
+        if (failing) {
+            ++suppressedFailures;
+            return;
+        }
+        failing = true;
+        std::fprintf(stderr, "PreferenceStore: could not save %s in %s: %s (further failures are counted, not logged)\n",
+                     key.empty() ? "the deletion of all keys" : ("key " + Quoted(key)).c_str(), where.c_str(),
+                     error.c_str());
+    }
+
+    void NoteSuccess() {
+        if (!failing) return;
+        std::fprintf(stderr, "PreferenceStore: saving in %s works again after %ld more failed writes\n", where.c_str(),
+                     suppressedFailures);
+        failing = false;
+        suppressedFailures = 0;
+    }
+
+    // After a failed write the cache takes whatever the disk now holds for the key; when even
+    // that cannot be read, the cached value (the last one known to be on disk) stays.
+    void RefreshKey(const std::string& key) {
+        BindKey(selectOne, key);
+        int rc = sqlite3_step(selectOne);
+        if (rc == SQLITE_ROW) {
+            std::string storedKey, problem;
+            Value value;
+            if (DecodeRow(selectOne, storedKey, value, problem)) {
+                cache[key] = value;
+            } else {
+                cache.erase(key);
+            }
+            rc = sqlite3_step(selectOne);
+        } else if (rc == SQLITE_DONE) {
+            cache.erase(key);
+        }
+        sqlite3_reset(selectOne);
+        sqlite3_clear_bindings(selectOne);
+    }
+
+    // Fills the cache from the table; rows that cannot be read are left on disk untouched
+    // (a later set of the same key replaces them) and reported in notes.
+    bool Load(std::string& notes) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, kSelectAll, -1, &st, nullptr) != SQLITE_OK) return false;
+        std::map<std::string, Value, std::less<>> rows;
+        std::vector<std::string> problems;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string key, problem;
+            Value value;
+            if (DecodeRow(st, key, value, problem)) {
+                rows[key] = std::move(value);
+            } else {
+                problems.push_back(std::move(problem));
+            }
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return false;
+        cache = std::move(rows);
+        if (!problems.empty()) {
+            std::string line = "Ignored " + std::to_string(problems.size()) + " unreadable entr" +
+                               (problems.size() == 1 ? "y" : "ies") + " in " + where + " (they read as absent):";
+            for (size_t i = 0; i < problems.size() && i < kNamedBadRows; ++i) line += (i ? "; " : " ") + problems[i];
+            if (problems.size() > kNamedBadRows) line += "; ...";
+            AppendLine(notes, line);
+        }
+        return true;
+    }
+
+    void ReloadAll() {
+        std::string notes;
+        Load(notes);
+    }
+};
+
+// ReadOnly: the file is sound and its values are in the cache, but it cannot be written.
+enum class OpenOutcome { Ok, Corrupt, Unusable, ReadOnly };
+
+struct OpenResult {
+    OpenOutcome outcome = OpenOutcome::Unusable;
+    std::string reason;  // why the file is corrupt or unusable
+    std::string notes;   // remarks about an opened store
+};
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// The quick check reports "ok" as its single row on a sound database, otherwise up to a
+// hundred descriptions of what is wrong; the first is enough to tell the player.
+int QuickCheck(StoreDb& impl, std::string& finding) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(impl.db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        finding = impl.Error();
+        return rc;
+    }
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const std::string first = ColumnText(st, 0);
+        if (first != "ok") finding = "integrity check failed: " + first;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+    }
+    if (rc != SQLITE_DONE) finding = impl.Error();
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? (finding.empty() ? SQLITE_OK : SQLITE_CORRUPT) : rc;
+}
+
+// Accepts a database that has our table with a key primary key and the value columns, or one
+// without any table at all (new, or created by a run that died before its first statement).
+bool CheckSchema(StoreDb& impl, bool& needsTable, std::string& problem) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(impl.db, "PRAGMA table_info(prefs)", -1, &st, nullptr) != SQLITE_OK) {
+        problem = impl.Error();
+        return false;
+    }
+    std::set<std::string> columns;
+    bool keyIsPrimary = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const std::string name = ColumnText(st, 1);
+        columns.insert(name);
+        if (name == "key" && sqlite3_column_int(st, 5) == 1) keyIsPrimary = true;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        problem = impl.Error();
+        return false;
+    }
+    if (columns.empty()) {
+        if (sqlite3_prepare_v2(impl.db, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr) != SQLITE_OK) {
+            problem = impl.Error();
+            return false;
+        }
+        const bool hasRows = sqlite3_step(st) == SQLITE_ROW;
+        const int objects = hasRows ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        if (objects != 0) {
+            problem = objects < 0 ? impl.Error() : "the database holds other tables but no preferences";
+            return false;
+        }
+        needsTable = true;
+        return true;
+    }
+    for (const char* c : {"key", "kind", "ivalue", "svalue"}) {
+        if (!columns.count(c)) {
+            problem = std::string("the preference table has no column ") + c;
+            return false;
+        }
+    }
+    if (!keyIsPrimary) {
+        problem = "the preference table's key is not its primary key";
+        return false;
+    }
+    return true;
+}
+
+OpenResult OpenAt(const std::string& path, StoreDb& impl) {
+    OpenResult r;
+    impl.where = path;
+    struct stat st {};
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode)) {
+        r.reason = path + " is not a regular file";
+        return r;
+    }
+    if (existed && ::access(path.c_str(), R_OK) != 0) {
+        r.reason = "no permission to read " + path;
+        return r;
+    }
+    const bool writable = !existed || ::access(path.c_str(), W_OK) == 0;
+    const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    int rc = sqlite3_open_v2(path.c_str(), &impl.db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        r.reason = "cannot open " + path + ": " + impl.Error();
+        impl.Close();
+        // An existing regular file we may read and write that SQLite cannot open is not a
+        // database of ours; a missing one that cannot be created is a problem of the place.
+        r.outcome = existed && writable ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+        return r;
+    }
+    sqlite3_extended_result_codes(impl.db, 1);
+    sqlite3_busy_timeout(impl.db, kBusyTimeoutMs);
+
+    std::string finding;
+    rc = QuickCheck(impl, finding);
+    if (rc != SQLITE_OK) {
+        r.reason = finding;
+        // A damaged file we may not write is not ours to move.
+        r.outcome = IsDamage(rc) && writable ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+        impl.CloseUntouched();
+        return r;
+    }
+    bool needsTable = false;
+    std::string problem;
+    if (!CheckSchema(impl, needsTable, problem)) {
+        r.reason = problem;
+        r.outcome = writable ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+        impl.CloseUntouched();
+        return r;
+    }
+    if (!writable || sqlite3_db_readonly(impl.db, "main") == 1) {
+        r.reason = path + " can only be read";
+        r.outcome = needsTable || impl.Load(r.notes) ? OpenOutcome::ReadOnly : OpenOutcome::Unusable;
+        impl.CloseUntouched();
+        return r;
+    }
+    // WAL with synchronous NORMAL: a commit is one append to the log without an fsync, and a
+    // killed process loses nothing that was committed.
+    if (!impl.Exec("PRAGMA journal_mode=WAL") || !impl.Exec("PRAGMA synchronous=NORMAL") ||
+        (needsTable && !impl.Exec(kCreateTable)) || !impl.PrepareAll() || !impl.Load(r.notes)) {
+        r.reason = "cannot set up " + path + ": " + impl.Error();
+        r.outcome = IsDamage(sqlite3_extended_errcode(impl.db)) ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+        impl.CloseUntouched();
+        return r;
+    }
+    r.outcome = OpenOutcome::Ok;
+    return r;
+}
+
+// Renames the file and its WAL and shared-memory siblings to <path>.corrupt-<N>[-wal|-shm],
+// with N the first number none of the three names is taken for; the moved database can
+// then still be opened together with its log. Returns the new name, or empty on failure.
+std::string MoveAside(const std::string& path, std::string& error) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string target = path + ".corrupt-" + std::to_string(n);
+        if (PathExists(target) || PathExists(target + "-wal") || PathExists(target + "-shm")) continue;
+        if (std::rename(path.c_str(), target.c_str()) != 0) {
+            error = std::strerror(errno);
+            return "";
+        }
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::string sibling = path + suffix;
+            if (PathExists(sibling) && std::rename(sibling.c_str(), (target + suffix).c_str()) != 0) {
+                error = "moved the database but not " + sibling + ": " + std::strerror(errno);
+            }
+        }
+        return target;
+    }
+    error = "no free name";
+    return "";
+}
+
+void OpenMemory(StoreDb& db) {
+    db.where = "the in-memory preference store";
+    if (sqlite3_open_v2(":memory:", &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+        !db.Exec(kCreateTable) || !db.PrepareAll()) {
+        // Without SQLite the cache alone still serves the session.
+        std::fprintf(stderr, "PreferenceStore: no in-memory database (%s); keeping values in the cache only\n",
+                     db.Error().c_str());
+        db.Close();
+    }
+}
+
+}  // namespace
+
+struct PreferenceStore::Impl : StoreDb {};
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenInMemory() {
-    std::unique_ptr<PreferenceStore> s(new PreferenceStore());
-    s->impl_ = std::make_unique<Impl>();
-    return s;
+    std::unique_ptr<PreferenceStore> store(new PreferenceStore());
+    store->impl_ = std::make_unique<Impl>();
+    OpenMemory(*store->impl_);
+    return store;
 }
 
-std::string PreferenceStore::DefaultPath() { return "prefs.db"; }
-std::string PreferenceStore::PathInProfileDir(const std::string& dir) { return dir + "/prefs.db"; }
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& path, std::string* message) {
+    std::string text;
+    auto finish = [&](std::unique_ptr<PreferenceStore> store) {
+        if (message) {
+            *message = text;
+        } else if (!text.empty()) {
+            std::fprintf(stderr, "PreferenceStore: %s\n", text.c_str());
+        }
+        return store;
+    };
+    auto inMemory = [&](const std::string& why) {
+        AppendLine(text, why + "; preferences are kept in memory and will not be saved.");
+        return finish(OpenInMemory());
+    };
+
+    if (std::string err = MakeDirs(ParentDir(path)); !err.empty()) {
+        return inMemory("Cannot store preferences at " + path + ": " + err);
+    }
+    auto impl = std::make_unique<Impl>();
+    OpenResult r = OpenAt(path, *impl);
+    if (r.outcome == OpenOutcome::Corrupt) {
+        std::string moveError;
+        const std::string movedTo = MoveAside(path, moveError);
+        if (movedTo.empty()) {
+            return inMemory("The preference file " + path + " is damaged (" + r.reason +
+                            ") and could not be moved aside (" + moveError + ")");
+        }
+        std::string moved =
+            "The preference file " + path + " was damaged (" + r.reason + "); it was moved to " + movedTo;
+        if (!moveError.empty()) moved += " (" + moveError + ")";
+        impl = std::make_unique<Impl>();
+        r = OpenAt(path, *impl);
+        if (r.outcome != OpenOutcome::Ok) return inMemory(moved + ", but no fresh store could be made: " + r.reason);
+        AppendLine(text, moved + " and a fresh store was started.");
+    }
+    if (r.outcome == OpenOutcome::ReadOnly) {
+        // The player still sees their progress; only this session's changes are lost.
+        AppendLine(text, r.notes);
+        auto store = OpenInMemory();
+        for (const auto& [key, v] : impl->cache) {
+            if (v.isInt) {
+                store->SetInt(key, v.intValue);
+            } else {
+                store->SetString(key, v.textValue);
+            }
+        }
+        AppendLine(text, "The preference file " + path + " can only be read; its " +
+                             std::to_string(impl->cache.size()) +
+                             " values were loaded, but changes are kept in memory and will not be saved.");
+        return finish(std::move(store));
+    }
+    if (r.outcome != OpenOutcome::Ok) {
+        return inMemory("Cannot use the preference file " + path + ": " + r.reason);
+    }
+    AppendLine(text, r.notes);
+    std::unique_ptr<PreferenceStore> store(new PreferenceStore());
+    store->impl_ = std::move(impl);
+    store->path_ = path;
+    return finish(std::move(store));
+}
+
+std::string PreferenceStore::PathInProfileDir(const std::string& dir) {
+    if (dir.empty()) return "prefs.db";
+    return dir.back() == '/' ? dir + "prefs.db" : dir + "/prefs.db";
+}
+
+std::string PreferenceStore::DefaultPath() {
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    if (const std::string profile = env("STAIRHOP_PROFILE"); !profile.empty()) return PathInProfileDir(profile);
+    // A relative XDG_DATA_HOME is invalid by the base-directory rules and is ignored.
+    if (const std::string data = env("XDG_DATA_HOME"); !data.empty() && data.front() == '/') {
+        return data + "/stairhop/prefs.db";
+    }
+    std::string home = env("HOME");
+    if (home.empty()) {
+        // Services and some launchers start programs without HOME; the account still has one.
+        passwd entry {};
+        passwd* found = nullptr;
+        std::vector<char> buf(16384);
+        if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) {
+            home = found->pw_dir;
+        }
+    }
+    // With no home at all the file goes below the working directory rather than below "/".
+    return (home.empty() ? std::string(".") : home) + "/.local/share/stairhop/prefs.db";
+}
+
 PreferenceStore::~PreferenceStore() = default;
-bool PreferenceStore::HasKey(const std::string& key) const { return impl_->values.count(key) > 0; }
-int PreferenceStore::GetInt(const std::string& key, int d) const {
-    auto it = impl_->values.find(key);
-    return it != impl_->values.end() && it->second.isInt ? static_cast<int>(it->second.intValue) : d;
+
+bool PreferenceStore::HasKey(const std::string& key) const { return impl_->cache.count(key) != 0; }
+
+int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+    const auto it = impl_->cache.find(key);
+    return it != impl_->cache.end() && it->second.isInt ? it->second.intValue : defaultValue;
 }
-std::string PreferenceStore::GetString(const std::string& key, const std::string& d) const {
-    auto it = impl_->values.find(key);
-    return it != impl_->values.end() && !it->second.isInt ? it->second.textValue : d;
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    const auto it = impl_->cache.find(key);
+    return it != impl_->cache.end() && !it->second.isInt ? it->second.textValue : defaultValue;
 }
-void PreferenceStore::SetInt(const std::string& key, int v) { impl_->values[key] = Entry{key, true, v, {}}; }
-void PreferenceStore::SetString(const std::string& key, const std::string& v) {
-    impl_->values[key] = Entry{key, false, 0, v};
+
+void PreferenceStore::SetInt(const std::string& key, int value) {
+    Impl& m = *impl_;
+    if (m.db) {
+        StoreDb::BindKey(m.setInt, key);
+        sqlite3_bind_int(m.setInt, 2, value);
+        if (!m.Run(m.setInt, key)) return m.RefreshKey(key);
+    }
+    m.cache[key] = Value{true, value, {}};
 }
-void PreferenceStore::DeleteKey(const std::string& key) { impl_->values.erase(key); }
-void PreferenceStore::DeleteAll() { impl_->values.clear(); }
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    Impl& m = *impl_;
+    if (m.db) {
+        StoreDb::BindKey(m.setText, key);
+        sqlite3_bind_text64(m.setText, 2, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (!m.Run(m.setText, key)) return m.RefreshKey(key);
+    }
+    m.cache[key] = Value{false, 0, value};
+}
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    Impl& m = *impl_;
+    if (m.db) {
+        StoreDb::BindKey(m.deleteOne, key);
+        if (!m.Run(m.deleteOne, key)) return m.RefreshKey(key);
+    }
+    m.cache.erase(key);
+}
+
+void PreferenceStore::DeleteAll() {
+    Impl& m = *impl_;
+    if (m.db && !m.Run(m.deleteAll, "")) return m.ReloadAll();
+    m.cache.clear();
+}
+
 std::vector<PreferenceStore::Entry> PreferenceStore::All() const {
     std::vector<Entry> out;
-    for (auto& [k, v] : impl_->values) out.push_back(v);
+    out.reserve(impl_->cache.size());
+    for (const auto& [key, v] : impl_->cache) out.push_back(Entry{key, v.isInt, v.intValue, v.textValue});
     return out;
 }
 

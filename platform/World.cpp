@@ -90,6 +90,7 @@ World::ConstructionScope::~ConstructionScope() {
 }
 
 void World::OnComponentAdded(GameObject* go, Component* c) {
+    ++hierarchyVersion_;
     if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
     if (auto* col = dynamic_cast<Collider*>(c)) physics_->Register(col);
     presentation_->Register(c);
@@ -101,6 +102,7 @@ void World::OnBehaviourEnabledChanged(Behaviour* b) {
 }
 
 void World::OnHierarchyActivityMaybeChanged(GameObject* root, bool wasActive) {
+    ++hierarchyVersion_;
     if (root->activeInHierarchy() != wasActive) RefreshHierarchy(root);
 }
 
@@ -164,6 +166,7 @@ void World::DestroyComponentNow(Component* c) {
     }
     c->ReleaseHandle();
     needsCompaction_ = true;
+    ++hierarchyVersion_;
 }
 
 void World::DestroyNow(GameObject* go) {
@@ -203,6 +206,7 @@ void World::DestroyNow(GameObject* go) {
     for (auto& c : comps) c->ReleaseHandle();
     go->ReleaseHandle();
     needsCompaction_ = true;
+    ++hierarchyVersion_;
 }
 
 void World::ReclaimDestroyed() {

@@ -144,6 +144,9 @@ public:
     }
 
     size_t objectCount() const;
+    // Bumped whenever parents or components change, so lookups up the hierarchy can be cached.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void BumpHierarchyVersion() { ++hierarchyVersion_; }
 
     // Internal: called by GameObject and Transform when activity may have changed.
     void OnHierarchyActivityMaybeChanged(GameObject* root, bool wasActive);
@@ -196,6 +199,7 @@ private:
     bool needsCompaction_ = false;
     bool tearingDown_ = false;
     bool stepping_ = false;
+    uint64_t hierarchyVersion_ = 1;
 };
 
 // The current world's tween manager.

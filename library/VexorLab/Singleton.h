@@ -36,7 +36,7 @@ private:
         auto& s = State();
         std::lock_guard<std::mutex> lock(s.syncobj);
         if (s.instance.load(std::memory_order_acquire)) return;
-        if constexpr (std::is_default_constructible_v<T> || std::is_copy_constructible_v<T>) {
+        if constexpr (std::is_default_constructible_v<T>) {
             throw std::logic_error(lib::ShortTypeName<T>() +
                                    " has at least one accesible ctor making it impossible to enforce singleton behaviour");
         } else {

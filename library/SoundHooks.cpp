@@ -1,0 +1,10 @@
+#include "library/SoundHooks.h"
+
+namespace lib {
+
+SoundHooks& Sounds() {
+    static SoundHooks hooks;
+    return hooks;
+}
+
+}  // namespace lib

@@ -1,0 +1,45 @@
+#pragma once
+// The orthographic main camera: eases after its target with a lobby and an in-game
+// framing, scrolls the background pieces and dresses them with the theme's materials.
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/Presentation.h"
+#include "platform/World.h"
+
+class GameCameraManager : public eng::Behaviour {
+public:
+    float InGameOrthographCamSize = 6.f;
+    glm::vec3 InGameTargetPosition{0.f, 10.f, -7.5f};
+    glm::vec3 InGameTargetEulerAngle{40.f, 0.f, 0.f};
+    float LobbyOrthographCamSize = 2.2f;
+    glm::vec3 LobbyTargetPosition{0.f, 1.f, -2.f};
+    glm::vec3 LobbyTargetEulerAngle{25.f, 0.f, 0.f};
+    eng::Ref<eng::GameObject> GoBgGradient;
+    eng::Ref<eng::GameObject> GoBgImg;
+    float BgTweenDuration = 60.f;
+    std::vector<eng::Ref<eng::Transform>> TransBgList;
+    eng::Ref<eng::Renderer> RenderBgGradient;
+
+    static constexpr float kBgPieceLength = 21.95f;
+
+    void SetTarget(eng::Transform* target) { Target = target; }
+    eng::Transform* GetTarget() const { return Target.get(); }
+    void SetCamMode(bool isLobbyMode);
+    void SetTheme(int theme);
+    glm::vec3 GetTargetPosition(bool isLobby) const;
+    bool IsLobbyMode() const { return IsLobbyMode_; }
+
+    // What the camera follows; none freezes the camera. Callers may also assign it directly.
+    eng::Ref<eng::Transform> Target;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    void ScrollBackground();
+    eng::Ref<eng::Camera> Cam;
+    bool IsLobbyMode_ = true;
+};

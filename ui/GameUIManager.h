@@ -1,0 +1,109 @@
+#pragma once
+// One controller for every screen: lobby and settings, the in-game HUD and the result
+// screen. Every scene reference is optional and tested before use.
+#include <vector>
+
+#include "data/GameEnums.h"
+#include "library/MonoSingletonWithCreateDontDestory.h"
+#include "platform/Presentation.h"
+
+class BuffButtonCtrl;
+class VexorTweenRoulette;
+class VexorTweenNumberText;
+class VexorTweenPosition;
+class VexorTweenColor;
+class VexorTweenScale;
+class TweenLuckyBoxManager;
+class GoldGainFxManager;
+
+class GameUIManager : public MonoSingletonWithCreateDontDestory<GameUIManager> {
+public:
+    eng::Ref<eng::Camera> GameUICam;
+    std::vector<eng::Ref<eng::Text>> TxtStageList;
+    std::vector<eng::Ref<eng::Text>> TxtGoldList;
+    std::vector<eng::Ref<eng::GameObject>> GoGameStartMaskedList;
+    eng::Ref<BuffButtonCtrl> BuffFreezeCtrl, BuffLimitTimeCtrl, BuffCoinCtrl, BuffRewardCtrl;
+    eng::Ref<eng::GameObject> GoBuffUIModule;
+    eng::Ref<eng::GameObject> GoGameStartBtn;
+    eng::Ref<eng::GameObject> GoPrevPlayerBtn, GoNextPlayerBtn;
+    eng::Ref<eng::GameObject> GoPlayerGoldBuyingBtn, GoPlayerAdsBuyingBtn;
+    eng::Ref<eng::Text> TxtPriceGold, TxtPriceAds;
+    eng::Ref<eng::GameObject> GoBuffLock;
+    eng::Ref<eng::GameObject> GoToggleFrame30, GoToggleFrame60, GoToggleBgm, GoToggleSfx;
+    eng::Ref<VexorTweenRoulette> DctRoulette;
+    eng::Ref<VexorTweenNumberText> DctResCurrGold, DctResRewardGold;
+    eng::Ref<eng::Transform> TransResultCurrGold, TransResultCurrGoldIcon;
+    eng::Ref<eng::GameObject> GoRewardBtnParent, GoRewardBtn, GoRetryBtn;
+    eng::Ref<eng::Image> ImgAdsRewardBtn;
+    eng::Ref<eng::Text> TxtResult, TxtResLobbyBtn, TxtAdsBonusRewardBtn;
+    eng::Ref<eng::GameObject> GoScoreInfo;
+    eng::Ref<eng::GameObject> GoSkipStageBtn;
+    eng::Ref<eng::GameObject> GoResRewardIcon, GoResRewardBuffIcon;
+    eng::Ref<TweenLuckyBoxManager> TwLuckyBox;
+    eng::Ref<eng::Text> TxtInGameDistance;
+    eng::Ref<eng::Text> TxtInGameScore;
+    eng::Ref<VexorTweenNumberText> DctInGameCurrGold;
+    eng::Ref<VexorTweenPosition> DctPosInGameCoin;
+    eng::Ref<VexorTweenColor> DctColorInGameCoin;
+    eng::Ref<eng::GameObject> GoTouchTutorial;
+    eng::Ref<eng::GameObject> GoInGameNewRecord;
+    eng::Ref<VexorTweenScale> DctScaleInGameScore;
+    eng::Ref<eng::Image> ImgEnemyIcon;
+    eng::Ref<eng::Image> ImgSheepIcon;
+    eng::Ref<eng::Text> TxtInGameSheepCnt;
+    eng::Ref<eng::Text> TxtInGameRemainTime;
+    eng::Ref<eng::Text> TxtInGameRemainFloor;
+    std::vector<eng::Ref<VexorTweenScale>> DctScaleInGameRank;
+    eng::Ref<eng::GameObject> GoInGameFreezeBuffIcon, GoInGameLimitTimeBuffIcon, GoInGameCoinBuffIcon;
+    eng::Ref<eng::GameObject> GoIndicator;
+    eng::Ref<eng::Transform> TransIndicator;
+    eng::Ref<eng::GameObject> GoTitleUI, GoInGameUI, GoResultUI, GoSettingUI, GoExitAlertUI;
+
+    // In-game HUD.
+    void OnClickGameStart();
+    void OnJumpUnit(int distance);
+    void OnJumpPlayer();
+    void OnGainGold();
+    void OnDetectPlayerOnRace();
+    void OnArrestedSheep(int remainSheepCnt);
+    void EnableInGameBestRecord(bool enable);
+    void SetChaserEnemyIcon(bool isFreeze);
+    void SetSheepIcon(bool isFreeze);
+    void EnableTouchTutorial(bool enable);
+    bool IsEnableTouchTutorial() const;
+
+    // Lobby.
+    void OnLobbyEnter();
+    void OnChangeStage();
+    void OnChangeGold();
+    void OnChangeBuff();
+    void OnChangePlayer();
+    void SetIndicator(bool onoff);
+
+    // Result.
+    void OnResultGame(bool isSuccess);
+    void OnClickLobby();
+
+    // Shows exactly one of the five panels (lobby, in-game, result, settings, exit alert).
+    enum class Panel { Title, InGame, Result, Setting, ExitAlert };
+    void ShowPanel(Panel panel);
+
+    // The outcome of the last result, for tools and tests: set by OnResultGame.
+    struct ResultRecord {
+        int count = 0;
+        bool lastSuccess = false;
+        int lastStage = 0;
+    };
+    const ResultRecord& LastResult() const { return lastResult_; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    bool IsLuckyExtraReward = false;
+    eng::Ref<GoldGainFxManager> FxGoldMng;
+    eBuffType FreeBuffType = eBuffType::None;
+    ResultRecord lastResult_;
+};
