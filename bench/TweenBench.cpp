@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "AllocCounter.h"
 #include "platform/tween/TweenManager.h"
 
 namespace {
@@ -25,10 +26,13 @@ void BM_StartAndComplete64k(benchmark::State& state) {
     int done = 0;
     StartFloats(tweens, values, 0.1f, 1, &done);  // grow the pool once
     tweens.Update(1.f, 1.f);
+    const bench::AllocationScope allocations;
     for (auto _ : state) {
         StartFloats(tweens, values, 0.1f, 1, &done);
         tweens.Update(1.f, 1.f);
     }
+    state.counters["allocs_per_round"] =
+        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(values.data());
     if (done != kTweens * (static_cast<int>(state.iterations()) + 1)) state.SkipWithError("completions missing");
     state.SetItemsProcessed(state.iterations() * kTweens);
@@ -41,10 +45,13 @@ void BM_Update64kRunning(benchmark::State& state) {
     std::vector<float> values(kTweens, 0.f);
     StartFloats(tweens, values, 1.f, -1, nullptr);
     tweens.Update(1.f / 60.f, 1.f / 60.f);
+    const bench::AllocationScope allocations;
     for (auto _ : state) {
         tweens.Update(1.f / 60.f, 1.f / 60.f);
         benchmark::ClobberMemory();
     }
+    state.counters["allocs_per_update"] =
+        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
     if (tweens.activeCount() != kTweens) state.SkipWithError("tweens finished");
     state.SetItemsProcessed(state.iterations() * kTweens);
 }
