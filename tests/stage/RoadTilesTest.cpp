@@ -130,7 +130,10 @@ TEST(RoadUnit, TheGoalLineShowsOnTheGoalTileFacingTheLastStep) {
                                      eng::EulerToQuat(left ? glm::vec3(-90.f, 90.f, 0.f) : glm::vec3(-90.f, 0.f, 0.f))));
         }
     }
-    // Played up to it, the goal tile carries its line.
+    // Played up to it, the goal tile carries its line, also when the road beyond the goal has
+    // already grown so far that the update showing it generates nothing.
+    for (int i = 0; i < 20; ++i) m.GenerateNextRoadData(true, goal);
+    ASSERT_EQ(m.LastRoadDataFloor, goal + 20);
     f.PressStart();
     ASSERT_TRUE(f.PlayToFloor(goal - 5, 20.f));
     ASSERT_NE(f.Tile(goal), nullptr);

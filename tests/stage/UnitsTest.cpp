@@ -211,6 +211,29 @@ TEST(EnemyUnit, SnowFreezesTheChaserInAnIceBlockUntilTheFreezeTimeIsOver) {
     FAIL() << "no seed with a snow item before floor 40";
 }
 
+// A freeze shorter than the hop it lands on (here none at all) still ends: the chaser is never
+// left locked for good.
+TEST(EnemyUnit, AFreezeWithoutTimeEndsAtOnce) {
+    Vexor53::TableBuffAsset buffs = Vexor53::ShippedTableBuffAsset();
+    std::vector<Vexor53::TableBuffJson> rows = buffs.GetDataArray();
+    rows[0].FREEZE_TIME = 0.f;
+    buffs.Build(rows);
+    StageFixture f({.stage = 1, .seed = 4, .scene = {.buffAsset = &buffs}});
+    GameMainManager& m = f.main();
+    f.PressStart();
+    f.TapRoad();
+    EnemyUnit* enemy = m.Enemy.get();
+    ASSERT_EQ(GameDataManager::Instance()->GetBuffAppliedFreezeTime(), 0.f);
+    for (const bool duringHop : {true, false}) {
+        SCOPED_TRACE(duringHop ? "during a hop" : "standing");
+        ASSERT_TRUE(f.RunUntil([&] { return f.world().tweens().IsTweening(EnemyUnit::kTweenJump) == duringHop; }, 2.f));
+        m.OnGainSnow();
+        EXPECT_TRUE(enemy->IsMoveLock);
+        ASSERT_TRUE(f.RunUntil([&] { return !enemy->IsMoveLock; }, 0.3f));
+        EXPECT_EQ(enemy->FreezeBlock(), nullptr);
+    }
+}
+
 TEST(EnemyUnit, SnowDuringAHopFreezesAtTheLanding) {
     StageFixture f({.stage = 1, .seed = 4});
     GameMainManager& m = f.main();
@@ -320,6 +343,10 @@ TEST(SheepUnit, ASheepCaughtTooCloseToTheStartWaitsHidden) {
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->gameObject()->activeSelf());
     EXPECT_FALSE(f.Ended());
+    // A caught sheep waiting hidden on the player's floor takes no snow.
+    m.OnGainSnow();
+    EXPECT_EQ(hidden->FreezeBlock(), nullptr);
+    EXPECT_EQ(hidden->RemainFreezeTime(), 0.f);
     f.TapRoad();
     EXPECT_TRUE(hidden->gameObject()->activeSelf());
     EXPECT_EQ(hidden->CurrFloor, 0);
