@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/ProfileCommand.h"
+#include "app/TableCli.h"
 
 namespace cli {
 
@@ -28,6 +29,9 @@ int Run(int argc, char** argv) {
     auto* reset = profileCmd->add_subcommand("reset", "Clear every stored preference");
     reset->add_flag("--yes", profile.yes, "Do not ask for confirmation");
 
+    int tableExit = 0;
+    CLI::App* tableCmd = AddTableCommands(app, tableExit);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -41,6 +45,7 @@ int Run(int argc, char** argv) {
         return kUsageError;
     }
 
+    if (tableCmd->parsed()) return tableExit;
     if (profileCmd->parsed()) {
         profile.action = show->parsed() ? "show" : set->parsed() ? "set" : "reset";
         return RunProfile(profile, std::cin, std::cout, std::cerr);

@@ -50,8 +50,9 @@ public:
 
     // The start control of the lobby (the in-game screen's start handler).
     void PressStart();
-    // The result screen's continue control: back to the lobby, which builds the stage anew.
-    void ReturnToLobby();
+    // The result screen's continue control: back to the lobby, which builds the stored stage
+    // anew (a clear has moved it on); with a stage number, that stage is stored first.
+    void ReturnToLobby(int stage = 0);
     // One tap on the left or right half of the screen, then one frame.
     void Tap(bool right);
     // A tap on the side where the road continues from the player's floor, or on the other one.
@@ -64,6 +65,9 @@ public:
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds);
 
     bool Ended() const { return scene_.main->LastOutcome().resultCount > resultsAtStart_; }
+    // How many results the screens have been handed since the scene was built.
+    int ScreenResults() const;
+    bool TutorialShown() const;
     const GameMainManager::Outcome& Outcome() const { return scene_.main->LastOutcome(); }
 
     // Plays the road side only, as fast as the jumps allow, until the run ends or the time
