@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "data/GameDataManager.h"
 #include "data/SoundType.h"
@@ -80,6 +81,7 @@ void GameMainManager::OnLobbyEnter() {
     }
     currStageMode_ = currStageData_ ? static_cast<eStageMode>(currStageData_->STAGE_MODE) : eStageMode::None;
     const int theme = currStageData_ ? currStageData_->STAGE_THEME : 0;
+    if (currStageData_) ReportBadStageValues(*currStageData_);
 
     LastRoadDataFloor = -1;
     RemainSnowLockFloor = currStageData_ ? currStageData_->ITEM_DROP_INTERVAL : 0;
@@ -129,6 +131,20 @@ void GameMainManager::OnLobbyEnter() {
     InitRoads();
 }
 
+// Values the stage can still be built with, but not as the table meant it.
+void GameMainManager::ReportBadStageValues(const Vexor53::TableStage& s) const {
+    const std::string where = "stage table, STAGE_INDEX " + std::to_string(s.STAGE_INDEX) + ": ";
+    if (s.STAGE_MODE < static_cast<int>(eStageMode::Chaser) || s.STAGE_MODE > static_cast<int>(eStageMode::GoldBonus))
+        eng::Log::Error(where + "STAGE_MODE " + std::to_string(s.STAGE_MODE) + " is not a stage mode (1 to 5)");
+    if (s.STAGE_THEME < 1 || s.STAGE_THEME > 7)
+        eng::Log::Error(where + "STAGE_THEME " + std::to_string(s.STAGE_THEME) + " is not a theme (1 to 7)");
+    if (IsGoalMode() && s.GOAL_FLOOR < 1)
+        eng::Log::Error(where + "GOAL_FLOOR " + std::to_string(s.GOAL_FLOOR) + " must be 1 or more");
+    if (s.ELEC_DIST_FLOOR_MIN > s.ELEC_DIST_FLOOR_MAX)
+        eng::Log::Error(where + "ELEC_DIST_FLOOR_MIN " + std::to_string(s.ELEC_DIST_FLOOR_MIN) +
+                        " is above ELEC_DIST_FLOOR_MAX " + std::to_string(s.ELEC_DIST_FLOOR_MAX));
+}
+
 // ---- building the units ----------------------------------------------------------------
 
 void GameMainManager::InitPlayer() {
@@ -138,7 +154,11 @@ void GameMainManager::InitPlayer() {
     const eng::Prefab* prefab = res ? res->GetCurrCharacterResouce() : nullptr;
     if (!prefab) return;
     const RoadFloorData* start = FindRoadData(0);
-    if (!start) return;
+    if (!start) {
+        eng::Log::Error("stage " + std::to_string(currStageData_ ? currStageData_->STAGE_INDEX : 0) +
+                        ": the road has no floor 0, so there is no player");
+        return;
+    }
     eng::GameObject* go = world().Instantiate(prefab, TransRoadParent.get());
     PlayerUnit* player = go ? go->GetComponentInChildren<PlayerUnit>(true) : nullptr;
     if (!player) {

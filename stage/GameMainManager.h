@@ -104,6 +104,7 @@ private:
     void DropFloor(int floor);
     void OnThunderStrike();
     bool IsGoalMode() const;
+    void ReportBadStageValues(const Vexor53::TableStage& s) const;
 
     mutable eng::Ref<GameCameraManager> camMng_;
     const Vexor53::TableStage* currStageData_ = nullptr;

@@ -10,6 +10,7 @@
 #include "library/VexorTweenPosition.h"
 #include "library/VexorTweenPunchPosition.h"
 #include "library/VexorTweenPunchScale.h"
+#include "presentation/GameCameraManager.h"
 #include "presentation/GameSoundManager.h"
 #include "presentation/ResourceManager.h"
 #include "stage/CoinUnit.h"
@@ -133,6 +134,11 @@ TEST(GameScene, HoldsEveryTemplateTheStagesNeed) {
     EXPECT_TRUE(f.main().MatRoad && f.main().MatRoadUpper);
     EXPECT_EQ(res.MatBgGradientList.size(), 7u);
     EXPECT_EQ(res.MatBgImgList.size(), 7u);
+
+    // The camera rig scrolls three background pieces.
+    ASSERT_NE(f.main().CamMng(), nullptr);
+    EXPECT_EQ(f.main().CamMng()->TransBgList.size(), 3u);
+    EXPECT_EQ(GameCameraManager::kBgPieceLength, 21.95f);
 
     // The sound bank has a source for every id.
     GameSoundManager* sound = GameSoundManager::Instance();

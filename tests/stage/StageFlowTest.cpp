@@ -401,3 +401,43 @@ TEST(StageFlow, GoldBonusFloorsDropBehindWhileTheCameraFollows) {
     EXPECT_GT(glm::length(camNow - camStart), 3.f);
     EXPECT_LT(glm::length(camNow - m.CamMng()->GetTargetPosition(false)), glm::length(camStart - m.CamMng()->GetTargetPosition(false)));
 }
+
+// Rows the stage cannot be built as meant are reported with the row and the field, and the
+// game goes on without crashing.
+TEST(StageFlow, BadStageRowsAreReportedAndNeverCrash) {
+    struct Case {
+        const char* name;
+        std::function<void(Vexor53::TableStageJson&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"race goal below 1", [](auto& s) { s.STAGE_MODE = 3; s.GOAL_FLOOR = -5; }, "GOAL_FLOOR -5"},
+        {"chaser far away", [](auto& s) { s.ENEMY_START_FLOOR = 500; }, "ENEMY_START_FLOOR 500"},
+        {"racers beyond the goal", [](auto& s) { s.STAGE_MODE = 3; s.GOAL_FLOOR = 40; s.ENEMY_COUNT = 2; s.ENEMY_START_FLOOR = 60; }, "starts outside"},
+        {"no chaser model", [](auto& s) { s.SINGLE_ENEMY_MODEL.clear(); }, "no enemy template \"\""},
+        {"unknown mode", [](auto& s) { s.STAGE_MODE = 9; }, "STAGE_MODE 9"},
+        {"unknown theme", [](auto& s) { s.STAGE_THEME = 12; }, "STAGE_THEME 12"},
+        {"sheep outside the road", [](auto& s) { s.STAGE_MODE = 2; s.LIMIT_TIME = 30; s.ENEMY_COUNT = 2; s.DIST_FLOOR_ENEMIES = -20; }, "starts outside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vexor53::TableStageAsset asset = Vexor53::ShippedTableStageAsset();
+        std::vector<Vexor53::TableStageJson> rows = asset.GetDataArray();
+        c.edit(rows[0]);
+        asset.Build(rows);
+        std::vector<std::string> log;
+        eng::Log::Capture(&log);
+        {
+            StageFixture f({.stage = 1, .seed = 3, .scene = {.stageAsset = &asset}});
+            f.PressStart();
+            f.TapRoad();
+            f.PlayPerfect(5.f);
+            f.RunFor(1.f);
+        }
+        eng::Log::Capture(nullptr);
+        bool found = false;
+        for (const std::string& line : log) found = found || (line.find(c.message) != std::string::npos &&
+                                                              line.find("1") != std::string::npos);
+        EXPECT_TRUE(found) << (log.empty() ? std::string("no log line") : log.front());
+    }
+}
