@@ -36,8 +36,8 @@ void BM_StageFrame(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
     StageFixture f({.stage = stage, .seed = 11});
     f.PressStart();
-    // Warm every pool: two whole runs.
-    for (int run = 0; run < 2; ++run) {
+    // Warm every pool: a few whole runs.
+    for (int run = 0; run < 5; ++run) {
         f.PlayPerfect(300.f);
         f.RunFor(1.f);
         f.ReturnToLobby(stage);
