@@ -7,22 +7,22 @@
 template <class T>
 class SingletonDontCreate {
 public:
-    static T* Instance() { return Slot().instance; }
-    static bool IsValid() { return Slot().instance != nullptr; }
-    virtual void Clear() { Slot() = {}; }
+    static T* Instance() { return Slot().owner ? static_cast<T*>(Slot().owner) : nullptr; }
+    static bool IsValid() { return Slot().owner != nullptr; }
+    virtual void Clear() { Slot().owner = nullptr; }
     virtual ~SingletonDontCreate() {
-        if (Slot().owner == this) Slot() = {};
+        if (Slot().owner == this) Slot().owner = nullptr;
     }
 
 protected:
+    // The base registers itself; it is converted to T only when asked for, once T is built.
     SingletonDontCreate() {
-        if (!Slot().instance) Slot() = {static_cast<T*>(this), this};
+        if (!Slot().owner) Slot().owner = this;
     }
 
 private:
     struct Statics {
-        T* instance = nullptr;
-        const SingletonDontCreate* owner = nullptr;
+        SingletonDontCreate* owner = nullptr;
     };
     static Statics& Slot() { return eng::World::Current().Statics<Statics>(); }
 };

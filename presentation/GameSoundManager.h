@@ -27,7 +27,15 @@ public:
     void PlayRandOuchSound(float delay = 0.f);
     void PlayTicTokSound(float delay = 0.f);
 
+    // Which of `variants` numbered variants (2 or 5) a uniform draw r in [0, 1] picks.
+    static int VariantForDraw(float r, int variants);
+
 protected:
     void Awake() override;
     void WipeFields() override;
+
+private:
+    void PlayRandomVariant(SoundType first, int variants, float delay);
+    void InstallHooks();
+    void ApplyStoredMuteFlags();
 };

@@ -2,13 +2,12 @@
 // Runs one stage from lobby to result: builds it on lobby entry, readies, starts and clocks
 // the run, resolves every jump of every unit, watches the time limit or the floor deadline,
 // drives the thunder cycle, counts coins, snow and caught sheep, and ends the run once.
-#include <map>
-#include <memory>
 #include <vector>
 
 #include "data/GameEnums.h"
 #include "library/MonoSingletonDontDestory.h"
 #include "platform/Presentation.h"
+#include "stage/FloorMap.h"
 #include "stage/RoadFloorData.h"
 
 namespace Vexor53 {
@@ -24,7 +23,7 @@ class ObstacleUnit;
 
 class GameMainManager : public MonoSingletonDontDestory<GameMainManager> {
 public:
-    GameCameraManager* CamMng() const { return camMng_.get(); }
+    GameCameraManager* CamMng() const;
     bool IsGamePlaying = false;
     eng::Ref<PlayerUnit> Player;
     eng::Ref<EnemyUnit> Enemy;
@@ -46,9 +45,11 @@ public:
     float RemainThunderTime() const { return remainThunderTime_; }
     float GamePlayingTime() const { return gamePlayingTime_; }
 
-    std::map<int, RoadFloorData> CurrRoadDataDict;
-    std::map<int, eng::Ref<RoadUnit>> CurrRoadUnitDict;
-    std::map<int, eng::Ref<ObstacleUnit>> CurrObstacleUnitDict;
+    // Generated floors, shown tiles and shown obstacles by floor (dense: the cost of a
+    // lookup does not depend on how far the road has grown).
+    FloorMap<RoadFloorData> CurrRoadDataDict;
+    FloorMap<eng::Ref<RoadUnit>> CurrRoadUnitDict;
+    FloorMap<eng::Ref<ObstacleUnit>> CurrObstacleUnitDict;
 
     void OnLobbyEnter();
     void OnReadyGame();
@@ -72,16 +73,45 @@ public:
     void GenerateNextRoadData(bool isGamePlaying, int genToFloor = -1);
     void SetNeedDataFloorList(std::vector<int>& needFloors) const;
 
+    // Floors kept shown above a unit: larger in Electric stages, so that the next safe
+    // floor is always in view.
+    int GetUpperFloorCount() const;
+    // The floor record of a floor, or none when it has not been generated.
+    const RoadFloorData* FindRoadData(int floor) const { return CurrRoadDataDict.Find(floor); }
+    // The tile shown for a floor, or none.
+    RoadUnit* FindRoadUnit(int floor) const;
+
+    // How the last run ended, kept for tools and tests.
+    struct Outcome {
+        int resultCount = 0;  // runs ended since the object was created
+        bool isSuccess = false;
+        eStageMode mode = eStageMode::None;
+        int stageIndex = 0;
+        int playerFloor = 0;
+        float playingTime = 0.f;
+    };
+    const Outcome& LastOutcome() const { return outcome_; }
+
 protected:
     void Awake() override;
     void Start() override;
     void Update() override;
 
 private:
-    eng::Ref<GameCameraManager> camMng_;
+    void UpdateRoadWindow(int destFloor, bool isTweenDrop);
+    void ShowRoadUnit(int floor, bool isTweenDrop, bool isGoalRoad);
+    void ShowObstacleUnit(int floor, bool isTweenDrop);
+    void DropFloor(int floor);
+    void OnThunderStrike();
+    bool IsGoalMode() const;
+
+    mutable eng::Ref<GameCameraManager> camMng_;
     const Vexor53::TableStage* currStageData_ = nullptr;
     eStageMode currStageMode_ = eStageMode::None;
     float fxElecLoopValue_ = 10.f;
     float remainThunderTime_ = 0.f;
     float gamePlayingTime_ = 0.f;
+    Outcome outcome_;
+    std::vector<int> needFloors_;
+    std::vector<RoadFloorData> batch_;
 };

@@ -1,0 +1,250 @@
+#include "app/scene/RoadTemplates.h"
+
+#include "app/scene/SceneShapes.h"
+#include "library/VexorTweenPosition.h"
+#include "library/VexorTweenPunchPosition.h"
+#include "library/VexorTweenPunchScale.h"
+#include "stage/CoinUnit.h"
+#include "stage/FxElectric.h"
+#include "stage/ObstacleUnit.h"
+#include "stage/RoadUnit.h"
+#include "stage/SnowUnit.h"
+
+namespace scene {
+
+namespace {
+
+using eng::MeshShape;
+
+// Theme order: meadow, desert, forest, beach, volcano, snowfield, candy town.
+const eng::Color kRoadColors[kThemeCount] = {Rgb(121, 85, 61),  Rgb(196, 146, 92), Rgb(92, 70, 52),
+                                             Rgb(214, 190, 140), Rgb(70, 58, 60),   Rgb(150, 170, 196),
+                                             Rgb(232, 150, 180)};
+const eng::Color kRoadUpperColors[kThemeCount] = {Rgb(122, 201, 82),  Rgb(240, 208, 140), Rgb(60, 140, 70),
+                                                  Rgb(250, 236, 196), Rgb(200, 80, 40),   Rgb(240, 248, 255),
+                                                  Rgb(255, 230, 240)};
+
+struct Part {
+    MeshShape shape;
+    glm::vec3 size;
+    glm::vec3 offset;
+    eng::Color color;
+};
+struct ObstacleShape {
+    const char* name;
+    std::vector<Part> parts;
+};
+
+// Every shape fits a 0.7 x 0.7 footprint so that it never reaches a road cell beside it.
+std::vector<ObstacleShape> ObstacleShapes(int theme) {
+    switch (theme) {
+        case 2:
+            return {{"Cactus",
+                     {{MeshShape::Cylinder, {0.3f, 0.9f, 0.3f}, {0, 0.2f, 0}, Rgb(70, 150, 70)},
+                      {MeshShape::Cylinder, {0.15f, 0.35f, 0.15f}, {0.25f, 0.3f, 0}, Rgb(70, 150, 70)}}},
+                    {"Boulder", {{MeshShape::Sphere, {0.7f, 0.6f, 0.7f}, {0, 0.05f, 0}, Rgb(170, 120, 80)}}},
+                    {"Crate", {{MeshShape::Box, {0.65f, 0.65f, 0.65f}, {0, 0.08f, 0}, Rgb(160, 110, 60)}}}};
+        case 3:
+            return {{"Stump", {{MeshShape::Cylinder, {0.6f, 0.5f, 0.6f}, {0, 0.0f, 0}, Rgb(110, 75, 45)}}},
+                    {"Pine",
+                     {{MeshShape::Cylinder, {0.2f, 0.3f, 0.2f}, {0, -0.1f, 0}, Rgb(110, 75, 45)},
+                      {MeshShape::Cone, {0.7f, 0.9f, 0.7f}, {0, 0.5f, 0}, Rgb(40, 110, 60)}}},
+                    {"Mushroom",
+                     {{MeshShape::Cylinder, {0.2f, 0.4f, 0.2f}, {0, -0.05f, 0}, Rgb(240, 230, 210)},
+                      {MeshShape::Sphere, {0.7f, 0.35f, 0.7f}, {0, 0.25f, 0}, Rgb(210, 50, 50)}}}};
+        case 4:
+            return {{"Sandcastle",
+                     {{MeshShape::Box, {0.6f, 0.5f, 0.6f}, {0, 0.0f, 0}, Rgb(230, 200, 130)},
+                      {MeshShape::Cone, {0.3f, 0.35f, 0.3f}, {0, 0.42f, 0}, Rgb(230, 200, 130)}}},
+                    {"Barrel", {{MeshShape::Cylinder, {0.55f, 0.75f, 0.55f}, {0, 0.12f, 0}, Rgb(140, 90, 50)}}},
+                    {"Crab",
+                     {{MeshShape::Sphere, {0.6f, 0.35f, 0.5f}, {0, 0.0f, 0}, Rgb(230, 80, 60)},
+                      {MeshShape::Sphere, {0.15f, 0.15f, 0.15f}, {0.25f, 0.2f, 0.2f}, Rgb(230, 80, 60)}}}};
+        case 5:
+            return {{"LavaRock", {{MeshShape::Sphere, {0.7f, 0.55f, 0.7f}, {0, 0.02f, 0}, Rgb(60, 40, 40)}}},
+                    {"Crystal", {{MeshShape::Cone, {0.5f, 1.0f, 0.5f}, {0, 0.25f, 0}, Rgb(255, 120, 40)}}},
+                    {"Vent",
+                     {{MeshShape::Cylinder, {0.6f, 0.35f, 0.6f}, {0, -0.08f, 0}, Rgb(80, 60, 60)},
+                      {MeshShape::Cylinder, {0.3f, 0.1f, 0.3f}, {0, 0.15f, 0}, Rgb(255, 90, 20)}}}};
+        case 6:
+            return {{"Snowman",
+                     {{MeshShape::Sphere, {0.6f, 0.6f, 0.6f}, {0, 0.05f, 0}, Rgb(250, 250, 255)},
+                      {MeshShape::Sphere, {0.4f, 0.4f, 0.4f}, {0, 0.52f, 0}, Rgb(250, 250, 255)}}},
+                    {"IceBlock", {{MeshShape::Box, {0.65f, 0.7f, 0.65f}, {0, 0.1f, 0}, Rgb(170, 220, 250)}}},
+                    {"SnowPine", {{MeshShape::Cone, {0.7f, 1.0f, 0.7f}, {0, 0.25f, 0}, Rgb(220, 240, 235)}}}};
+        case 7:
+            return {{"Lollipop",
+                     {{MeshShape::Cylinder, {0.1f, 0.7f, 0.1f}, {0, 0.1f, 0}, Rgb(250, 250, 250)},
+                      {MeshShape::Sphere, {0.55f, 0.55f, 0.2f}, {0, 0.6f, 0}, Rgb(240, 90, 160)}}},
+                    {"Cupcake",
+                     {{MeshShape::Cylinder, {0.55f, 0.35f, 0.55f}, {0, -0.05f, 0}, Rgb(200, 140, 90)},
+                      {MeshShape::Sphere, {0.6f, 0.4f, 0.6f}, {0, 0.25f, 0}, Rgb(255, 200, 220)}}},
+                    {"TrafficCone", {{MeshShape::Cone, {0.55f, 0.8f, 0.55f}, {0, 0.15f, 0}, Rgb(255, 130, 30)}}}};
+        default:
+            return {{"Rock", {{MeshShape::Box, {0.6f, 0.5f, 0.6f}, {0, 0.0f, 0}, Rgb(130, 130, 135)}}},
+                    {"Bush", {{MeshShape::Sphere, {0.7f, 0.6f, 0.7f}, {0, 0.05f, 0}, Rgb(50, 140, 50)}}},
+                    {"Fence",
+                     {{MeshShape::Box, {0.1f, 0.7f, 0.1f}, {-0.25f, 0.1f, 0}, Rgb(190, 150, 100)},
+                      {MeshShape::Box, {0.1f, 0.7f, 0.1f}, {0.25f, 0.1f, 0}, Rgb(190, 150, 100)},
+                      {MeshShape::Box, {0.65f, 0.12f, 0.08f}, {0, 0.3f, 0}, Rgb(190, 150, 100)}}}};
+    }
+}
+
+const eng::Prefab* CreateObstacleTemplate(eng::World& world, int theme, const ObstacleShape& shape) {
+    const std::string name = "Obstacle_Theme" + std::to_string(theme) + "_" + shape.name;
+    std::vector<Part> parts = shape.parts;
+    std::vector<eng::Material*> materials;
+    for (size_t i = 0; i < parts.size(); ++i)
+        materials.push_back(SharedMaterial(world, name + "_" + std::to_string(i), parts[i].color));
+    return world.resources().AddPrefab(
+        name,
+        [name, parts, materials, theme](eng::World& w) {
+            eng::GameObject* root = w.CreateGameObject(name);
+            root->setTag("Obstacle");
+            root->AddComponent<ObstacleUnit>()->Theme = static_cast<eMapTheme>(theme);
+            AddBoxTrigger(root, {0.7f, 1.1f, 0.7f}, {0.f, 0.3f, 0.f});
+            for (size_t i = 0; i < parts.size(); ++i)
+                AddShape(w, root->transform(), "Part" + std::to_string(i), parts[i].shape, parts[i].size,
+                         parts[i].offset, materials[i]);
+            return root;
+        },
+        "Prefabs/Obstacles/Theme" + std::to_string(theme) + "/" + shape.name);
+}
+
+const eng::Prefab* CreateTileTemplate(eng::World& world, const RoadMaterials& materials) {
+    eng::Material* coinMat = SharedMaterial(world, "Coin", Rgb(255, 200, 40));
+    eng::Material* snowMat = SharedMaterial(world, "SnowItem", Rgb(200, 235, 255));
+    eng::Material* goalMat = SharedMaterial(world, "GoalLine", Rgb(250, 250, 250));
+    return world.resources().AddPrefab(
+        "Road",
+        [materials, coinMat, snowMat, goalMat](eng::World& w) {
+            eng::GameObject* root = w.CreateGameObject("Road");
+            auto* tile = root->AddComponent<RoadUnit>();
+
+            // Idle bob of everything on the tile.
+            eng::GameObject* body = w.CreateGameObject("Float", root->transform());
+            auto* idle = body->AddComponent<VexorTweenPosition>();
+            idle->IsLocal = true;
+            idle->StartPosition = glm::vec3(0.f);
+            idle->EndPosition = glm::vec3(0.f, 0.05f, 0.f);
+            idle->Duration = 1.2f;
+            idle->Loop = -1;
+            idle->LoopType = eng::LoopType::Yoyo;
+            idle->EaseType = eng::Ease::InOutSine;
+            tile->DctRoadPos = idle;
+
+            // The block itself, which bounces when a unit lands on it.
+            eng::GameObject* block = w.CreateGameObject("Block", body->transform());
+            auto* punchPos = block->AddComponent<VexorTweenPunchPosition>();
+            punchPos->IsLocal = true;
+            punchPos->Punch = glm::vec3(0.f, -0.12f, 0.f);
+            punchPos->Duration = 0.3f;
+            punchPos->Vibrato = 6;
+            punchPos->Elasticity = 0.5f;
+            auto* punchScale = block->AddComponent<VexorTweenPunchScale>();
+            punchScale->StartScale = glm::vec3(1.f);
+            punchScale->Punch = glm::vec3(0.08f, -0.08f, 0.08f);
+            punchScale->Duration = 0.3f;
+            punchScale->Vibrato = 6;
+            punchScale->Elasticity = 0.5f;
+            tile->DctPunchPos = punchPos;
+            tile->DctPunchScale = punchScale;
+            AddShape(w, block->transform(), "Side", eng::MeshShape::Box, {1.f, 0.4f, 1.f}, {0.f, -0.05f, 0.f},
+                     materials.road);
+            AddShape(w, block->transform(), "Top", eng::MeshShape::Box, {1.f, 0.1f, 1.f}, {0.f, 0.2f, 0.f},
+                     materials.roadUpper);
+
+            // Pickups: the full item scales (1, 2, 1.3) and (1, 2, 1) stretch these small shapes.
+            eng::GameObject* coin = w.CreateGameObject("Coin", body->transform());
+            coin->transform()->setLocalPosition({0.f, 0.6f, 0.f});
+            coin->AddComponent<CoinUnit>();
+            AddSphereTrigger(coin, 0.12f, glm::vec3(0.f));
+            AddShape(w, coin->transform(), "Disc", eng::MeshShape::Cylinder, {0.25f, 0.03f, 0.25f}, glm::vec3(0.f),
+                     coinMat)
+                ->transform()
+                ->setLocalEulerAngles({90.f, 0.f, 0.f});
+            coin->SetActive(false);
+
+            eng::GameObject* snow = w.CreateGameObject("Snow", body->transform());
+            snow->transform()->setLocalPosition({0.f, 0.6f, 0.f});
+            snow->AddComponent<SnowUnit>();
+            AddSphereTrigger(snow, 0.12f, glm::vec3(0.f));
+            AddShape(w, snow->transform(), "Flake", eng::MeshShape::Sphere, {0.22f, 0.11f, 0.22f}, glm::vec3(0.f),
+                     snowMat);
+            snow->SetActive(false);
+
+            eng::GameObject* goal = AddShape(w, root->transform(), "GoalLine", eng::MeshShape::Quad,
+                                             {1.f, 0.2f, 1.f}, {0.f, 0.f, 0.f}, goalMat);
+            goal->transform()->setLocalPosition({0.f, 0.26f, 0.f});
+            goal->SetActive(false);
+            tile->GoGoalLine = goal;
+
+            // Pickups pop in with a small overshoot and shrink away with a short wind-up.
+            tile->CurveAppearItem = eng::AnimationCurve({{0.f, 0.f, 0.f, 3.f}, {0.7f, 1.1f, 0.f, 0.f}, {1.f, 1.f, 0.f, 0.f}});
+            tile->CurveHideItem = eng::AnimationCurve({{0.f, 0.f, 0.f, -0.5f}, {0.3f, -0.1f, 0.f, 0.f}, {1.f, 1.f, 2.f, 0.f}});
+            return root;
+        },
+        "Prefabs/Road/Road");
+}
+
+}  // namespace
+
+RoadMaterials CreateRoadMaterials(eng::World& world) {
+    return {SharedMaterial(world, "MatRoad", kRoadColors[0]), SharedMaterial(world, "MatRoadUpper", kRoadUpperColors[0])};
+}
+
+std::vector<std::string> ObstacleShapeNames(int theme) {
+    std::vector<std::string> names;
+    for (const ObstacleShape& shape : ObstacleShapes(theme)) names.push_back(shape.name);
+    return names;
+}
+
+RoadResources CreateRoadResources(eng::World& world, const RoadMaterials& materials) {
+    RoadResources res;
+    res.GoResRoad = CreateTileTemplate(world, materials);
+    res.RoadColorList.assign(std::begin(kRoadColors), std::end(kRoadColors));
+    res.RoadUpperColorList.assign(std::begin(kRoadUpperColors), std::end(kRoadUpperColors));
+    std::vector<const eng::Prefab*>* lists[kThemeCount] = {
+        &res.GoResObstaclesTheme1, &res.GoResObstaclesTheme2, &res.GoResObstaclesTheme3, &res.GoResObstaclesTheme4,
+        &res.GoResObstaclesTheme5, &res.GoResObstaclesTheme6, &res.GoResObstaclesTheme7};
+    for (int theme = 1; theme <= kThemeCount; ++theme)
+        for (const ObstacleShape& shape : ObstacleShapes(theme))
+            lists[theme - 1]->push_back(CreateObstacleTemplate(world, theme, shape));
+    return res;
+}
+
+const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
+    return world.resources().AddPrefab(
+        "FxElectric",
+        [](eng::World& w) {
+            eng::GameObject* root = w.CreateGameObject("FxElectric");
+            auto* fx = root->AddComponent<FxElectric>();
+            fx->FxExplosion = AddEffect(w, root->transform(), "Strike", {0.6f, false, false, 80.f, Rgb(255, 255, 140)});
+            fx->FxElecLoop = AddEffect(w, root->transform(), "Crackle", {1.f, true, true, 10.f, Rgb(120, 200, 255)});
+            eng::ParticleSystem* warning =
+                AddEffect(w, root->transform(), "Warning", {1.f, true, false, 30.f, Rgb(255, 60, 60)});
+            warning->gameObject()->SetActive(false);
+            fx->FxElecWarning = warning;
+            return root;
+        },
+        "Prefabs/Fx/FxElectric");
+}
+
+const eng::Prefab* CreateFreezeBlockTemplate(eng::World& world) {
+    eng::Material* ice = SharedMaterial(world, "IceBlock", {0.6f, 0.85f, 1.f, 0.6f});
+    return world.resources().AddPrefab(
+        "FreezeBlock",
+        [ice](eng::World& w) {
+            eng::GameObject* root = w.CreateGameObject("FreezeBlock");
+            AddShape(w, root->transform(), "Ice", eng::MeshShape::Box, {0.8f, 0.9f, 0.8f}, glm::vec3(0.f), ice);
+            return root;
+        },
+        "Prefabs/Fx/FreezeBlock");
+}
+
+std::vector<std::string> RoadPatterns() {
+    return {"RRLL", "LLRR", "RLRLRL", "LRLRLR", "RRRLLL", "LLLRRR", "RRLRRL", "LLRLLR",
+            "RLLR", "LRRL", "RRRRLL", "LLLLRR", "RLRRLR", "LRLLRL", "RRLLRRLL", "LLRRLLRR"};
+}
+
+}  // namespace scene

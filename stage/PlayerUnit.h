@@ -1,0 +1,38 @@
+#pragma once
+// The player's character: turns taps and arrow keys into jumps one floor up the road,
+// lands, falls into an empty cell or crashes into an obstacle, drops with a vanishing floor,
+// explodes at a thunder strike and takes racers' knock-backs.
+#include "platform/Physics.h"
+#include "platform/Presentation.h"
+#include "stage/RoadFloorData.h"
+
+class PlayerUnit : public eng::Behaviour {
+public:
+    static constexpr const char* kTweenJump = "PlayerJump";
+
+    bool IsMoveLock = false;
+    bool IsKnockback = false;
+    int CurrFloor = 0;
+
+    void Init(const RoadFloorData& startFloor);
+    void Jump(bool toRight);
+    void SetLock(bool isLock) { IsMoveLock = isLock; }
+    void DropWithRoad();
+    void ExplodePlayer(bool withParticle);
+    void KnockbackOnRace();
+    void PlayIdle();
+    void PlayHello();
+    void PlayFalling();
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnTriggerEnter(eng::Collider& other) override;
+
+private:
+    void Land();
+    void Fall();
+    void PlayState(const char* state);
+
+    eng::Ref<eng::Animator> PlayerAnimator;
+};
