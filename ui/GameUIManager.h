@@ -88,7 +88,9 @@ public:
     enum class Panel { Title, InGame, Result, Setting, ExitAlert };
     void ShowPanel(Panel panel);
 
-    // The outcome of the last result, for tools and tests: set by OnResultGame.
+    // The outcome of the last result, for tools and tests: set by OnResultGame. lastSuccess
+    // is the outcome the screen acted on (a GoldBonus stage always counts as cleared);
+    // lastStage is the stage number just played.
     struct ResultRecord {
         int count = 0;
         bool lastSuccess = false;
@@ -102,6 +104,11 @@ protected:
     void Update() override;
 
 private:
+    void InstallDataHooks();
+    void RefreshRemainTime();
+    void TurnIndicator();
+    void MoveCoinPopupToPlayer(VexorTweenPosition* popup);
+
     bool IsLuckyExtraReward = false;
     eng::Ref<GoldGainFxManager> FxGoldMng;
     eBuffType FreeBuffType = eBuffType::None;

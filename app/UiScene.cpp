@@ -1,0 +1,338 @@
+#include "app/UiScene.h"
+
+#include <functional>
+#include <string>
+
+#include "library/VexorTweenColor.h"
+#include "library/VexorTweenNumberText.h"
+#include "library/VexorTweenPosition.h"
+#include "library/VexorTweenScale.h"
+#include "platform/Presentation.h"
+#include "ui/BuffButtonCtrl.h"
+#include "ui/GameUIManager.h"
+
+namespace {
+
+// The UI lives far from the road so that the main camera never sees it.
+constexpr glm::vec3 kUiRootPosition{10000.f, 0.f, 0.f};
+constexpr float kCanvasHalfHeight = 960.f;
+constexpr float kUiCameraDistance = 100.f;
+
+constexpr eng::Color kTextColor{1.f, 1.f, 1.f, 1.f};
+constexpr eng::Color kPriceColor{1.f, 0.93f, 0.55f, 1.f};
+constexpr eng::Color kCoinPopupColor{1.f, 0.85f, 0.2f, 1.f};
+constexpr eng::Color kCoverColor{0.f, 0.f, 0.f, 0.45f};
+
+class UiBuilder {
+public:
+    UiBuilder(eng::World& world, GameUIManager* ui) : world_(world), ui_(ui) {}
+
+    eng::GameObject* Node(const std::string& name, eng::Transform* parent, glm::vec2 pos = {},
+                          glm::vec2 size = {100.f, 100.f}) {
+        eng::GameObject* go = world_.CreateGameObject(name, parent);
+        auto* rect = go->AddComponent<eng::RectTransform>();
+        rect->anchoredPosition = pos;
+        rect->sizeDelta = size;
+        go->transform()->setLocalPosition({pos.x, pos.y, 0.f});
+        return go;
+    }
+    eng::Text* Label(const std::string& name, eng::Transform* parent, glm::vec2 pos, const std::string& text,
+                     int fontSize = 48, eng::Color color = kTextColor) {
+        auto* txt = Node(name, parent, pos, {600.f, static_cast<float>(fontSize) * 1.5f})->AddComponent<eng::Text>();
+        txt->text = text;
+        txt->fontSize = fontSize;
+        txt->color = color;
+        return txt;
+    }
+    eng::Image* Picture(const std::string& name, eng::Transform* parent, glm::vec2 pos, glm::vec2 size,
+                        const std::string& sprite = {}, eng::Color color = eng::Color::White()) {
+        auto* img = Node(name, parent, pos, size)->AddComponent<eng::Image>();
+        img->sprite = sprite.empty() ? nullptr : Sprite(sprite);
+        img->color = color;
+        return img;
+    }
+    // A button; `handler` runs on the controller when one is given (the others are bound
+    // by the screens that handle them).
+    eng::GameObject* ButtonNode(const std::string& name, eng::Transform* parent, glm::vec2 pos, glm::vec2 size,
+                                const std::string& sprite, void (GameUIManager::*handler)() = nullptr) {
+        eng::Image* img = Picture(name, parent, pos, size, sprite);
+        auto* button = img->gameObject()->AddComponent<eng::Button>();
+        if (handler)
+            button->onClick.push_back([ui = eng::Ref<GameUIManager>(ui_), handler] {
+                if (GameUIManager* u = ui.get()) (u->*handler)();
+            });
+        return img->gameObject();
+    }
+    // A number counter on a label of its own object.
+    VexorTweenNumberText* Counter(const std::string& name, eng::Transform* parent, glm::vec2 pos, int fontSize) {
+        eng::Text* txt = Label(name, parent, pos, "0", fontSize);
+        auto* counter = txt->gameObject()->AddComponent<VexorTweenNumberText>();
+        counter->TxtValue = txt;
+        return counter;
+    }
+    eng::GameObject* Panel(const std::string& name, eng::Transform* canvas, bool shown) {
+        eng::GameObject* go = Node(name, canvas, {}, {1080.f, 1920.f});
+        go->SetActive(shown);
+        return go;
+    }
+    const eng::Sprite* Sprite(const std::string& name) {
+        const std::string path = "Image/UI/" + name;
+        if (const eng::Sprite* s = world_.resources().LoadSprite(path)) return s;
+        return world_.resources().AddSprite(name, path);
+    }
+
+private:
+    eng::World& world_;
+    GameUIManager* ui_;
+};
+
+void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
+    ui->TxtStageList.emplace_back(b.Label("StageText", panel, {0.f, 600.f}, "STAGE 1", 80));
+    b.Picture("GoldIcon", panel, {-440.f, 860.f}, {72.f, 72.f}, "Coin");
+    ui->TxtGoldList.emplace_back(b.Label("GoldText", panel, {-260.f, 860.f}, "0", 56));
+    b.ButtonNode("SettingBtn", panel, {460.f, 860.f}, {110.f, 110.f}, "Setting");
+
+    ui->GoPrevPlayerBtn = b.ButtonNode("PrevPlayerBtn", panel, {-400.f, -60.f}, {120.f, 160.f}, "ArrowLeft");
+    ui->GoNextPlayerBtn = b.ButtonNode("NextPlayerBtn", panel, {400.f, -60.f}, {120.f, 160.f}, "ArrowRight");
+
+    eng::GameObject* goldBuy = b.ButtonNode("GoldBuyBtn", panel, {0.f, -300.f}, {420.f, 140.f}, "ButtonYellow");
+    b.Picture("Icon", goldBuy->transform(), {-130.f, 0.f}, {64.f, 64.f}, "Coin");
+    ui->TxtPriceGold = b.Label("Price", goldBuy->transform(), {40.f, 0.f}, "0", 52);
+    ui->GoPlayerGoldBuyingBtn = goldBuy;
+    goldBuy->SetActive(false);
+
+    eng::GameObject* adsBuy = b.ButtonNode("AdsBuyBtn", panel, {0.f, -300.f}, {420.f, 140.f}, "ButtonGreen");
+    b.Picture("Icon", adsBuy->transform(), {-130.f, 0.f}, {64.f, 64.f}, "AdsIcon");
+    ui->TxtPriceAds = b.Label("Progress", adsBuy->transform(), {40.f, 0.f}, "0/0", 52);
+    ui->GoPlayerAdsBuyingBtn = adsBuy;
+    adsBuy->SetActive(false);
+
+    eng::GameObject* start =
+        b.ButtonNode("GameStartBtn", panel, {0.f, -500.f}, {560.f, 190.f}, "ButtonStart", &GameUIManager::OnClickGameStart);
+    ui->GoGameStartBtn = start;
+    ui->TxtStageList.emplace_back(b.Label("StageText", start->transform(), {0.f, 0.f}, "STAGE 1", 64));
+    // One decoration per stage mode, in mode order.
+    const char* modes[] = {"Chaser", "Shepherd", "Race", "Electric", "GoldBonus"};
+    for (const char* mode : modes) {
+        eng::Image* mask = b.Picture(std::string("Mask_") + mode, start->transform(), {0.f, 0.f}, {560.f, 190.f},
+                                     std::string("StartMask_") + mode);
+        mask->gameObject()->SetActive(false);
+        ui->GoGameStartMaskedList.emplace_back(mask->gameObject());
+    }
+
+    eng::GameObject* module = b.Node("BuffModule", panel, {0.f, -760.f}, {1040.f, 220.f});
+    ui->GoBuffUIModule = module;
+    struct BuffSlot {
+        const char* name;
+        eng::Ref<BuffButtonCtrl>* field;
+    };
+    const BuffSlot slots[] = {{"Freeze", &ui->BuffFreezeCtrl},
+                              {"LimitTime", &ui->BuffLimitTimeCtrl},
+                              {"Coin", &ui->BuffCoinCtrl},
+                              {"Reward", &ui->BuffRewardCtrl}};
+    float x = -390.f;
+    for (const BuffSlot& slot : slots) {
+        eng::GameObject* btn =
+            b.ButtonNode(std::string("Buff") + slot.name + "Btn", module->transform(), {x, 0.f}, {240.f, 220.f}, "BuffButton");
+        b.Picture("Icon", btn->transform(), {0.f, 40.f}, {96.f, 96.f}, std::string("Buff_") + slot.name);
+        auto* ctrl = btn->AddComponent<BuffButtonCtrl>();
+        ctrl->TxtLevel = b.Label("Level", btn->transform(), {0.f, 100.f}, "Lv.1", 36);
+        ctrl->TxtPrice = b.Label("Price", btn->transform(), {20.f, -70.f}, "-", 40, kPriceColor);
+        ctrl->GoGoldIcon = b.Picture("GoldIcon", btn->transform(), {-80.f, -70.f}, {44.f, 44.f}, "Coin")->gameObject();
+        eng::Image* ads = b.Picture("AdsIcon", btn->transform(), {-80.f, -70.f}, {44.f, 44.f}, "AdsIcon");
+        ads->gameObject()->SetActive(false);
+        ctrl->GoAdsIcon = ads->gameObject();
+        *slot.field = ctrl;
+        x += 260.f;
+    }
+    eng::Image* lock = b.Picture("BuffLock", module->transform(), {0.f, 0.f}, {1040.f, 220.f}, "Lock", kCoverColor);
+    lock->gameObject()->SetActive(false);
+    ui->GoBuffLock = lock->gameObject();
+}
+
+void BuildInGame(UiBuilder& b, eng::World& world, GameUIManager* ui, eng::Transform* panel) {
+    b.Picture("GoldIcon", panel, {-440.f, 860.f}, {72.f, 72.f}, "Coin");
+    ui->DctInGameCurrGold = b.Counter("GoldCounter", panel, {-260.f, 860.f}, 56);
+
+    eng::Text* distance = b.Label("Distance", panel, {60.f, 740.f}, "0", 72);
+    ui->TxtInGameDistance = distance;
+    ui->ImgEnemyIcon = b.Picture("EnemyIcon", distance->transform(), {-160.f, 0.f}, {110.f, 110.f});
+    eng::Text* sheep = b.Label("SheepCount", panel, {60.f, 740.f}, "0", 72);
+    ui->TxtInGameSheepCnt = sheep;
+    ui->ImgSheepIcon = b.Picture("SheepIcon", sheep->transform(), {-160.f, 0.f}, {110.f, 110.f});
+    eng::Text* remainTime = b.Label("RemainTime", panel, {320.f, 860.f}, "0", 64);
+    b.Picture("ClockIcon", remainTime->transform(), {-110.f, 0.f}, {72.f, 72.f}, "Clock");
+    ui->TxtInGameRemainTime = remainTime;
+    eng::Text* remainFloor = b.Label("RemainFloor", panel, {60.f, 620.f}, "0", 64);
+    b.Picture("FlagIcon", remainFloor->transform(), {-140.f, 0.f}, {72.f, 72.f}, "Flag");
+    ui->TxtInGameRemainFloor = remainFloor;
+
+    eng::Text* score = b.Label("Score", panel, {0.f, 500.f}, "0", 96);
+    auto* pulse = score->gameObject()->AddComponent<VexorTweenScale>();
+    pulse->EndScale = glm::vec3(1.2f);
+    pulse->Duration = 0.4f;
+    pulse->Loop = -1;
+    pulse->LoopType = eng::LoopType::Yoyo;
+    ui->TxtInGameScore = score;
+    ui->DctScaleInGameScore = pulse;
+    eng::Image* record = b.Picture("NewRecord", panel, {0.f, 400.f}, {320.f, 90.f}, "NewRecord");
+    record->gameObject()->SetActive(false);
+    ui->GoInGameNewRecord = record->gameObject();
+
+    eng::GameObject* ranks = b.Node("RankBadges", panel, {400.f, 620.f}, {200.f, 200.f});
+    for (int i = 0; i < kUiRankBadgeCount; ++i) {
+        const std::string name = "Rank" + std::to_string(i + 1);
+        eng::Image* badge = b.Picture(name, ranks->transform(), {0.f, 0.f}, {180.f, 180.f}, name);
+        auto* pop = badge->gameObject()->AddComponent<VexorTweenScale>();
+        pop->StartScale = glm::vec3(1.6f);
+        pop->EndScale = glm::vec3(1.f);
+        pop->Duration = 0.35f;
+        pop->EaseType = eng::Ease::OutBack;
+        badge->gameObject()->SetActive(false);
+        ui->DctScaleInGameRank.emplace_back(pop);
+    }
+
+    const std::pair<const char*, eng::Ref<eng::GameObject>*> buffIcons[] = {
+        {"Freeze", &ui->GoInGameFreezeBuffIcon},
+        {"LimitTime", &ui->GoInGameLimitTimeBuffIcon},
+        {"Coin", &ui->GoInGameCoinBuffIcon},
+    };
+    float y = 700.f;
+    for (const auto& [name, field] : buffIcons) {
+        eng::Image* icon = b.Picture(std::string("BuffIcon_") + name, panel, {-460.f, y}, {84.f, 84.f}, std::string("Buff_") + name);
+        icon->gameObject()->SetActive(false);
+        *field = icon->gameObject();
+        y -= 100.f;
+    }
+
+    // The coin pop-up follows the player in the UI camera's world units, so it moves its
+    // transform rather than an anchored position.
+    eng::GameObject* popup = world.CreateGameObject("CoinPopup", panel);
+    auto* popupText = popup->AddComponent<eng::Text>();
+    popupText->fontSize = 56;
+    popupText->color = kCoinPopupColor;
+    auto* rise = popup->AddComponent<VexorTweenPosition>();
+    rise->Duration = 0.6f;
+    rise->Loop = 1;
+    rise->EaseType = eng::Ease::OutCubic;
+    auto* fade = popup->AddComponent<VexorTweenColor>();
+    fade->StartColor = kCoinPopupColor;
+    fade->EndColor = {kCoinPopupColor.r, kCoinPopupColor.g, kCoinPopupColor.b, 0.f};
+    fade->Duration = 0.6f;
+    fade->Loop = 1;
+    fade->LoopType = eng::LoopType::Restart;
+    fade->EaseType = eng::Ease::InQuad;
+    ui->DctPosInGameCoin = rise;
+    ui->DctColorInGameCoin = fade;
+
+    eng::Image* tutorial = b.Picture("TouchTutorial", panel, {0.f, 0.f}, {1080.f, 1920.f}, {}, kCoverColor);
+    b.Picture("Hand", tutorial->transform(), {0.f, -320.f}, {220.f, 220.f}, "TapHand");
+    b.Picture("LeftHalf", tutorial->transform(), {-270.f, -600.f}, {500.f, 160.f}, "TapLeft");
+    b.Picture("RightHalf", tutorial->transform(), {270.f, -600.f}, {500.f, 160.f}, "TapRight");
+    tutorial->gameObject()->SetActive(false);
+    ui->GoTouchTutorial = tutorial->gameObject();
+}
+
+void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
+    ui->TxtResult = b.Label("Headline", panel, {0.f, 480.f}, "", 100);
+    eng::Image* scoreInfo = b.Picture("ScoreInfo", panel, {0.f, 260.f}, {600.f, 160.f}, "ScorePanel");
+    ui->GoScoreInfo = scoreInfo->gameObject();
+
+    eng::GameObject* gold = b.Node("ResultGold", panel, {-260.f, 860.f}, {400.f, 100.f});
+    ui->TransResultCurrGold = gold->transform();
+    ui->TransResultCurrGoldIcon = b.Picture("GoldIcon", gold->transform(), {-180.f, 0.f}, {72.f, 72.f}, "Coin")->transform();
+    ui->DctResCurrGold = b.Counter("GoldCounter", gold->transform(), {20.f, 0.f}, 56);
+
+    VexorTweenNumberText* reward = b.Counter("RewardCounter", panel, {40.f, 80.f}, 88);
+    ui->DctResRewardGold = reward;
+    ui->GoResRewardIcon = b.Picture("RewardIcon", reward->transform(), {-220.f, 0.f}, {96.f, 96.f}, "Coin")->gameObject();
+    eng::Image* buffed = b.Picture("RewardBuffIcon", reward->transform(), {-220.f, 0.f}, {96.f, 96.f}, "CoinBuffed");
+    buffed->gameObject()->SetActive(false);
+    ui->GoResRewardBuffIcon = buffed->gameObject();
+
+    eng::GameObject* rewards = b.Node("RewardButtons", panel, {0.f, -360.f}, {900.f, 400.f});
+    rewards->SetActive(false);
+    ui->GoRewardBtnParent = rewards;
+    eng::GameObject* ads = b.ButtonNode("AdsRewardBtn", rewards->transform(), {0.f, 60.f}, {560.f, 170.f}, "ButtonGreen");
+    ui->ImgAdsRewardBtn = ads->GetComponent<eng::Image>();
+    ui->TxtAdsBonusRewardBtn = b.Label("Caption", ads->transform(), {0.f, 0.f}, "", 56);
+    eng::GameObject* plain = b.ButtonNode("RewardBtn", rewards->transform(), {0.f, -140.f}, {360.f, 110.f}, "ButtonPlain");
+    plain->SetActive(false);
+    ui->GoRewardBtn = plain;
+
+    eng::GameObject* skip = b.ButtonNode("SkipStageBtn", panel, {0.f, -150.f}, {460.f, 140.f}, "ButtonSkip");
+    skip->SetActive(false);
+    ui->GoSkipStageBtn = skip;
+
+    eng::GameObject* retry =
+        b.ButtonNode("RetryBtn", panel, {0.f, -700.f}, {1080.f, 260.f}, "ButtonClear", &GameUIManager::OnClickLobby);
+    ui->TxtResLobbyBtn = b.Label("Caption", retry->transform(), {0.f, 0.f}, "", 64);
+    retry->SetActive(false);
+    ui->GoRetryBtn = retry;
+}
+
+void BuildSettings(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
+    b.Picture("Frame", panel, {0.f, 0.f}, {860.f, 900.f}, "Popup");
+    b.ButtonNode("CloseBtn", panel, {380.f, 400.f}, {100.f, 100.f}, "Close");
+    b.ButtonNode("Frame30Btn", panel, {-200.f, 200.f}, {260.f, 120.f}, "Toggle30");
+    b.ButtonNode("Frame60Btn", panel, {200.f, 200.f}, {260.f, 120.f}, "Toggle60");
+    b.ButtonNode("BgmBtn", panel, {-200.f, -100.f}, {200.f, 200.f}, "Bgm");
+    b.ButtonNode("SfxBtn", panel, {200.f, -100.f}, {200.f, 200.f}, "Sfx");
+    ui->GoToggleFrame30 = b.Picture("Frame30Mark", panel, {-200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
+    ui->GoToggleFrame60 = b.Picture("Frame60Mark", panel, {200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
+    ui->GoToggleBgm = b.Picture("BgmMark", panel, {-200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
+    ui->GoToggleSfx = b.Picture("SfxMark", panel, {200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
+}
+
+void BuildExitAlert(UiBuilder& b, eng::Transform* panel) {
+    b.Picture("Frame", panel, {0.f, 0.f}, {760.f, 480.f}, "Popup");
+    b.ButtonNode("YesBtn", panel, {-180.f, -120.f}, {260.f, 120.f}, "ButtonYes");
+    b.ButtonNode("NoBtn", panel, {180.f, -120.f}, {260.f, 120.f}, "ButtonNo");
+}
+
+}  // namespace
+
+GameUIManager* BuildUiScene(eng::World& world) {
+    eng::GameObject* root = nullptr;
+    {
+        eng::World::ConstructionScope scope(world);
+        root = world.CreateGameObject("GameUIManager");
+        root->transform()->setPosition(kUiRootPosition);
+        auto* ui = root->AddComponent<GameUIManager>();
+        UiBuilder b(world, ui);
+
+        eng::GameObject* camGo = world.CreateGameObject("UICamera", root->transform());
+        camGo->transform()->setLocalPosition({0.f, 0.f, -kUiCameraDistance});
+        auto* cam = camGo->AddComponent<eng::Camera>();
+        cam->orthographic = true;
+        cam->orthographicSize = kCanvasHalfHeight;
+        cam->nearClip = 1.f;
+        cam->farClip = 2.f * kUiCameraDistance;
+        ui->GameUICam = cam;
+
+        eng::GameObject* canvas = b.Node("Canvas", root->transform(), {}, {1080.f, 1920.f});
+        eng::GameObject* title = b.Panel("TitleUI", canvas->transform(), true);
+        eng::GameObject* inGame = b.Panel("InGameUI", canvas->transform(), false);
+        eng::GameObject* result = b.Panel("ResultUI", canvas->transform(), false);
+        eng::GameObject* setting = b.Panel("SettingUI", canvas->transform(), false);
+        eng::GameObject* exitAlert = b.Panel("ExitAlertUI", canvas->transform(), false);
+        ui->GoTitleUI = title;
+        ui->GoInGameUI = inGame;
+        ui->GoResultUI = result;
+        ui->GoSettingUI = setting;
+        ui->GoExitAlertUI = exitAlert;
+
+        BuildLobby(b, ui, title->transform());
+        BuildInGame(b, world, ui, inGame->transform());
+        BuildResult(b, ui, result->transform());
+        BuildSettings(b, ui, setting->transform());
+        BuildExitAlert(b, exitAlert->transform());
+
+        // Over every panel: the spinner shown while an advert is up.
+        eng::Image* indicator = b.Picture("Indicator", canvas->transform(), {0.f, 0.f}, {1080.f, 1920.f}, {}, kCoverColor);
+        ui->TransIndicator = b.Picture("Spinner", indicator->transform(), {0.f, 0.f}, {160.f, 160.f}, "Spinner")->transform();
+        indicator->gameObject()->SetActive(false);
+        ui->GoIndicator = indicator->gameObject();
+    }
+    return root->GetComponent<GameUIManager>();
+}

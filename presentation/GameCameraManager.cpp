@@ -1,0 +1,103 @@
+#include "presentation/GameCameraManager.h"
+
+#include <algorithm>
+
+#include "library/GameUtility.h"
+#include "platform/tween/TransformTweens.h"
+#include "presentation/ResourceManager.h"
+
+namespace {
+
+constexpr int kBgPieceCount = 3;
+
+glm::vec3 Lerp(glm::vec3 from, glm::vec3 to, float k) { return from + (to - from) * k; }
+
+template <class List>
+eng::Material* MaterialAt(const List& list, int index) {
+    if (GameUtility::OutOfRange(index, list)) return nullptr;
+    return list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+void GameCameraManager::Awake() {
+    Cam = GetComponent<eng::Camera>();
+    eng::Transform* t = transform();
+    t->setPosition(LobbyTargetPosition + glm::vec3(0.f, 0.25f, 0.f));
+    t->setEulerAngles(LobbyTargetEulerAngle);
+    if (eng::Camera* cam = Cam.get()) cam->orthographicSize = LobbyOrthographCamSize;
+    // The lobby screen puts the camera into lobby framing before the first frame.
+    IsLobbyMode_ = false;
+}
+
+void GameCameraManager::Start() { ScrollBackground(); }
+
+glm::vec3 GameCameraManager::GetTargetPosition(bool isLobby) const {
+    const glm::vec3 target = Target ? Target->position() : glm::vec3(0.f);
+    return target + (isLobby ? LobbyTargetPosition : InGameTargetPosition);
+}
+
+void GameCameraManager::LateUpdate() {
+    eng::Camera* cam = Cam.get();
+    if (!cam || !Target) return;
+    // At three frames a second or fewer the framing is reached in one frame.
+    const float k = std::min(1.f, 3.f * world().time().deltaTime);
+    const float size = IsLobbyMode_ ? LobbyOrthographCamSize : InGameOrthographCamSize;
+    const glm::vec3 euler = IsLobbyMode_ ? LobbyTargetEulerAngle : InGameTargetEulerAngle;
+    eng::Transform* t = transform();
+    cam->orthographicSize += (size - cam->orthographicSize) * k;
+    t->setPosition(Lerp(t->position(), GetTargetPosition(IsLobbyMode_), k));
+    t->setEulerAngles(Lerp(t->eulerAngles(), euler, k));
+}
+
+void GameCameraManager::SetCamMode(bool isLobbyMode) {
+    IsLobbyMode_ = isLobbyMode;
+    if (eng::GameObject* img = GoBgImg.get()) img->SetActive(!isLobbyMode);
+    if (!Target) return;
+    if (eng::Camera* cam = Cam.get())
+        cam->orthographicSize = isLobbyMode ? LobbyOrthographCamSize : InGameOrthographCamSize;
+    transform()->setPosition(GetTargetPosition(isLobbyMode));
+    transform()->setEulerAngles(isLobbyMode ? LobbyTargetEulerAngle : InGameTargetEulerAngle);
+}
+
+void GameCameraManager::SetTheme(int theme) {
+    const int index = theme - 1;
+    ResourceManager* res = ResourceManager::Instance();
+    if (!res) return;
+    if (eng::Renderer* gradient = RenderBgGradient.get())
+        if (eng::Material* m = MaterialAt(res->MatBgGradientList, index)) gradient->setSharedMaterial(m);
+    eng::Material* img = MaterialAt(res->MatBgImgList, index);
+    if (!img) return;
+    for (const auto& pieceRef : TransBgList) {
+        eng::Transform* piece = pieceRef.get();
+        if (!piece) continue;
+        if (auto* own = piece->GetComponent<eng::Renderer>()) own->setSharedMaterial(img);
+        std::vector<eng::Renderer*> renderers;
+        piece->gameObject()->GetComponentsInChildren<eng::Renderer>(renderers, true);
+        for (eng::Renderer* r : renderers) r->setSharedMaterial(img);
+    }
+}
+
+void GameCameraManager::ScrollBackground() {
+    const float step = kBgPieceLength;
+    bool carried = false;
+    for (size_t i = 0; i < TransBgList.size(); ++i) {
+        eng::Transform* piece = TransBgList[i].get();
+        if (!piece) continue;
+        eng::Tween tween = eng::LocalMoveZ(world().tweens(), piece, piece->localPosition().z - step, BgTweenDuration)
+                               .SetEase(eng::Ease::Linear);
+        if (carried) continue;
+        // The first piece closes the cycle: the rearmost piece jumps ahead of the other two.
+        carried = true;
+        tween.OnComplete([self = eng::Ref<GameCameraManager>(this), i] {
+            GameCameraManager* mng = self.get();
+            if (!mng || i >= mng->TransBgList.size()) return;
+            eng::Ref<eng::Transform> front = mng->TransBgList[i];
+            if (eng::Transform* p = front.get())
+                p->setLocalPosition(p->localPosition() + glm::vec3(0.f, 0.f, kBgPieceLength * kBgPieceCount));
+            mng->TransBgList.erase(mng->TransBgList.begin() + static_cast<std::ptrdiff_t>(i));
+            mng->TransBgList.push_back(front);
+            mng->ScrollBackground();
+        });
+    }
+}

@@ -1,0 +1,474 @@
+#include "ui/GameUIManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "data/GameDataHooks.h"
+#include "data/GameDataManager.h"
+#include "data/TableCharacter.h"
+#include "data/TableStage.h"
+#include "library/GameUtility.h"
+#include "library/VexorTweenColor.h"
+#include "library/VexorTweenNumberText.h"
+#include "library/VexorTweenPosition.h"
+#include "library/VexorTweenScale.h"
+#include "presentation/GameCameraManager.h"
+#include "presentation/GameSoundManager.h"
+#include "presentation/ResourceManager.h"
+#include "stage/EnemyUnit.h"
+#include "stage/GameConfig.h"
+#include "stage/GameMainManager.h"
+#include "stage/PlayerUnit.h"
+#include "ui/BuffButtonCtrl.h"
+
+namespace {
+
+// Degrees per second of real time: the spinner keeps turning while an advert pauses the game.
+constexpr float kIndicatorDegreesPerSecond = -200.f;
+constexpr float kCoinPopupRise = 180.f;
+constexpr float kInGameGoldCountDuration = 0.5f;
+constexpr float kLobbyMusicDelayAfterClear = 3.5f;
+constexpr float kLobbyMusicDelayAfterFail = 2.f;
+
+std::string Comma(int n) { return GameUtility::GetCommaThreeDigits(n); }
+
+void SetActive(const eng::Ref<eng::GameObject>& go, bool active) {
+    if (eng::GameObject* g = go.get()) g->SetActive(active);
+}
+template <class C>
+void SetObjectActive(const eng::Ref<C>& component, bool active) {
+    if (C* c = component.get()) c->gameObject()->SetActive(active);
+}
+void SetText(const eng::Ref<eng::Text>& txt, const std::string& value) {
+    if (eng::Text* t = txt.get()) t->text = value;
+}
+
+void PlaySound(SoundType type, float delay = 0.f) {
+    if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlaySound(type, delay);
+}
+
+GameDataManager* Data() { return GameDataManager::Instance(); }
+GameMainManager* Main() { return GameMainManager::Instance(); }
+
+// The hooks outlive any one world; without a world or a screen controller they do nothing,
+// and they never create a controller of their own.
+GameUIManager* CurrentUi() {
+    return eng::World::CurrentOrNull() && GameUIManager::IsValid() ? GameUIManager::Instance() : nullptr;
+}
+
+}  // namespace
+
+// ---- creation, first frame, per frame ---------------------------------------------------
+
+void GameUIManager::Awake() {
+    MonoSingletonWithCreateDontDestory<GameUIManager>::Awake();
+    SetObjectActive(TxtInGameDistance, true);
+    SetObjectActive(TxtInGameScore, false);
+    SetActive(GoBuffUIModule, true);
+    InstallDataHooks();
+}
+
+void GameUIManager::InstallDataHooks() {
+    GameDataHooks& hooks = DataHooks();
+    hooks.onChangeGold = [] {
+        if (GameUIManager* ui = CurrentUi()) ui->OnChangeGold();
+    };
+    hooks.onChangePlayer = [] {
+        if (GameUIManager* ui = CurrentUi()) ui->OnChangePlayer();
+    };
+}
+
+void GameUIManager::Start() {
+    OnChangeGold();
+    OnChangeStage();
+    OnChangePlayer();
+    if (GameMainManager* main = Main())
+        if (GameCameraManager* cam = main->CamMng()) cam->SetCamMode(true);
+}
+
+void GameUIManager::Update() {
+    RefreshRemainTime();
+    TurnIndicator();
+}
+
+void GameUIManager::RefreshRemainTime() {
+    eng::Text* txt = TxtInGameRemainTime.get();
+    if (!txt || !txt->gameObject()->activeInHierarchy()) return;
+    GameMainManager* main = Main();
+    if (!main || !main->IsGamePlaying) return;
+    txt->text = Comma(main->GetRemainTime());
+}
+
+void GameUIManager::TurnIndicator() {
+    eng::GameObject* indicator = GoIndicator.get();
+    eng::Transform* spinner = TransIndicator.get();
+    if (!indicator || !indicator->activeSelf() || !spinner) return;
+    const float degrees = kIndicatorDegreesPerSecond * world().time().unscaledDeltaTime;
+    spinner->setLocalRotation(spinner->localRotation() *
+                              glm::angleAxis(glm::radians(degrees), eng::dir::forward));
+}
+
+void GameUIManager::ShowPanel(Panel panel) {
+    SetActive(GoTitleUI, panel == Panel::Title);
+    SetActive(GoInGameUI, panel == Panel::InGame);
+    SetActive(GoResultUI, panel == Panel::Result);
+    SetActive(GoSettingUI, panel == Panel::Setting);
+    SetActive(GoExitAlertUI, panel == Panel::ExitAlert);
+}
+
+// ---- in-game HUD ------------------------------------------------------------------------
+
+void GameUIManager::OnClickGameStart() {
+    PlaySound(SoundType::Click);
+    if (VexorTweenPosition* popup = DctPosInGameCoin.get())
+        if (auto* txt = popup->GetComponent<eng::Text>()) txt->text.clear();
+    GameDataManager* data = Data();
+    if (VexorTweenNumberText* gold = DctInGameCurrGold.get(); gold && data) gold->SetValueText(data->Gold());
+
+    GameMainManager* main = Main();
+    const eStageMode mode = main ? main->CurrStageMode() : eStageMode::None;
+    const Vexor53::TableStage* stage = main ? main->CurrStageData() : nullptr;
+    const bool chaser = mode == eStageMode::Chaser;
+    const bool shepherd = mode == eStageMode::Shepherd;
+    const bool race = mode == eStageMode::Race;
+    const bool electric = mode == eStageMode::Electric;
+    const bool goldBonus = mode == eStageMode::GoldBonus;
+
+    if (eng::Text* distance = TxtInGameDistance.get()) {
+        // Shown before it is written: the distance only refreshes while its text is shown,
+        // and a Chaser stage after another mode would otherwise start on a stale number.
+        distance->gameObject()->SetActive(chaser);
+        if (chaser && main && main->Player && main->Enemy)
+            OnJumpUnit(main->Enemy->CurrFloor - main->Player->CurrFloor);
+    }
+
+    if (chaser) {
+        SetChaserEnemyIcon(false);
+    } else if (shepherd) {
+        SetSheepIcon(false);
+    }
+
+    if (eng::Text* sheep = TxtInGameSheepCnt.get()) {
+        if (shepherd && stage) sheep->text = std::to_string(stage->ENEMY_COUNT);
+        sheep->gameObject()->SetActive(shepherd);
+    }
+
+    if (eng::Text* remain = TxtInGameRemainTime.get()) {
+        if ((shepherd || electric) && stage && data) remain->text = Comma(data->GetBuffAppliedLimitTime(stage->LIMIT_TIME));
+        remain->gameObject()->SetActive(shepherd || electric);
+    }
+
+    if (eng::Text* floors = TxtInGameRemainFloor.get()) {
+        OnJumpPlayer();
+        floors->gameObject()->SetActive(race || electric);
+    }
+
+    if (!GameUtility::OutOfRange(0, DctScaleInGameRank)) {
+        const int last = (stage ? stage->ENEMY_COUNT : 0) + 1;
+        for (size_t i = 0; i < DctScaleInGameRank.size(); ++i) {
+            VexorTweenScale* badge = DctScaleInGameRank[i].get();
+            if (!badge) continue;
+            badge->KillTween();
+            badge->transform()->setLocalScale(badge->StartScale);
+            const bool shown = race && static_cast<int>(i) + 1 == last;
+            badge->gameObject()->SetActive(shown);
+            if (shown) badge->RunTween();
+        }
+    }
+
+    const int character = data ? data->CurrCharacter() : 0;
+    auto owns = [&](eBuffType buff) { return data && data->HasBuffFromCharacter(buff, character); };
+    SetActive(GoInGameFreezeBuffIcon, owns(eBuffType::Freeze) && (chaser || shepherd));
+    SetActive(GoInGameLimitTimeBuffIcon, owns(eBuffType::LimitTime) && (shepherd || electric));
+    SetActive(GoInGameCoinBuffIcon, owns(eBuffType::Coin) && (chaser || electric || goldBonus));
+
+    EnableInGameBestRecord(false);
+    EnableTouchTutorial(true);
+    ShowPanel(Panel::InGame);
+    if (main) main->OnReadyGame();
+}
+
+void GameUIManager::OnJumpUnit(int distance) {
+    eng::Text* txt = TxtInGameDistance.get();
+    if (txt && txt->gameObject()->activeSelf()) txt->text = Comma(distance);
+}
+
+void GameUIManager::OnJumpPlayer() {
+    eng::Text* txt = TxtInGameRemainFloor.get();
+    GameMainManager* main = Main();
+    if (!txt || !main) return;
+    const eStageMode mode = main->CurrStageMode();
+    if (mode != eStageMode::Race && mode != eStageMode::Electric) return;
+    const Vexor53::TableStage* stage = main->CurrStageData();
+    PlayerUnit* player = main->Player.get();
+    if (!stage || !player) return;
+    txt->text = Comma(std::max(0, stage->GOAL_FLOOR - player->CurrFloor));
+}
+
+void GameUIManager::OnGainGold() {
+    GameDataManager* data = Data();
+    const int coin = data ? data->GetBuffAppliedCoinPerGold() : 0;
+    if (VexorTweenPosition* popup = DctPosInGameCoin.get()) {
+        if (auto* txt = popup->GetComponent<eng::Text>()) txt->text = "+" + std::to_string(coin);
+        MoveCoinPopupToPlayer(popup);
+        popup->IsLocal = true;
+        popup->StartPosition = popup->transform()->localPosition();
+        popup->EndPosition = popup->StartPosition + glm::vec3(0.f, kCoinPopupRise, 0.f);
+        popup->RunTween();
+    }
+    if (VexorTweenColor* fade = DctColorInGameCoin.get()) fade->RunTween();
+    if (VexorTweenNumberText* gold = DctInGameCurrGold.get(); gold && data)
+        gold->TweenValueChange(data->Gold(), data->Gold() + coin, kInGameGoldCountDuration);
+}
+
+void GameUIManager::MoveCoinPopupToPlayer(VexorTweenPosition* popup) {
+    GameMainManager* main = Main();
+    PlayerUnit* player = main ? main->Player.get() : nullptr;
+    eng::Camera* mainCam = eng::Camera::main();
+    eng::Camera* uiCam = GameUICam.get();
+    if (!player || !mainCam || !uiCam) return;
+    const glm::vec3 screen = mainCam->WorldToScreenPoint(player->transform()->position());
+    popup->transform()->setPosition(uiCam->ScreenToWorldPoint(screen));
+}
+
+void GameUIManager::OnDetectPlayerOnRace() {
+    GameMainManager* main = Main();
+    if (!main || main->CurrStageMode() != eStageMode::Race) return;
+    const int rank = main->GetPlayerRankOnRace();
+    for (size_t i = 0; i < DctScaleInGameRank.size(); ++i) {
+        VexorTweenScale* badge = DctScaleInGameRank[i].get();
+        if (!badge) continue;
+        const bool shown = static_cast<int>(i) == rank - 1;
+        badge->gameObject()->SetActive(shown);
+        if (shown) badge->RunTween();
+    }
+}
+
+void GameUIManager::OnArrestedSheep(int remainSheepCnt) { SetText(TxtInGameSheepCnt, std::to_string(remainSheepCnt)); }
+
+void GameUIManager::EnableInGameBestRecord(bool enable) {
+    SetActive(GoInGameNewRecord, enable);
+    if (VexorTweenScale* pulse = DctScaleInGameScore.get()) {
+        if (enable) {
+            pulse->RunTween();
+        } else {
+            pulse->KillTween();
+            pulse->transform()->setLocalScale(glm::vec3(1.f));
+        }
+    }
+}
+
+void GameUIManager::SetChaserEnemyIcon(bool isFreeze) {
+    eng::Image* img = ImgEnemyIcon.get();
+    GameMainManager* main = Main();
+    const Vexor53::TableStage* stage = main ? main->CurrStageData() : nullptr;
+    ResourceManager* res = ResourceManager::Instance();
+    if (!img || !stage || !res) return;
+    const std::string& model = stage->SINGLE_ENEMY_MODEL;
+    img->sprite = res->GetLoadedEnemyIcon(isFreeze ? model + "_Freeze" : model);
+}
+
+void GameUIManager::SetSheepIcon(bool isFreeze) {
+    // The sheep sprite goes to the sheep image, which sits with the sheep count and is
+    // hidden with it outside Shepherd stages, as the enemy image is with the distance.
+    eng::Image* img = ImgSheepIcon.get();
+    ResourceManager* res = ResourceManager::Instance();
+    if (!img || !res) return;
+    img->sprite = res->GetLoadedEnemyIcon(isFreeze ? "SheepIcon_Freeze" : "SheepIcon");
+}
+
+void GameUIManager::EnableTouchTutorial(bool enable) {
+    eng::GameObject* cover = GoTouchTutorial.get();
+    if (!cover) return;
+    GameMainManager* main = Main();
+    if (main && main->IsGamePlaying && cover->activeSelf() && !enable) main->OnStartGame();
+    cover->SetActive(enable);
+}
+
+bool GameUIManager::IsEnableTouchTutorial() const {
+    const eng::GameObject* cover = GoTouchTutorial.get();
+    return cover && cover->activeSelf();
+}
+
+// ---- lobby ------------------------------------------------------------------------------
+
+void GameUIManager::OnLobbyEnter() {
+    FreeBuffType = eBuffType::None;
+    OnChangeGold();
+    OnChangeStage();
+    OnChangeBuff();
+}
+
+void GameUIManager::OnChangeStage() {
+    GameDataManager* data = Data();
+    if (!data) return;
+    const int stageNo = data->Stage();
+    for (const auto& ref : TxtStageList) SetText(ref, "STAGE " + Comma(stageNo));
+    if (GameUtility::OutOfRange(0, GoGameStartMaskedList)) return;
+    const Vexor53::TableStage* stage = data->GetStageData(stageNo);
+    const int mode = stage ? stage->STAGE_MODE : 0;
+    for (size_t i = 0; i < GoGameStartMaskedList.size(); ++i)
+        SetActive(GoGameStartMaskedList[i], static_cast<int>(i) == mode - 1);
+}
+
+void GameUIManager::OnChangeGold() {
+    GameDataManager* data = Data();
+    if (!data) return;
+    const int gold = data->Gold();
+    for (const auto& ref : TxtGoldList) SetText(ref, Comma(gold));
+    if (VexorTweenNumberText* counter = DctResCurrGold.get()) counter->SetValueText(gold);
+}
+
+void GameUIManager::OnChangeBuff() {
+    GameDataManager* data = Data();
+    if (!data) return;
+    const int finalLevel = data->FinalBuffLevel();
+    struct Row {
+        BuffButtonCtrl* button;
+        eBuffType buff;
+        int level;
+        int (GameDataManager::*price)(bool, int) const;
+    };
+    const Row rows[] = {
+        {BuffFreezeCtrl.get(), eBuffType::Freeze, data->FreezeBuffLevel(), &GameDataManager::GetFreezeBuffUpgradePrice},
+        {BuffLimitTimeCtrl.get(), eBuffType::LimitTime, data->LimitTimeBuffLevel(),
+         &GameDataManager::GetLimitTimeBuffUpgradePrice},
+        {BuffCoinCtrl.get(), eBuffType::Coin, data->CoinBuffLevel(), &GameDataManager::GetCoinBuffUpgradePrice},
+        {BuffRewardCtrl.get(), eBuffType::Reward, data->RewardBuffLevel(), &GameDataManager::GetRewardBuffUpgradePrice},
+    };
+    for (const Row& row : rows) {
+        if (!row.button) continue;
+        const bool isMax = row.level >= finalLevel;
+        const bool isFree = FreeBuffType == row.buff && row.level < finalLevel;
+        row.button->SetPrice((data->*row.price)(isMax, row.level), isFree);
+        row.button->SetLevel(row.level, isMax);
+    }
+}
+
+void GameUIManager::OnChangePlayer() {
+    GameDataManager* data = Data();
+    if (!data) return;
+    const int c = data->CurrCharacter();
+    const Vexor53::TableCharacter* row = data->GetCharacterData(c);
+    const bool owned = data->HasCharacter(c);
+    const auto priceType = row ? static_cast<ePriceType>(row->PRICE_TYPE) : ePriceType::None;
+
+    SetActive(GoPrevPlayerBtn, c != 1);
+    SetActive(GoNextPlayerBtn, c != data->GetCharacterDataCount());
+
+    if (eng::GameObject* goldBtn = GoPlayerGoldBuyingBtn.get()) {
+        if (eng::Text* price = TxtPriceGold.get(); price && row) {
+            price->text = Comma(row->PRICE);
+            price->color = data->Gold() < row->PRICE ? eng::Color::Red() : eng::Color::White();
+        }
+        goldBtn->SetActive(!owned && priceType == ePriceType::Gold);
+    }
+    if (eng::GameObject* adsBtn = GoPlayerAdsBuyingBtn.get()) {
+        if (eng::Text* price = TxtPriceAds.get(); price && row)
+            price->text = std::to_string(data->GetAdsViewCountForCharacter(row->CHARACTER_INDEX)) + "/" +
+                          std::to_string(row->PRICE);
+        adsBtn->SetActive(!owned && priceType == ePriceType::Ads);
+    }
+
+    SetActive(GoGameStartBtn, owned);
+    SetActive(GoBuffLock, !owned);
+
+    const std::pair<const eng::Ref<BuffButtonCtrl>*, eBuffType> buttons[] = {
+        {&BuffFreezeCtrl, eBuffType::Freeze},
+        {&BuffLimitTimeCtrl, eBuffType::LimitTime},
+        {&BuffCoinCtrl, eBuffType::Coin},
+        {&BuffRewardCtrl, eBuffType::Reward},
+    };
+    for (const auto& [ref, buff] : buttons)
+        if (BuffButtonCtrl* button = ref->get()) button->Enable(data->HasBuffFromCharacter(buff, c));
+
+    FreeBuffType = eBuffType::None;
+    OnChangeBuff();
+}
+
+void GameUIManager::SetIndicator(bool onoff) { SetActive(GoIndicator, onoff); }
+
+// ---- result -----------------------------------------------------------------------------
+
+void GameUIManager::OnResultGame(bool isSuccess) {
+    GameMainManager* main = Main();
+    GameDataManager* data = Data();
+    const eStageMode mode = main ? main->CurrStageMode() : eStageMode::None;
+    const Vexor53::TableStage* stage = main ? main->CurrStageData() : nullptr;
+
+    if (isSuccess) {
+        ResourceManager* res = ResourceManager::Instance();
+        if (eng::ParticleSystem* firework = res ? res->FxResFirework.get() : nullptr) {
+            firework->gameObject()->SetActive(true);
+            firework->Stop();
+            firework->Play();
+            PlaySound(SoundType::ResultFirework);
+        }
+    }
+    IsLuckyExtraReward = false;
+    int baseReward = stage && data ? data->GetBuffAppliedRewardGold(stage->STAGE_REWARD) : 0;
+    const bool goldBonus = mode == eStageMode::GoldBonus;
+    if (goldBonus) {
+        // Every GoldBonus end counts as a clear without a stage reward; the firework above
+        // still followed what the stage controller reported.
+        baseReward = 0;
+        isSuccess = true;
+    }
+
+    SetActive(GoScoreInfo, false);
+    SetActive(GoSkipStageBtn, false);
+
+    const int playedStage = data ? data->Stage() : 0;
+    if (goldBonus) {
+        SetText(TxtResult, "BONUS\nSTAGE " + std::to_string(playedStage) + "\nCOMPLETE!");
+    } else if (isSuccess) {
+        SetText(TxtResult, "STAGE " + std::to_string(playedStage) + "\nSUCCESS!");
+    } else {
+        SetText(TxtResult, "STAGE\nFAIL");
+    }
+    SetText(TxtResLobbyBtn, isSuccess ? "TAP TO NEXT" : "TAP TO RETRY");
+
+    if (data) {
+        if (isSuccess) {
+            data->SetStage(data->Stage() + 1);
+            data->SetStageFailCount(0);
+            OnChangeStage();
+        } else {
+            data->SetStageFailCount(data->StageFailCount() + 1);
+            SetActive(GoSkipStageBtn, data->StageFailCount() > GameConfig::StageFailCountForSkip);
+        }
+    }
+
+    if (GameSoundManager* sound = GameSoundManager::Instance())
+        sound->PlayBgm(0, isSuccess ? kLobbyMusicDelayAfterClear : kLobbyMusicDelayAfterFail);
+
+    SetActive(GoRetryBtn, !isSuccess);
+    SetActive(GoRewardBtnParent, false);
+    SetActive(GoRewardBtn, false);
+    SetObjectActive(ImgAdsRewardBtn, false);
+    const bool rewarded = isSuccess && baseReward > 0;
+    SetObjectActive(DctResRewardGold, rewarded);
+    const bool rewardBuff = data && data->HasBuffFromCharacter(eBuffType::Reward, data->CurrCharacter());
+    SetActive(GoResRewardIcon, !rewardBuff);
+    SetActive(GoResRewardBuffIcon, rewardBuff);
+
+    ShowPanel(Panel::Result);
+    if (VexorTweenNumberText* counter = DctResCurrGold.get(); counter && data) counter->SetValueText(data->Gold());
+
+    lastResult_.count += 1;
+    lastResult_.lastSuccess = isSuccess;
+    lastResult_.lastStage = playedStage;
+
+    // The reward show (count, lucky box, roulette offer and payout) is not built yet: a
+    // rewarded clear stops here without its continue control.
+    if (!rewarded) SetActive(GoRetryBtn, true);
+}
+
+void GameUIManager::OnClickLobby() {
+    PlaySound(SoundType::Click);
+    if (GameMainManager* main = Main()) {
+        main->OnLobbyEnter();
+        if (GameCameraManager* cam = main->CamMng()) cam->SetCamMode(true);
+    }
+    ShowPanel(Panel::Title);
+}
