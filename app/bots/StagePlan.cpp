@@ -80,8 +80,9 @@ int StagePlan::NextSafeFloor(const GameView& v, int after) const {
 int StagePlan::ChooseSafeFloor(const GameView& v, bool& extended) const {
     const int f = v.playerFloor;
     int target = NextSafeFloor(v, f);
-    if (target < 0 || !BehindOnTime(v)) return target;
-    for (;;) {
+    // Past this strike, the rest of the road gets one interval less.
+    const double timeAfter = TimeLeft(v) - v.rules.elecInterval;
+    while (target >= 0 && BehindOnTime(v, target, timeAfter)) {
         const int next = NextSafeFloor(v, target);
         if (next < 0 || (v.rules.goalFloor > 0 && next > v.rules.goalFloor)) break;
         if ((next - f) / kFastRate + kStrikeMargin >= v.remainThunder) break;
@@ -91,12 +92,13 @@ int StagePlan::ChooseSafeFloor(const GameView& v, bool& extended) const {
     return target;
 }
 
-bool StagePlan::BehindOnTime(const GameView& v) const {
-    const int floorsLeft = v.rules.goalFloor - v.playerFloor;
+bool StagePlan::BehindOnTime(const GameView& v, int from, double timeLeft) const {
+    const int floorsLeft = v.rules.goalFloor - from;
     if (floorsLeft <= 0 || v.rules.elecInterval <= 0.f) return false;
+    // One run of electrified floors and its safe floor per strike, on average.
     const double perStrike = (v.rules.elecDistMin + v.rules.elecDistMax) / 2.0 + 1.0;
     const double strikes = std::ceil(floorsLeft / perStrike);
-    return strikes * v.rules.elecInterval > 0.8 * TimeLeft(v);
+    return strikes * v.rules.elecInterval > 0.8 * timeLeft;
 }
 
 double StagePlan::TimeLeft(const GameView& v) {

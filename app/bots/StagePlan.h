@@ -6,9 +6,10 @@
 //   Chaser: stop on the enemy's floor rather than run past it, unless the floor is dropping.
 // - Shepherd: climb; hurry when the farthest free sheep cannot be caught in time at the calm pace.
 // - Race: hurry while a racer is ahead or close behind.
-// - Electric: wait on a safe floor for each strike, then run to the next safe floor (further
-//   when the time limit would not allow one safe floor per strike); never stay on an
-//   electrified floor when the strike comes.
+// - Electric: wait on a safe floor for each strike, then run to the next safe floor; when one
+//   safe floor per strike would miss the time limit, run on to as many more as it takes to
+//   be back on time (as far as the strike allows); never stay on an electrified floor when
+//   the strike comes.
 #include "app/bots/GameView.h"
 
 struct Intent {
@@ -34,7 +35,8 @@ private:
     Intent Electric(const GameView& view, bool struck);
     int NextSafeFloor(const GameView& view, int after) const;
     int ChooseSafeFloor(const GameView& view, bool& extended) const;
-    bool BehindOnTime(const GameView& view) const;
+    // Whether one safe floor per strike from `from` would miss the time limit.
+    bool BehindOnTime(const GameView& view, int from, double timeLeft) const;
     static double TimeLeft(const GameView& view);
     static double DropSlack(const GameView& view);
 

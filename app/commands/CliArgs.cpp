@@ -18,15 +18,13 @@ CLI::Validator FromParser(const std::string& description, std::function<std::str
 }
 }  // namespace
 
-std::optional<int> ParseIntAtLeast(const std::string& text, int min, std::string* error) {
+std::optional<int> ParseIntInRange(const std::string& text, int min, int max, std::string* error) {
     long long value = 0;
-    constexpr long long kMax = 1000000000;
-    if (!ParseWhole(text, value) || value < min) {
-        *error = "expected a whole number of at least " + std::to_string(min) + ", got '" + text + "'";
-        return std::nullopt;
-    }
-    if (value > kMax) {
-        *error = "'" + text + "' is too large (at most " + std::to_string(kMax) + ")";
+    if (!ParseWhole(text, value) || value < min || value > max) {
+        *error = max == kNoUpperBound
+                     ? "expected a whole number of at least " + std::to_string(min) + ", got '" + text + "'"
+                     : "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                           ", got '" + text + "'";
         return std::nullopt;
     }
     return static_cast<int>(value);
@@ -51,17 +49,19 @@ std::optional<StageRange> ParseStageRange(const std::string& text, std::string* 
     const std::string a = text.substr(0, dash);
     const std::string b = dash == std::string::npos ? a : text.substr(dash + 1);
     std::string ignored;
-    const auto first = ParseIntAtLeast(a, 1, &ignored);
-    const auto last = ParseIntAtLeast(b, 1, &ignored);
+    const auto first = ParseIntInRange(a, 1, kNoUpperBound, &ignored);
+    const auto last = ParseIntInRange(b, 1, kNoUpperBound, &ignored);
     if (!first || !last) return fail("");
     if (*first > *last) return fail("the first stage is after the last");
     return StageRange{*first, *last};
 }
 
-CLI::Validator IntAtLeast(int min) {
-    return FromParser("INT>=" + std::to_string(min), [min](const std::string& text) {
+CLI::Validator IntInRange(int min, int max) {
+    const std::string description =
+        max == kNoUpperBound ? "INT>=" + std::to_string(min) : std::to_string(min) + ".." + std::to_string(max);
+    return FromParser(description, [min, max](const std::string& text) {
         std::string error;
-        return ParseIntAtLeast(text, min, &error) ? std::string() : error;
+        return ParseIntInRange(text, min, max, &error) ? std::string() : error;
     });
 }
 
@@ -73,14 +73,14 @@ CLI::Validator SeedValue() {
 }
 
 CLI::Validator StageRangeValue() {
-    return FromParser("A-B", [](const std::string& text) {
+    return FromParser("", [](const std::string& text) {
         std::string error;
         return ParseStageRange(text, &error) ? std::string() : error;
     });
 }
 
 CLI::Validator BotName() {
-    return FromParser(BotKindChoices(), [](const std::string& text) {
+    return FromParser("", [](const std::string& text) {
         return ParseBotKind(text) ? std::string() : "expected one of " + BotKindChoices() + ", got '" + text + "'";
     });
 }
@@ -88,7 +88,7 @@ CLI::Validator BotName() {
 CLI::Validator OneOf(std::vector<std::string> choices) {
     std::string joined;
     for (const auto& c : choices) joined += (joined.empty() ? "" : "|") + c;
-    return FromParser(joined, [choices, joined](const std::string& text) {
+    return FromParser("", [choices, joined](const std::string& text) {
         for (const auto& c : choices)
             if (text == c) return std::string();
         return "expected one of " + joined + ", got '" + text + "'";

@@ -14,14 +14,20 @@ struct StageRange {
     int last = 1;
 };
 
+// Larger counts and stage numbers are refused rather than left to overflow.
+inline constexpr int kNoUpperBound = 1000000000;
+
 // Each returns the value, or nothing with *error set.
-std::optional<int> ParseIntAtLeast(const std::string& text, int min, std::string* error);
+std::optional<int> ParseIntInRange(const std::string& text, int min, int max, std::string* error);
+inline std::optional<int> ParseIntAtLeast(const std::string& text, int min, std::string* error) {
+    return ParseIntInRange(text, min, kNoUpperBound, error);
+}
 std::optional<uint64_t> ParseSeed(const std::string& text, std::string* error);
 // "A-B" with 1 <= A <= B, or a single stage "A".
 std::optional<StageRange> ParseStageRange(const std::string& text, std::string* error);
 
 // Validators for CLI11 options, over the text as given.
-CLI::Validator IntAtLeast(int min);
+CLI::Validator IntInRange(int min, int max = kNoUpperBound);
 CLI::Validator SeedValue();
 CLI::Validator StageRangeValue();
 CLI::Validator BotName();

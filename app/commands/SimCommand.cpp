@@ -25,19 +25,24 @@ std::vector<PlayResult> PlaySimRuns(const SimOptions& o, StageRange stages, cons
     const size_t stageCount = static_cast<size_t>(stages.last - stages.first + 1);
     const size_t total = stageCount * static_cast<size_t>(o.runs);
     std::vector<PlayResult> results(total);
+    const auto play = [&](size_t i) {
+        RunRequest request;
+        request.stage = stages.first + static_cast<int>(i / static_cast<size_t>(o.runs));
+        request.seed = SimRunSeed(o.seed, request.stage, static_cast<int>(i % static_cast<size_t>(o.runs)));
+        std::string message;
+        results[i] = PlayOnce(backend, request, o.bot, &message);
+        // The stage number as asked for, also where the table wraps.
+        results[i].stage = request.stage;
+    };
+    if (total == 0) return results;
+    // The first run goes alone: it gives every per-world slot type of the game its index
+    // before several threads could ask for new ones at once.
+    play(0);
+    if (progress) progress(1, total);
     RunParallel(
-        total, o.jobs,
-        [&](size_t i) {
-            RunRequest request;
-            request.stage = stages.first + static_cast<int>(i / static_cast<size_t>(o.runs));
-            request.seed = SimRunSeed(o.seed, request.stage, static_cast<int>(i % static_cast<size_t>(o.runs)));
-            std::string message;
-            results[i] = PlayOnce(backend, request, o.bot, &message);
-            // The stage number as asked for, also where the table wraps.
-            results[i].stage = request.stage;
-        },
+        total - 1, o.jobs, [&](size_t i) { play(i + 1); },
         [&](size_t done) {
-            if (progress) progress(done, total);
+            if (progress) progress(done + 1, total);
         });
     return results;
 }

@@ -13,7 +13,7 @@ TEST(CliArgs, WholeNumbersWithALowerBound) {
     const Case cases[] = {
         {"1", 1, 1},       {"30", 1, 30},      {"0", 0, 0},     {"0", 1, std::nullopt}, {"-1", 1, std::nullopt},
         {"-1", 0, std::nullopt}, {"", 1, std::nullopt}, {"3x", 1, std::nullopt}, {"+3", 1, std::nullopt},
-        {"1.5", 1, std::nullopt}, {"1000000000", 1, 1000000000}, {"1000000001", 1, std::nullopt},
+        {"1.5", 1, std::nullopt}, {"1000000000", 1, 1000000000}, {"1000000001", 1, std::nullopt}, {"2147483648", 1, std::nullopt},
         {"99999999999999999999", 1, std::nullopt},
     };
     for (const auto& c : cases) {
