@@ -23,6 +23,10 @@ std::string ProgressBar::Render(const std::string& label, size_t done, size_t to
 
 void ProgressBar::Update(size_t done) {
     if (!enabled_) return;
+    // Redraw only when the percentage moves, so thousands of short jobs do not flood the terminal.
+    const size_t percent = total_ == 0 ? 100 : std::min(done, total_) * 100 / total_;
+    if (drawn_ && percent == shownPercent_) return;
+    shownPercent_ = percent;
     out_ << '\r' << Render(label_, done, total_) << std::flush;
     drawn_ = true;
 }

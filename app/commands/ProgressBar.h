@@ -22,6 +22,7 @@ private:
     size_t total_;
     bool enabled_;
     bool drawn_ = false;
+    size_t shownPercent_ = 0;
 };
 
 // True when the standard error stream is a terminal.

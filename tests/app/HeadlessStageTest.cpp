@@ -49,7 +49,8 @@ TEST_P(EveryShippedStage, PerfectBotWinsOnSeveralSeeds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, EveryShippedStage, testing::Range(1, ShippedStageCount() + 1));
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryShippedStage, testing::Range(1, ShippedStageCount() + 1),
+                         [](const testing::TestParamInfo<int>& info) { return "Stage" + std::to_string(info.param); });
 
 TEST(HeadlessStage, AWrongTapLosesInEveryMode) {
     for (int stage : {1, 4, 6, 9, 15}) {
