@@ -17,6 +17,8 @@
 
 namespace VexorLab {
 
+// Part of the framework's surface for managers that want a typed error of their own; the
+// operations below report their failures as std::runtime_error with the message.
 class AbstractDataException : public std::runtime_error {
 public:
     explicit AbstractDataException(const std::string& message) : std::runtime_error(message) {}
@@ -53,13 +55,13 @@ public:
     }
 
     // Appends the record, then indexes it by key. A key already present throws
-    // AbstractDataException; the record stays in the list but not in the index.
+    // std::runtime_error; the record stays in the list but not in the index.
     virtual void RegisterObject(E record) {
         EnsureContainers();
         const K key = record.GetDataID();
         objectList_->push_back(std::move(record));
         if (objectDic_->count(key))
-            throw AbstractDataException("[" + ClassName() + "] 이미 정의된 ID:" + KeyText(key) + " 입니다.");
+            throw std::runtime_error("[" + ClassName() + "] 이미 정의된 ID:" + KeyText(key) + " 입니다.");
         objectDic_->emplace(key, objectList_->size() - 1);
     }
 
@@ -69,10 +71,10 @@ public:
 
     // Never empty: an unknown key, or a manager not yet initialised, throws.
     virtual const E& FindObject(const K& key) const {
-        if (!objectDic_) throw AbstractDataException("아직 초기화 되지 않았습니다." + ClassName());
+        if (!objectDic_) throw std::runtime_error("아직 초기화 되지 않았습니다." + ClassName());
         auto it = objectDic_->find(key);
         if (it == objectDic_->end())
-            throw AbstractDataException("[" + ClassName() + "] 정의되지 않은 id:" + KeyText(key) + " 입니다.");
+            throw std::runtime_error("[" + ClassName() + "] 정의되지 않은 id:" + KeyText(key) + " 입니다.");
         return (*objectList_)[it->second];
     }
 

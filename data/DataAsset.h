@@ -121,12 +121,6 @@ private:
     std::vector<T> datas;
 };
 
-// Raised for a duplicate key while a keyed asset indexes its records.
-class DataAssetException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 template <class T, class J, class K>
 class DataAsset<T, J, K> : public DataAsset<> {
 public:
@@ -147,13 +141,14 @@ public:
                JsonHelper::FieldNamingPolicy namingPolicy) override {
         Build(JsonHelper::FromJson<T>(source, parseType, namingPolicy));
     }
+    // A key already present throws std::runtime_error naming the asset and the key.
     virtual void Build(std::vector<T> resultData) {
         objectList = std::make_unique<std::vector<T>>(std::move(resultData));
         objectDic = std::make_unique<std::map<K, size_t>>();
         for (size_t i = 0; i < objectList->size(); ++i) {
             const K id = (*objectList)[i].GetDataID();
             if (!objectDic->emplace(id, i).second)
-                throw DataAssetException("[" + ClassName() + "] 이미 정의된 ID:" + KeyText(id) + " 입니다.");
+                throw std::runtime_error("[" + ClassName() + "] 이미 정의된 ID:" + KeyText(id) + " 입니다.");
         }
     }
     void Clear() override {

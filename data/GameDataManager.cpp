@@ -61,9 +61,6 @@ void GameDataManager::Awake() {
 }
 
 void GameDataManager::LoadTables() {
-    const auto& stage = AssetStage ? *AssetStage : Vexor53::ShippedTableStageAsset();
-    const auto& character = AssetCharacter ? *AssetCharacter : Vexor53::ShippedTableCharacterAsset();
-    const auto& buff = AssetBuff ? *AssetBuff : Vexor53::ShippedTableBuffAsset();
     auto* stageManager = Vexor53::TableStageManager::Instance();
     auto* characterManager = Vexor53::TableCharacterManager::Instance();
     auto* buffManager = Vexor53::TableBuffManager::Instance();
@@ -75,10 +72,11 @@ void GameDataManager::LoadTables() {
     // unloaded. It is logged here instead of escaping, since an exception out of a
     // creation hook would end the program.
     try {
-        stageManager->Initialization(stage.GetDataArray());
-        characterManager->Initialization(character.GetDataArray());
-        buffManager->Initialization(buff.GetDataArray());
-    } catch (const VexorLab::AbstractDataException& e) {
+        stageManager->Initialization((AssetStage ? *AssetStage : Vexor53::ShippedTableStageAsset()).GetDataArray());
+        characterManager->Initialization(
+            (AssetCharacter ? *AssetCharacter : Vexor53::ShippedTableCharacterAsset()).GetDataArray());
+        buffManager->Initialization((AssetBuff ? *AssetBuff : Vexor53::ShippedTableBuffAsset()).GetDataArray());
+    } catch (const std::exception& e) {
         eng::Log::Error(e.what());
         return;
     }

@@ -107,6 +107,11 @@ public:
     // greets with the player unit. Owning it already changes nothing.
     void OnPurchaseCharacter(int characterIdx, Method::FunctionVoid successCallback = nullptr);
 
+protected:
+    // Loads the three tables, makes an owned character current, applies the frame rate.
+    void Awake() override;
+
+private:
     static constexpr const char* PfKeyBgmMute = "s22bgmmute";
     static constexpr const char* PfKeySfxMute = "s22sfxmute";
     static constexpr const char* pfKeyFrameRate = "s22framerate";
@@ -123,11 +128,6 @@ public:
     static constexpr const char* kCoinLevelKeyPrefix = "s22coinlevel_char";
     static constexpr const char* kRewardLevelKeyPrefix = "s22rewardlevel_char";
 
-protected:
-    // Loads the three tables, makes an owned character current, applies the frame rate.
-    void Awake() override;
-
-private:
     eng::PreferenceStore& Prefs() const;
     int BuffLevel(const char* keyPrefix) const;
     void SetBuffLevel(const char* keyPrefix, int level);

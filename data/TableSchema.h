@@ -21,7 +21,6 @@ template <>
 struct TableTraits<TableStageJson> {
     using Asset = TableStageAsset;
     static constexpr TableKind kind = TableKind::Stage;
-    static constexpr const char* kindName = "stage";
     static constexpr const char* key = "TableStage";
     static constexpr const char* sheetFile = "TableStage.tsv";
     static constexpr const char* assetFile = "TableStageAsset.json";
@@ -33,7 +32,6 @@ template <>
 struct TableTraits<TableCharacterJson> {
     using Asset = TableCharacterAsset;
     static constexpr TableKind kind = TableKind::Character;
-    static constexpr const char* kindName = "character";
     static constexpr const char* key = "TableCharacter";
     static constexpr const char* sheetFile = "TableCharacter.tsv";
     static constexpr const char* assetFile = "TableCharacterAsset.json";
@@ -45,7 +43,6 @@ template <>
 struct TableTraits<TableBuffJson> {
     using Asset = TableBuffAsset;
     static constexpr TableKind kind = TableKind::Buff;
-    static constexpr const char* kindName = "buff";
     static constexpr const char* key = "TableBuff";
     static constexpr const char* sheetFile = "TableBuff.tsv";
     static constexpr const char* assetFile = "TableBuffAsset.json";

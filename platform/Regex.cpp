@@ -1,3 +1,7 @@
+// GCC 12 reports a false maybe-uninitialized inside the std::function members of
+// libstdc++'s regex compiler when building with the sanitizers.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "platform/Regex.h"
 
 namespace eng {

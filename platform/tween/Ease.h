@@ -2,7 +2,9 @@
 // The standard ease curves: each maps the normalised time of a pass, 0 to 1, to the
 // normalised progress of the value. Every ease starts at 0 and ends at 1; Back and Elastic
 // overshoot in between.
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace eng {
 
@@ -22,7 +24,114 @@ enum class Ease : uint8_t {
 
 inline constexpr int kEaseCount = static_cast<int>(Ease::InOutBounce) + 1;
 
-float EaseValue(Ease ease, float t);
 const char* EaseName(Ease ease);
+
+// Defined here so that a tween's step can inline it.
+namespace ease_detail {
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
+inline constexpr float kBack = 1.70158f;             // about a tenth of overshoot
+inline constexpr float kBackInOut = kBack * 1.525f;  // the same overshoot on each half
+inline constexpr float kElasticPeriod = 2.f * kPi / 3.f;
+inline constexpr float kElasticPeriodInOut = 2.f * kPi / 4.5f;
+
+inline float Pow2(float x) { return std::exp2(x); }
+
+inline float OutBounce(float t) {
+    constexpr float n = 7.5625f;
+    constexpr float d = 2.75f;
+    if (t < 1.f / d) return n * t * t;
+    if (t < 2.f / d) {
+        t -= 1.5f / d;
+        return n * t * t + 0.75f;
+    }
+    if (t < 2.5f / d) {
+        t -= 2.25f / d;
+        return n * t * t + 0.9375f;
+    }
+    t -= 2.625f / d;
+    return n * t * t + 0.984375f;
+}
+
+// Power eases: In is t^k, Out mirrors it, InOut joins a compressed In and Out at 0.5.
+inline float IPow(float x, int k) {
+    float r = 1.f;
+    for (int i = 0; i < k; ++i) r *= x;
+    return r;
+}
+inline float InPow(float t, int k) { return IPow(t, k); }
+inline float OutPow(float t, int k) { return 1.f - IPow(1.f - t, k); }
+inline float InOutPow(float t, int k) {
+    return t < 0.5f ? IPow(2.f, k - 1) * IPow(t, k) : 1.f - IPow(-2.f * t + 2.f, k) / 2.f;
+}
+
+}  // namespace ease_detail
+
+inline float EaseValue(Ease ease, float t) {
+    using namespace ease_detail;
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::InSine: return 1.f - std::cos(t * kPi / 2.f);
+        case Ease::OutSine: return std::sin(t * kPi / 2.f);
+        case Ease::InOutSine: return -(std::cos(kPi * t) - 1.f) / 2.f;
+        case Ease::InQuad: return t * t;
+        case Ease::OutQuad: return 1.f - (1.f - t) * (1.f - t);
+        case Ease::InOutQuad: return InOutPow(t, 2);
+        case Ease::InCubic: return InPow(t, 3);
+        case Ease::OutCubic: return OutPow(t, 3);
+        case Ease::InOutCubic: return InOutPow(t, 3);
+        case Ease::InQuart: return InPow(t, 4);
+        case Ease::OutQuart: return OutPow(t, 4);
+        case Ease::InOutQuart: return InOutPow(t, 4);
+        case Ease::InQuint: return InPow(t, 5);
+        case Ease::OutQuint: return OutPow(t, 5);
+        case Ease::InOutQuint: return InOutPow(t, 5);
+        case Ease::InExpo: return t <= 0.f ? 0.f : Pow2(10.f * t - 10.f);
+        case Ease::OutExpo: return t >= 1.f ? 1.f : 1.f - Pow2(-10.f * t);
+        case Ease::InOutExpo:
+            if (t <= 0.f) return 0.f;
+            if (t >= 1.f) return 1.f;
+            return t < 0.5f ? Pow2(20.f * t - 10.f) / 2.f : (2.f - Pow2(-20.f * t + 10.f)) / 2.f;
+        case Ease::InCirc: return 1.f - std::sqrt(std::fmax(0.f, 1.f - t * t));
+        case Ease::OutCirc: return std::sqrt(std::fmax(0.f, 1.f - (t - 1.f) * (t - 1.f)));
+        case Ease::InOutCirc:
+            return t < 0.5f ? (1.f - std::sqrt(std::fmax(0.f, 1.f - 4.f * t * t))) / 2.f
+                            : (std::sqrt(std::fmax(0.f, 1.f - (2.f - 2.f * t) * (2.f - 2.f * t))) + 1.f) / 2.f;
+        case Ease::InBack: return (kBack + 1.f) * t * t * t - kBack * t * t;
+        case Ease::OutBack: {
+            const float u = t - 1.f;
+            return 1.f + (kBack + 1.f) * u * u * u + kBack * u * u;
+        }
+        case Ease::InOutBack: {
+            const float c = kBackInOut;
+            if (t < 0.5f) {
+                const float u = 2.f * t;
+                return u * u * ((c + 1.f) * u - c) / 2.f;
+            }
+            const float u = 2.f * t - 2.f;
+            return (u * u * ((c + 1.f) * u + c) + 2.f) / 2.f;
+        }
+        case Ease::InElastic:
+            if (t <= 0.f) return 0.f;
+            if (t >= 1.f) return 1.f;
+            return -Pow2(10.f * t - 10.f) * std::sin((10.f * t - 10.75f) * kElasticPeriod);
+        case Ease::OutElastic:
+            if (t <= 0.f) return 0.f;
+            if (t >= 1.f) return 1.f;
+            return Pow2(-10.f * t) * std::sin((10.f * t - 0.75f) * kElasticPeriod) + 1.f;
+        case Ease::InOutElastic:
+            if (t <= 0.f) return 0.f;
+            if (t >= 1.f) return 1.f;
+            return t < 0.5f
+                       ? -(Pow2(20.f * t - 10.f) * std::sin((20.f * t - 11.125f) * kElasticPeriodInOut)) / 2.f
+                       : Pow2(-20.f * t + 10.f) * std::sin((20.f * t - 11.125f) * kElasticPeriodInOut) / 2.f + 1.f;
+        case Ease::InBounce: return 1.f - OutBounce(1.f - t);
+        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1.f - OutBounce(1.f - 2.f * t)) / 2.f : (1.f + OutBounce(2.f * t - 1.f)) / 2.f;
+    }
+    return t;
+}
+
 
 }  // namespace eng

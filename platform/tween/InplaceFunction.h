@@ -95,8 +95,9 @@ private:
         other.ops_ = nullptr;
     }
 
-    alignas(kAlignment) mutable unsigned char storage_[Bytes];
+    // The table comes first so that a small capture shares its cache line.
     const Ops* ops_ = nullptr;
+    alignas(kAlignment) mutable unsigned char storage_[Bytes];
 };
 
 }  // namespace eng

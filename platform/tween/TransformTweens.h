@@ -65,6 +65,10 @@ Tween ShakeRotation(TweenManager& tweens, Transform* t, float duration, glm::vec
                     float randomness, bool fadeOut, uint32_t seed);
 Tween ShakeScale(TweenManager& tweens, Transform* t, float duration, glm::vec3 strength, int vibrato,
                  float randomness, bool fadeOut, uint32_t seed);
+inline Tween ShakeRotation(TweenManager& tweens, Transform* t, float duration, float strength, int vibrato,
+                           float randomness, bool fadeOut, uint32_t seed) {
+    return ShakeRotation(tweens, t, duration, glm::vec3(strength), vibrato, randomness, fadeOut, seed);
+}
 inline Tween ShakeScale(TweenManager& tweens, Transform* t, float duration, float strength, int vibrato,
                         float randomness, bool fadeOut, uint32_t seed) {
     return ShakeScale(tweens, t, duration, glm::vec3(strength), vibrato, randomness, fadeOut, seed);
@@ -112,6 +116,10 @@ inline Tween PunchScale(Transform* t, glm::vec3 punch, float duration, int vibra
 inline Tween ShakeRotation(Transform* t, float duration, glm::vec3 strength, int vibrato, float randomness,
                            bool fadeOut, uint32_t seed) {
     return ShakeRotation(TweensOf(t), t, duration, strength, vibrato, randomness, fadeOut, seed);
+}
+inline Tween ShakeRotation(Transform* t, float duration, float strength, int vibrato, float randomness,
+                           bool fadeOut, uint32_t seed) {
+    return ShakeRotation(TweensOf(t), t, duration, glm::vec3(strength), vibrato, randomness, fadeOut, seed);
 }
 inline Tween ShakeScale(Transform* t, float duration, glm::vec3 strength, int vibrato, float randomness,
                         bool fadeOut, uint32_t seed) {

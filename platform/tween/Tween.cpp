@@ -8,15 +8,21 @@
 namespace eng {
 
 Tween Tween::SetId(const TweenId& id) const {
-    if (manager_ && manager_->Resolve(*this)) manager_->ColdAt(slot_).id = id;
+    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
+        manager_->ColdAt(slot_).id = id;
+        // Reclaiming clears the id only when this is set, so it stays set once an id was stored.
+        h->flags |= TweenManager::kHasId;
+    }
     return *this;
 }
 
 Tween Tween::SetEase(Ease ease) const {
     if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
         h->ease = ease;
-        h->flags &= static_cast<uint8_t>(~TweenManager::kCurve);
-        manager_->ColdAt(slot_).curve = AnimationCurve();
+        if (h->flags & TweenManager::kCurve) {
+            h->flags &= static_cast<uint8_t>(~TweenManager::kCurve);
+            manager_->ColdAt(slot_).curve = AnimationCurve();
+        }
     }
     return *this;
 }
@@ -40,7 +46,8 @@ Tween Tween::SetLoops(int loops, LoopType type) const {
 
 Tween Tween::SetDelay(float seconds) const {
     if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr)
-        if (!(h->flags & TweenManager::kStarted)) h->delay = (std::isfinite(seconds) && seconds > 0.f ? seconds : 0.f);
+        if (!(h->flags & TweenManager::kStarted))
+            manager_->ClockAt(slot_).time = std::isfinite(seconds) && seconds > 0.f ? -seconds : 0.f;
     return *this;
 }
 
@@ -69,7 +76,10 @@ Tween Tween::SetUnscaledTime(bool unscaled) const {
 }
 
 Tween Tween::SetOnComplete(TweenCallback step) const {
-    if (manager_ && manager_->Resolve(*this)) manager_->ColdAt(slot_).complete = std::move(step);
+    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
+        manager_->ColdAt(slot_).complete = std::move(step);
+        h->flags |= TweenManager::kHasComplete;
+    }
     return *this;
 }
 
@@ -80,7 +90,7 @@ bool Tween::IsActive() const {
 
 bool Tween::IsPlaying() const {
     const auto* h = manager_ ? manager_->Resolve(*this) : nullptr;
-    return h && manager_->LinkAlive(slot_, *h) && h->delay <= 0.f;
+    return h && manager_->LinkAlive(slot_, *h) && manager_->ClockAt(slot_).time >= 0.f;
 }
 
 void Tween::Kill() const {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <set>
 
 namespace eng {
 
@@ -29,9 +29,11 @@ uint32_t HashInt(int32_t v) {
 
 const std::string* SharedText(std::string_view text) {
     static std::mutex mutex;
-    static std::unordered_set<std::string> texts;
+    static std::set<std::string, std::less<>> texts;  // nodes never move
     std::lock_guard<std::mutex> lock(mutex);
-    return &*texts.emplace(text).first;
+    auto it = texts.find(text);
+    if (it == texts.end()) it = texts.emplace(text).first;
+    return &*it;
 }
 
 }  // namespace

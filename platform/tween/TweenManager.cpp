@@ -41,51 +41,57 @@ uint32_t TweenManager::Acquire(float duration) {
     h.loopType = LoopType::Restart;
     h.flags = 0;
     h.loops = 1;
-    h.pass = 0;
     h.duration = Sanitize(duration);
-    h.delay = 0.f;
-    h.time = 0.f;
+    ClockAt(slot) = Clock{};
     pending_.push_back(slot);
     return slot;
 }
 
-Tween TweenManager::StartValue(ValueKind kind, TweenGetter get, TweenSetter set, TweenValue end, float duration) {
+uint32_t TweenManager::AcquireValue(ValueKind kind, TweenGetter get, TweenValue end, float duration) {
     const uint32_t slot = Acquire(duration);
     Hot& h = HotAt(slot);
     h.track = Track::Value;
     h.valueKind = kind;
-    ::new (static_cast<void*>(&h.payload.value)) ValueTrack{end, end, std::move(set)};
+    h.from = end;
+    h.to = end;
     ColdAt(slot).get = std::move(get);
-    return Tween(this, slot, h.generation);
+    return slot;
 }
 
 Tween TweenManager::StartMotion(const TransformMotion& motion, float duration) {
     if (!motion.target) return Tween();
     const uint32_t slot = Acquire(duration);
-    Hot& h = HotAt(slot);
-    h.track = Track::Motion;
-    ::new (static_cast<void*>(&h.payload.motion)) TransformMotion(motion);
-    return Tween(this, slot, h.generation);
+    HotAt(slot).track = Track::Motion;
+    ::new (static_cast<void*>(&WideAt(slot).motion)) TransformMotion(motion);
+    return Tween(this, slot, ColdAt(slot).generation);
 }
 
 void TweenManager::Reclaim(uint32_t slot) {
+    if (Clear(slot)) free_.push_back(slot);
+}
+
+bool TweenManager::Clear(uint32_t slot) {
     Hot& h = HotAt(slot);
-    if (h.state == State::Free) return;
+    if (h.state == State::Free) return false;
     h.state = State::Done;
-    if (h.track == Track::Value) {
-        h.payload.value.~ValueTrack();
-    } else {
-        h.payload.motion.~TransformMotion();
+    h.set.reset();
+    Wide& w = WideAt(slot);
+    if (h.track == Track::Motion) {
+        w.motion.~TransformMotion();
+    } else if (h.flags & kWideSetter) {
+        w.setter.~TweenSetter();
     }
+    const uint8_t flags = h.flags;
+    h.flags = 0;
     Cold& c = ColdAt(slot);
-    c.id = TweenId();
-    c.link.reset();
     c.get.reset();
-    c.complete.reset();
-    c.curve = AnimationCurve();
-    if (++h.generation == 0) h.generation = 1;
+    if (flags & kLinked) c.link.reset();
+    if (flags & kHasComplete) c.complete.reset();
+    if (flags & kCurve) c.curve = AnimationCurve();
+    if (flags & kHasId) c.id = TweenId();
+    if (++c.generation == 0) c.generation = 1;
     h.state = State::Free;
-    free_.push_back(slot);
+    return true;
 }
 
 // ---- stepping ---------------------------------------------------------------------------
@@ -106,65 +112,73 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     }
     pending_.clear();
 
+    // One sweep over the slots: each tween steps, and the ones still running are carried to
+    // the next list. active_ itself stays as it is during the sweep, so queries from
+    // completion steps see every tween once. Tweens found finished are cleared at once and
+    // their slots freed after the sweep; ones killed after their own step go in the next one.
     const size_t n = active_.size();
+    next_.resize(n);
+    finished_.clear();
+    size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t slot = active_[i];
-        Hot& h = HotAt(slot);
-        if (h.state != State::Active) continue;
-        Step(slot, h, (h.flags & kUnscaled) ? unscaledDt : scaledDt);
-    }
-
-    size_t kept = 0;
-    for (size_t i = 0; i < active_.size(); ++i) {
-        const uint32_t slot = active_[i];
-        if (HotAt(slot).state == State::Active) {
-            active_[kept++] = slot;
+        Chunk& chunk = ChunkOf(slot);
+        const uint32_t index = slot & (kChunkSize - 1);
+        Hot& h = chunk.hot[index];
+        if (h.state == State::Active) Step(slot, h, chunk.clock[index], (h.flags & kUnscaled) ? unscaledDt : scaledDt);
+        if (h.state == State::Active) {
+            next_[kept++] = slot;
         } else {
-            Reclaim(slot);
+            // Cleared while its lines are still in the cache, but not reused before the sweep
+            // ends, so that a query from a completion step never meets it again as a new tween.
+            if (Clear(slot)) finished_.push_back(slot);
         }
     }
-    active_.resize(kept);
+    next_.resize(kept);
+    active_.swap(next_);
+    next_.clear();
+    free_.insert(free_.end(), finished_.begin(), finished_.end());
+    finished_.clear();
 }
 
-void TweenManager::Step(uint32_t slot, Hot& h, float dt) {
-    if (!LinkAlive(slot, h)) {
+[[gnu::always_inline]] inline void TweenManager::Step(uint32_t slot, Hot& h, Clock& c, float dt) {
+    if (((h.flags & kLinked) || h.track == Track::Motion) && !LinkAlive(slot, h)) {
         MarkDone(h);
         return;
     }
-    if (h.delay > 0.f) {
-        h.delay -= dt;
-        if (h.delay > 0.f) return;
-        dt = -h.delay;
-        h.delay = 0.f;
-    }
+    c.time += dt;
+    if (c.time < 0.f) return;  // still waiting out the delay; the remainder past it is kept
     if (!(h.flags & kStarted) && !Begin(slot, h)) return;
-    h.time += dt;
-    if (h.time >= h.duration) {
-        if (h.duration <= 0.f) {
-            if (h.loops >= 0) {
-                Finish(slot, h);
-                return;
-            }
-            ++h.pass;
-            h.time = 0.f;
-        } else {
-            const float passes = std::floor(h.time / h.duration);
-            if (h.loops >= 0 && static_cast<float>(h.pass) + passes >= static_cast<float>(h.loops)) {
-                Finish(slot, h);
-                return;
-            }
-            h.time = std::clamp(h.time - passes * h.duration, 0.f, h.duration);
-            const int64_t pass = static_cast<int64_t>(h.pass) + static_cast<int64_t>(std::min(passes, 1e9f));
-            h.pass = static_cast<int32_t>(std::min<int64_t>(pass, INT32_MAX - 1));
+    if (c.time >= h.duration && !NextPass(slot, h, c)) return;
+    const float p = h.duration > 0.f ? std::min(c.time / h.duration, 1.f) : 1.f;
+    ApplyAt(slot, h, c.pass, p, false);
+}
+
+bool TweenManager::NextPass(uint32_t slot, Hot& h, Clock& c) {
+    if (h.duration <= 0.f) {
+        if (h.loops >= 0) {
+            Finish(slot, h);
+            return false;
         }
-        // An endless tween that does not accumulate only needs to know forwards or backwards.
-        if (h.loops < 0 && h.loopType != LoopType::Incremental) h.pass &= 1;
+        ++c.pass;
+        c.time = 0.f;
+    } else {
+        const float passes = std::floor(c.time / h.duration);
+        if (h.loops >= 0 && static_cast<float>(c.pass) + passes >= static_cast<float>(h.loops)) {
+            Finish(slot, h);
+            return false;
+        }
+        c.time = std::clamp(c.time - passes * h.duration, 0.f, h.duration);
+        const int64_t pass = static_cast<int64_t>(c.pass) + static_cast<int64_t>(std::min(passes, 1e9f));
+        c.pass = static_cast<int32_t>(std::min<int64_t>(pass, INT32_MAX - 1));
     }
-    const float p = h.duration > 0.f ? std::min(h.time / h.duration, 1.f) : 1.f;
-    ApplyAt(slot, h, h.pass, p, false);
+    // An endless tween that does not accumulate only needs to know forwards or backwards.
+    if (h.loops < 0 && h.loopType != LoopType::Incremental) c.pass &= 1;
+    return true;
 }
 
 bool TweenManager::LinkAlive(uint32_t slot, const Hot& h) const {
+    if (h.track == Track::Motion && !WideAt(slot).motion.target) return false;
     return !(h.flags & kLinked) || static_cast<bool>(ColdAt(slot).link);
 }
 
@@ -174,43 +188,51 @@ bool TweenManager::Begin(uint32_t slot, Hot& h) {
         Cold& c = ColdAt(slot);
         if (c.get) {
             const TweenValue start = c.get();
-            h.payload.value.from = start;
+            h.from = start;
         }
         return h.state == State::Active;
     }
-    if (!h.payload.motion.Begin()) {
+    if (!WideAt(slot).motion.Begin()) {
         MarkDone(h);
         return false;
     }
     return true;
 }
 
-float TweenManager::Eased(uint32_t slot, const Hot& h, float p) const {
+inline float TweenManager::Eased(uint32_t slot, const Hot& h, float p) const {
     return (h.flags & kCurve) ? ColdAt(slot).curve.Evaluate(p) : EaseValue(h.ease, p);
 }
 
-bool TweenManager::ApplyAt(uint32_t slot, Hot& h, int pass, float p, bool end) {
+[[gnu::always_inline]] inline bool TweenManager::ApplyAt(uint32_t slot, Hot& h, int pass, float p, bool end) {
     if (h.loopType == LoopType::Yoyo && (pass & 1)) p = 1.f - p;
     // Standard eases end exactly on 0 and 1, so the final step uses those without rounding.
     const float e = end && !(h.flags & kCurve) ? p : Eased(slot, h, p);
     const int cycle = h.loopType == LoopType::Incremental ? pass : 0;
     if (h.track == Track::Value) {
-        ValueTrack& v = h.payload.value;
         TweenValue out;
         if (h.valueKind == ValueKind::Int) {
-            const double a = static_cast<double>(v.from.i);
-            const double b = static_cast<double>(v.to.i);
+            const double a = static_cast<double>(h.from.i);
+            const double b = static_cast<double>(h.to.i);
             const double x = a + (b - a) * (static_cast<double>(cycle) + static_cast<double>(e));
             out.i = static_cast<int64_t>(std::llround(std::clamp(x, double{INT32_MIN}, double{INT32_MAX})));
         } else if (cycle == 0) {
-            out.v = v.from.v * (1.f - e) + v.to.v * e;
+            // The two-product form lands exactly on both ends.
+            out.v = h.from.v * (1.f - e) + h.to.v * e;
         } else {
-            out.v = v.from.v + (v.to.v - v.from.v) * (static_cast<float>(cycle) + e);
+            out.v = h.from.v + (h.to.v - h.from.v) * (static_cast<float>(cycle) + e);
         }
-        v.set(out);
+        if (h.flags & kWideSetter) {
+            WideAt(slot).setter(out);
+        } else {
+            h.set(out);
+        }
         return true;
     }
-    const TransformMotion& m = h.payload.motion;
+    return ApplyMotion(slot, h, cycle, e, end);
+}
+
+bool TweenManager::ApplyMotion(uint32_t slot, Hot& h, int cycle, float e, bool end) {
+    const TransformMotion& m = WideAt(slot).motion;
     if (end ? m.ApplyEnd(cycle, e) : m.Apply(cycle, e)) return true;
     MarkDone(h);
     return false;
@@ -224,13 +246,23 @@ void TweenManager::Finish(uint32_t slot, Hot& h) {
     if (!(h.flags & kStarted) && !Begin(slot, h)) return;
     if (h.state != State::Active) return;
     MarkDone(h);
-    const int last = h.loops >= 0 ? std::max(h.loops, 1) - 1 : h.pass;
+    const int last = h.loops >= 0 ? std::max(h.loops, 1) - 1 : ClockAt(slot).pass;
     if (!ApplyAt(slot, h, last, 1.f, true)) return;
+    if (!(h.flags & kHasComplete)) return;
     Cold& c = ColdAt(slot);
     if (c.complete) c.complete();
 }
 
 // ---- queries and control ----------------------------------------------------------------
+
+template <class F>
+void TweenManager::Visit(uint32_t slot, Hot& h, F& f) {
+    if (LinkAlive(slot, h)) {
+        f(slot, h);
+    } else {
+        MarkDone(h);
+    }
+}
 
 template <class F>
 void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
@@ -241,12 +273,12 @@ void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
     for (size_t i = 0; i < activeCount; ++i) {
         const uint32_t slot = active_[i];
         Hot& h = HotAt(slot);
-        if (h.state == State::Active && ColdAt(slot).id == id) f(slot, h);
+        if (h.state == State::Active && (h.flags & kHasId) && ColdAt(slot).id == id) Visit(slot, h, f);
     }
     for (size_t i = 0; i < pendingCount; ++i) {
         const uint32_t slot = pending_[i];
         Hot& h = HotAt(slot);
-        if (h.state == State::Active && ColdAt(slot).id == id) f(slot, h);
+        if (h.state == State::Active && (h.flags & kHasId) && ColdAt(slot).id == id) Visit(slot, h, f);
     }
 }
 
@@ -255,7 +287,8 @@ bool TweenManager::IsTweening(const TweenId& id) const {
     for (const auto* list : {&active_, &pending_}) {
         for (uint32_t slot : *list) {
             const Hot& h = HotAt(slot);
-            if (h.state == State::Active && LinkAlive(slot, h) && ColdAt(slot).id == id) return true;
+            if (h.state == State::Active && (h.flags & kHasId) && LinkAlive(slot, h) && ColdAt(slot).id == id)
+                return true;
         }
     }
     return false;
@@ -300,7 +333,7 @@ int TweenManager::activeCount() const {
 TweenManager::Hot* TweenManager::Resolve(const Tween& t) const {
     if (t.manager_ != this || (t.slot_ >> kChunkShift) >= chunks_.size()) return nullptr;
     Hot& h = HotAt(t.slot_);
-    return h.generation == t.generation_ && h.state == State::Active ? &h : nullptr;
+    return h.state == State::Active && ColdAt(t.slot_).generation == t.generation_ ? &h : nullptr;
 }
 
 }  // namespace eng

@@ -30,19 +30,23 @@
 // killed silently and never touches the object. A finished tween's handle is inert.
 //
 // Re-entrancy. Completion steps, getters and setters may start, kill and complete tweens,
-// their own id included. Finished tweens keep their slot until the end of the current
-// Update pass and are reclaimed then; new ones wait for the next Update. Complete(id) and
-// Kill(id) act on the tweens active when they are called, so a completion step that starts
-// a new tween under the same id leaves the new one running. Update itself is not
-// re-entrant: a nested call does nothing.
+// their own id included. A finished tween's slot is not reused before the current Update
+// pass ends; new tweens wait for the next Update. Complete(id) and Kill(id) act on the
+// tweens active when they are called, so a completion step that starts a new tween under
+// the same id leaves the new one running. Update is not re-entrant: a call from inside an
+// Update, a Complete or a completion step does nothing.
 //
 // Storage. Slots live in fixed blocks that are reused; starting a tween allocates nothing
 // once the pool and its lists have grown to the peak number of tweens. Setters and getters
-// keep up to 48 bytes of captures in place, completion steps up to 64. Queries by id scan
-// the live tweens.
+// keep up to 48 bytes of captures in place, completion steps up to 64. A step reads one
+// dense cache line per tween and writes eight bytes (plus the transform, or the setter's
+// captures beyond the first eight bytes). Queries by id scan the live tweens.
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Resources.h"
@@ -62,6 +66,8 @@ union TweenValue {
 };
 
 using TweenSetter = InplaceFunction<void(const TweenValue&), 48>;
+// Setters capturing no more than a pointer live with the step's own data.
+using TweenSmallSetter = InplaceFunction<void(const TweenValue&), 8>;
 using TweenGetter = InplaceFunction<TweenValue(), 48>;
 
 class TweenManager {
@@ -83,7 +89,7 @@ public:
         return StartValue(
             ValueKind::Float,
             TweenGetter([g = std::forward<Get>(get)]() mutable { return Vec(static_cast<float>(g()), 0, 0, 0); }),
-            TweenSetter([s = std::forward<Set>(set)](const TweenValue& v) mutable { s(v.v.x); }),
+            [s = std::forward<Set>(set)](const TweenValue& v) mutable { s(v.v.x); },
             Vec(end, 0, 0, 0), duration);
     }
     template <class Get, class Set>
@@ -91,7 +97,7 @@ public:
         return StartValue(
             ValueKind::Int,
             TweenGetter([g = std::forward<Get>(get)]() mutable { return Int(static_cast<int>(g())); }),
-            TweenSetter([s = std::forward<Set>(set)](const TweenValue& v) mutable { s(static_cast<int>(v.i)); }),
+            [s = std::forward<Set>(set)](const TweenValue& v) mutable { s(static_cast<int>(v.i)); },
             Int(end), duration);
     }
     template <class Get, class Set>
@@ -102,7 +108,7 @@ public:
                 const glm::vec2 x = g();
                 return Vec(x.x, x.y, 0, 0);
             }),
-            TweenSetter([s = std::forward<Set>(set)](const TweenValue& v) mutable { s(glm::vec2(v.v)); }),
+            [s = std::forward<Set>(set)](const TweenValue& v) mutable { s(glm::vec2(v.v)); },
             Vec(end.x, end.y, 0, 0), duration);
     }
     template <class Get, class Set>
@@ -113,7 +119,7 @@ public:
                 const glm::vec3 x = g();
                 return Vec(x.x, x.y, x.z, 0);
             }),
-            TweenSetter([s = std::forward<Set>(set)](const TweenValue& v) mutable { s(glm::vec3(v.v)); }),
+            [s = std::forward<Set>(set)](const TweenValue& v) mutable { s(glm::vec3(v.v)); },
             Vec(end.x, end.y, end.z, 0), duration);
     }
     template <class Get, class Set>
@@ -124,9 +130,9 @@ public:
                 const eng::Color c = g();
                 return Vec(c.r, c.g, c.b, c.a);
             }),
-            TweenSetter([s = std::forward<Set>(set)](const TweenValue& v) mutable {
+            [s = std::forward<Set>(set)](const TweenValue& v) mutable {
                 s(eng::Color{v.v.x, v.v.y, v.v.z, v.v.w});
-            }),
+            },
             Vec(end.r, end.g, end.b, end.a), duration);
     }
 
@@ -157,19 +163,14 @@ private:
         kUnscaled = 2,
         kLinked = 4,
         kCurve = 8,
+        kWideSetter = 16,  // the setter lives in Wide
+        kHasId = 32,
+        kHasComplete = 64,
     };
 
-    struct ValueTrack {
-        TweenValue from;
-        TweenValue to;
-        TweenSetter set;
-    };
-
-    // What a step reads and writes, kept in two cache lines per tween.
+    // What a step reads: one cache line per tween, densely packed, written only by the first
+    // step (a value tween with a small setter needs nothing else but its Clock).
     struct alignas(64) Hot {
-        Hot() {}
-        ~Hot() {}
-        uint32_t generation = 1;
         State state = State::Free;
         Track track = Track::Value;
         ValueKind valueKind = ValueKind::Float;
@@ -177,26 +178,39 @@ private:
         LoopType loopType = LoopType::Restart;
         uint8_t flags = 0;
         int32_t loops = 1;
-        int32_t pass = 0;
         float duration = 0.f;
-        float delay = 0.f;
-        float time = 0.f;
-        union Payload {
-            Payload() {}
-            ~Payload() {}
-            ValueTrack value;
-            TransformMotion motion;
-        } payload;
+        TweenValue from{};
+        TweenValue to{};
+        TweenSmallSetter set;
     };
-    static_assert(sizeof(Hot) == 128, "a step should touch two cache lines of its tween");
+    static_assert(sizeof(Hot) == 64, "a value tween's step should read one cache line");
 
-    // What steps rarely need.
+    // What a step writes: time into the current pass (negative while the delay runs) and
+    // the pass number.
+    struct Clock {
+        float time = 0.f;
+        int32_t pass = 0;
+    };
+
+    // A transform tween's motion, or a setter with larger captures; which one is alive is
+    // told by the track and kWideSetter.
+    union Wide {
+        Wide() {}
+        ~Wide() {}
+        TransformMotion motion;
+        TweenSetter setter;
+    };
+
+    // What steps rarely need. The fields every tween uses come first, so that starting and
+    // reclaiming a plain tween touches one cache line here; the flags tell which of the
+    // others are in use.
     struct Cold {
-        TweenId id;
+        uint32_t generation = 1;
         Ref<Object> link;
         TweenGetter get;
         TweenCallback complete;
         AnimationCurve curve;
+        TweenId id;
     };
 
     // While one is alive, Update does nothing: a slot whose step is running must not be reclaimed.
@@ -215,6 +229,8 @@ private:
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
     struct Chunk {
         Hot hot[kChunkSize];
+        Clock clock[kChunkSize];
+        Wide wide[kChunkSize];
         Cold cold[kChunkSize];
     };
 
@@ -229,22 +245,43 @@ private:
         return v;
     }
 
-    Hot& HotAt(uint32_t slot) const { return chunks_[slot >> kChunkShift]->hot[slot & (kChunkSize - 1)]; }
-    Cold& ColdAt(uint32_t slot) const { return chunks_[slot >> kChunkShift]->cold[slot & (kChunkSize - 1)]; }
+    Chunk& ChunkOf(uint32_t slot) const { return *chunks_[slot >> kChunkShift]; }
+    Hot& HotAt(uint32_t slot) const { return ChunkOf(slot).hot[slot & (kChunkSize - 1)]; }
+    Clock& ClockAt(uint32_t slot) const { return ChunkOf(slot).clock[slot & (kChunkSize - 1)]; }
+    Wide& WideAt(uint32_t slot) const { return ChunkOf(slot).wide[slot & (kChunkSize - 1)]; }
+    Cold& ColdAt(uint32_t slot) const { return ChunkOf(slot).cold[slot & (kChunkSize - 1)]; }
     // The slot of a handle while its tween is active, else null.
     Hot* Resolve(const Tween& t) const;
 
-    Tween StartValue(ValueKind kind, TweenGetter get, TweenSetter set, TweenValue end, float duration);
+    template <class W>
+    Tween StartValue(ValueKind kind, TweenGetter get, W&& set, TweenValue end, float duration) {
+        using D = std::decay_t<W>;
+        const uint32_t slot = AcquireValue(kind, std::move(get), end, duration);
+        Hot& h = HotAt(slot);
+        if constexpr (sizeof(D) <= TweenSmallSetter::kCapacity) {
+            h.set = TweenSmallSetter(std::forward<W>(set));
+        } else {
+            ::new (static_cast<void*>(&WideAt(slot).setter)) TweenSetter(std::forward<W>(set));
+            h.flags |= kWideSetter;
+        }
+        return Tween(this, slot, ColdAt(slot).generation);
+    }
+    uint32_t AcquireValue(ValueKind kind, TweenGetter get, TweenValue end, float duration);
     uint32_t Acquire(float duration);
     void Reclaim(uint32_t slot);
+    bool Clear(uint32_t slot);  // destroys what the slot holds; false if it was free already
 
-    void Step(uint32_t slot, Hot& h, float dt);
+    void Step(uint32_t slot, Hot& h, Clock& c, float dt);
+    [[gnu::noinline]] bool NextPass(uint32_t slot, Hot& h, Clock& c);
     bool LinkAlive(uint32_t slot, const Hot& h) const;
-    bool Begin(uint32_t slot, Hot& h);
+    [[gnu::noinline]] bool Begin(uint32_t slot, Hot& h);
     float Eased(uint32_t slot, const Hot& h, float p) const;
     bool ApplyAt(uint32_t slot, Hot& h, int pass, float p, bool end);
+    [[gnu::noinline]] bool ApplyMotion(uint32_t slot, Hot& h, int cycle, float e, bool end);
     void Finish(uint32_t slot, Hot& h);
     void MarkDone(Hot& h) { h.state = State::Done; }
+    template <class F>
+    void Visit(uint32_t slot, Hot& h, F& f);
     template <class F>
     void ForEachActiveWithId(const TweenId& id, F&& f);
 
@@ -252,6 +289,8 @@ private:
     std::vector<uint32_t> free_;
     std::vector<uint32_t> active_;   // stepping, in start order
     std::vector<uint32_t> pending_;  // started since the last Update
+    std::vector<uint32_t> next_;      // Update's sweep: still running
+    std::vector<uint32_t> finished_;  // Update's sweep: cleared, to free after it
     int busy_ = 0;  // Update, Complete or a handle's Complete is running
 };
 

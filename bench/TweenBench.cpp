@@ -1,0 +1,60 @@
+// Tween manager throughput at a load far beyond the game's (it runs tens of tweens):
+// starting and finishing 64k float tweens, and one frame of 64k running ones.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "AllocCounter.h"
+#include "platform/tween/TweenManager.h"
+
+namespace {
+
+constexpr int kTweens = 64 * 1024;
+
+void StartFloats(eng::TweenManager& tweens, std::vector<float>& values, float duration, int loops, int* done) {
+    for (float& v : values) {
+        float* p = &v;
+        auto t = tweens.ToFloat([p] { return *p; }, [p](float x) { *p = x; }, 1.f, duration).SetLoops(loops);
+        if (done) t.OnComplete([done] { ++*done; });
+    }
+}
+
+// Start 64k tweens with completion steps and finish them all in one Update.
+void BM_StartAndComplete64k(benchmark::State& state) {
+    eng::TweenManager tweens;
+    std::vector<float> values(kTweens, 0.f);
+    int done = 0;
+    StartFloats(tweens, values, 0.1f, 1, &done);  // grow the pool once
+    tweens.Update(1.f, 1.f);
+    const bench::AllocationScope allocations;
+    for (auto _ : state) {
+        StartFloats(tweens, values, 0.1f, 1, &done);
+        tweens.Update(1.f, 1.f);
+    }
+    state.counters["allocs_per_round"] =
+        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(values.data());
+    if (done != kTweens * (static_cast<int>(state.iterations()) + 1)) state.SkipWithError("completions missing");
+    state.SetItemsProcessed(state.iterations() * kTweens);
+}
+BENCHMARK(BM_StartAndComplete64k)->Unit(benchmark::kMillisecond);
+
+// One frame of 64k running (endless) tweens with the default ease.
+void BM_Update64kRunning(benchmark::State& state) {
+    eng::TweenManager tweens;
+    std::vector<float> values(kTweens, 0.f);
+    StartFloats(tweens, values, 1.f, -1, nullptr);
+    tweens.Update(1.f / 60.f, 1.f / 60.f);
+    const bench::AllocationScope allocations;
+    for (auto _ : state) {
+        tweens.Update(1.f / 60.f, 1.f / 60.f);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_update"] =
+        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
+    if (tweens.activeCount() != kTweens) state.SkipWithError("tweens finished");
+    state.SetItemsProcessed(state.iterations() * kTweens);
+}
+BENCHMARK(BM_Update64kRunning)->Unit(benchmark::kMillisecond);
+
+}  // namespace
