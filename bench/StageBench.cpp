@@ -40,7 +40,7 @@ void BM_StageFrame(benchmark::State& state) {
     for (int run = 0; run < 2; ++run) {
         f.PlayPerfect(300.f);
         f.RunFor(1.f);
-        f.ReturnToLobby();
+        f.ReturnToLobby(stage);
         f.PressStart();
     }
     std::vector<double> samples;
@@ -51,7 +51,7 @@ void BM_StageFrame(benchmark::State& state) {
         if (f.Ended()) {
             state.PauseTiming();
             f.RunFor(1.f);
-            f.ReturnToLobby();
+            f.ReturnToLobby(stage);
             f.PressStart();
             state.ResumeTiming();
         }

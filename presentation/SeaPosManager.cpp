@@ -18,7 +18,7 @@ void SeaPosManager::Init(PlayerUnit* player) {
     if (player) transform()->setPosition(SeaPointUnder(player->transform()));
 }
 
-void SeaPosManager::Update() {
+void SeaPosManager::LateUpdate() {
     PlayerUnit* player = Player.get();
     if (!player) return;
     const float k = std::min(1.f, 3.f * world().time().deltaTime);

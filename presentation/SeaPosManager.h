@@ -12,7 +12,7 @@ public:
     PlayerUnit* GetPlayer() const { return Player.get(); }
 
 protected:
-    void Update() override;
+    void LateUpdate() override;
     void WipeFields() override;
 
 private:

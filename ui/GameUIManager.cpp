@@ -459,8 +459,8 @@ void GameUIManager::OnResultGame(bool isSuccess) {
     lastResult_.lastSuccess = isSuccess;
     lastResult_.lastStage = playedStage;
 
-    // The reward show (count, lucky box, roulette offer and payout) is not built yet: a
-    // rewarded clear stops here without its continue control.
+    // The reward show (hiding the roulette, the count, the lucky box, the offer and the
+    // payout) is not built yet: a rewarded clear stops here, without its continue control.
     if (!rewarded) SetActive(GoRetryBtn, true);
 }
 

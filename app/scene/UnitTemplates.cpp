@@ -133,7 +133,10 @@ std::vector<RaceUnit*> PlaceRacers(eng::World& world, eng::Transform* parent, in
         const eng::Color color = colors[i % static_cast<int>(std::size(colors))];
         Figure figure{SharedMaterial(world, name + "_Body", color), face,
                       SharedMaterial(world, name + "_Cap", {color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, 1.f})};
+        // Hidden and apart until a race takes them from the pool.
         eng::GameObject* root = world.CreateGameObject(name, parent);
+        root->transform()->setLocalPosition({-10.f - 2.f * static_cast<float>(i), -20.f, 0.f});
+        root->SetActive(false);
         root->setTag("Racer");
         racers.push_back(root->AddComponent<RaceUnit>());
         AddUnitBody(root, {"Idle", "falling"});

@@ -172,17 +172,17 @@ TEST(SoundVariants, DrawBoundariesPickTheVariantOfTheirUpperRange) {
 TEST_F(SoundWorld, RandomHelpersPlayTheVariantOfTheWorldsNextDraw) {
     struct Helper {
         const char* name;
-        void (GameSoundManager::*play)(float);
+        void (*play)(GameSoundManager*, float);
         SoundType first;
         int variants;
     };
     const Helper helpers[] = {
-        {"Go", &GameSoundManager::PlayRandGoSound, SoundType::VoiceGo1, 2},
-        {"YouWin", &GameSoundManager::PlayRandYouWinSound, SoundType::VoiceYouWin1, 2},
-        {"PlayerYehoo", &GameSoundManager::PlayRandPlayerYehooSound, SoundType::PlayerYehoo1, 2},
-        {"SheepCatch", &GameSoundManager::PlayRandSheepCatchSound, SoundType::SheepCatch1, 5},
-        {"PimbleYehoo", &GameSoundManager::PlayRandPimbleYehooSound, SoundType::PimbleYehoo1, 5},
-        {"Ouch", &GameSoundManager::PlayRandOuchSound, SoundType::Ouch1, 5},
+        {"Go", [](GameSoundManager* m, float d) { m->PlayRandGoSound(d); }, SoundType::VoiceGo1, 2},
+        {"YouWin", [](GameSoundManager* m, float d) { m->PlayRandYouWinSound(d); }, SoundType::VoiceYouWin1, 2},
+        {"PlayerYehoo", [](GameSoundManager* m, float d) { m->PlayRandPlayerYehooSound(d); }, SoundType::PlayerYehoo1, 2},
+        {"SheepCatch", [](GameSoundManager* m, float d) { m->PlayRandSheepCatchSound(d); }, SoundType::SheepCatch1, 5},
+        {"PimbleYehoo", [](GameSoundManager* m, float d) { m->PlayRandPimbleYehooSound(d); }, SoundType::PimbleYehoo1, 5},
+        {"Ouch", [](GameSoundManager* m, float d) { m->PlayRandOuchSound(d); }, SoundType::Ouch1, 5},
     };
     for (const Helper& h : helpers) {
         std::vector<int> seen(static_cast<size_t>(h.variants), 0);
@@ -192,7 +192,7 @@ TEST_F(SoundWorld, RandomHelpersPlayTheVariantOfTheWorldsNextDraw) {
             std::vector<int> before;
             for (int v = 0; v < h.variants; ++v)
                 before.push_back(Src(sm, static_cast<SoundType>(static_cast<int>(h.first) + v))->playCount());
-            (sm->*h.play)(0.25f);
+            h.play(sm, 0.25f);
             for (int v = 0; v < h.variants; ++v) {
                 eng::AudioSource* src = Src(sm, static_cast<SoundType>(static_cast<int>(h.first) + v));
                 EXPECT_EQ(src->playCount() - before[static_cast<size_t>(v)], v == expected ? 1 : 0)

@@ -136,7 +136,8 @@ TEST(StageFlow, PerfectTapsWinAndAWrongTapLosesEveryModeOverSeveralSeeds) {
                 ASSERT_TRUE(f.Ended());
                 EXPECT_FALSE(f.Outcome().isSuccess);
                 EXPECT_EQ(f.ScreenResults(), 1);
-                EXPECT_FALSE(GameUIManager::Instance()->LastResult().lastSuccess);
+                // The result screen counts every GoldBonus end as a clear.
+                EXPECT_EQ(GameUIManager::Instance()->LastResult().lastSuccess, f.mode() == eStageMode::GoldBonus);
                 EXPECT_EQ(f.PlayCount(SoundType::AudienceHahaha), 1);
                 EXPECT_EQ(f.PlayCount(c.loseVoice), 1);
             }

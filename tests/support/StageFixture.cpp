@@ -12,10 +12,10 @@
 StageFixture::StageFixture(Options options) : dt_(options.dt) {
     world_ = std::make_unique<eng::World>(eng::WorldConfig{.seed = options.seed});
     eng::PreferenceStore& prefs = world_->prefs();
-    prefs.SetInt(GameDataManager::pfKeyStage, options.stage);
+    prefs.SetInt("s22stage", options.stage);
     if (options.character > 0) {
-        prefs.SetInt(GameDataManager::pfKeyCharacter, options.character);
-        prefs.SetString(GameDataManager::pfKeyCharacterInven, std::to_string(options.character));
+        prefs.SetInt("s22character", options.character);
+        prefs.SetString("s22characterInven", std::to_string(options.character));
     }
     if (options.prefs) options.prefs(prefs);
     scene_ = BuildGameScene(*world_, options.scene);
@@ -32,7 +32,9 @@ void StageFixture::PressStart() {
     resultsAtStart_ = scene_.main->LastOutcome().resultCount;
 }
 
-void StageFixture::ReturnToLobby() {
+void StageFixture::ReturnToLobby(int stage) {
+    if (stage > 0)
+        if (GameDataManager* data = GameDataManager::Instance()) data->SetStage(stage);
     if (GameUIManager* ui = GameUIManager::Instance()) ui->OnClickLobby();
     resultsAtStart_ = scene_.main->LastOutcome().resultCount;
 }

@@ -50,8 +50,9 @@ public:
 
     // The start control of the lobby (the in-game screen's start handler).
     void PressStart();
-    // The result screen's continue control: back to the lobby, which builds the stage anew.
-    void ReturnToLobby();
+    // The result screen's continue control: back to the lobby, which builds the stored stage
+    // anew (a clear has moved it on); with a stage number, that stage is stored first.
+    void ReturnToLobby(int stage = 0);
     // One tap on the left or right half of the screen, then one frame.
     void Tap(bool right);
     // A tap on the side where the road continues from the player's floor, or on the other one.

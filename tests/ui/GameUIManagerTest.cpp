@@ -455,4 +455,61 @@ TEST_F(StageWorld, ContinueReturnsToTheLobbyOfTheNextStage) {
     for (const auto& txt : ui()->TxtStageList) EXPECT_EQ(txt->text, "STAGE 6");
 }
 
+// ---- whole stages through the screens ---------------------------------------------------
+
+struct PlayedWorld : StageWorld {
+    // A tap on the half of the screen that leads onto the road (or off it).
+    void Tap(bool ontoRoad) {
+        const RoadFloorData* floor = main()->FindRoadData(main()->Player->CurrFloor);
+        ASSERT_NE(floor, nullptr);
+        const bool right = (floor->NextRight == eRoadType::Road) == ontoRoad;
+        world.input().PressPointer({right ? 900.f : 100.f, 800.f});
+    }
+    bool RunUntilResult(float seconds, bool tapOntoRoad, int framesBetweenTaps) {
+        for (int f = 0; f < static_cast<int>(seconds / kFrame); ++f) {
+            if (Shown(ui()->GoResultUI)) return true;
+            if (f % framesBetweenTaps == 0 && main()->IsGamePlaying && !main()->Player->IsMoveLock) Tap(tapOntoRoad);
+            world.Step(kFrame);
+        }
+        return Shown(ui()->GoResultUI);
+    }
+};
+
+TEST_F(PlayedWorld, EveryModePlaysFromTheStartButtonToAResultAndBackToTheLobby) {
+    Build(1);
+    for (int stage = 1; stage <= 5; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        if (stage > 1) {
+            data()->SetStage(stage);
+            ui()->OnClickLobby();
+            world.Step(kFrame);
+        }
+        ASSERT_TRUE(ui()->GoGameStartBtn->GetComponent<eng::Button>()->Click());
+        world.Step(kFrame);
+        ASSERT_TRUE(main()->IsGamePlaying);
+        ASSERT_TRUE(RunUntilResult(5.f, false, 1000));
+        const bool bonus = stage == static_cast<int>(eStageMode::GoldBonus);
+        EXPECT_EQ(ui()->TxtResult->text, bonus ? "BONUS\nSTAGE 5\nCOMPLETE!" : "STAGE\nFAIL");
+        EXPECT_EQ(ui()->LastResult().count, stage);
+        ASSERT_TRUE(Shown(ui()->GoRetryBtn));
+        ASSERT_TRUE(ui()->GoRetryBtn->GetComponent<eng::Button>()->Click());
+        world.Step(kFrame);
+        EXPECT_TRUE(Shown(ui()->GoTitleUI));
+        EXPECT_FALSE(main()->IsGamePlaying);
+    }
+}
+
+TEST_F(PlayedWorld, AChaserCaughtOnTheRoadClearsTheStage) {
+    Build(static_cast<int>(eStageMode::Chaser));
+    ui()->OnClickGameStart();
+    world.Step(kFrame);
+    ASSERT_TRUE(RunUntilResult(20.f, true, 10));
+    EXPECT_TRUE(main()->LastOutcome().isSuccess);
+    EXPECT_EQ(ui()->TxtResult->text, "STAGE 1\nSUCCESS!");
+    EXPECT_EQ(ui()->TxtResLobbyBtn->text, "TAP TO NEXT");
+    EXPECT_EQ(data()->Stage(), 2);
+    EXPECT_TRUE(Shown(ui()->DctResRewardGold));
+    EXPECT_EQ(ui()->TxtInGameDistance->text, "0") << "the distance closed to the catch";
+}
+
 }  // namespace
