@@ -16,6 +16,9 @@ namespace {
 // The result screen needs a few seconds of counting and waiting; twenty is well beyond it.
 constexpr int kMaxRewardFrames = 60 * 20;
 
+// The stored stage, as the progress store keeps it on the device.
+constexpr const char* kStoredStageKey = "s22stage";
+
 bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
 }  // namespace
 
@@ -27,7 +30,7 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     }
     // The stored stage is what lobby entry builds, so it must be in place before the
     // managers are created.
-    if (request.stage > 0) world_->prefs().SetInt(GameDataManager::pfKeyStage, request.stage);
+    if (request.stage > 0) world_->prefs().SetInt(kStoredStageKey, request.stage);
     scene_ = BuildGameScene(*world_);
     world_->Step(kFrameDt);  // the scene starts: lobby entry
     view_.road = this;
