@@ -137,9 +137,14 @@ void WriteSimCsv(std::ostream& out, const std::vector<StageSummary>& summaries) 
 
 int RunSim(const SimOptions& o, const GameBackend& backend, std::ostream& out, std::ostream& err, bool progressBar) {
     const StageRange stages = o.stages ? *o.stages : StageRange{1, backend.stageCount()};
+    const size_t total = static_cast<size_t>(stages.last - stages.first + 1) * static_cast<size_t>(o.runs);
+    if (total > kMaxSimRuns) {
+        err << "stairhop: sim: " << total << " runs asked for (stages x --runs); at most " << kMaxSimRuns
+            << " in one go\n";
+        return 2;
+    }
     std::vector<PlayResult> results;
     try {
-        const size_t total = static_cast<size_t>(stages.last - stages.first + 1) * static_cast<size_t>(o.runs);
         ProgressBar bar(err, "sim", total, progressBar);
         results = PlaySimRuns(o, stages, backend, [&bar](size_t done, size_t) { bar.Update(done); });
     } catch (const std::exception& e) {

@@ -13,6 +13,9 @@
 #include "app/commands/HeadlessGame.h"
 #include "app/commands/PlayLoop.h"
 
+// A larger simulation is refused as a usage error rather than left to exhaust memory.
+inline constexpr size_t kMaxSimRuns = 10000000;
+
 struct SimOptions {
     std::optional<StageRange> stages;  // default: every shipped stage
     int runs = 20;

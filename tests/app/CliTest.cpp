@@ -41,6 +41,7 @@ TEST(Cli, ArgumentErrorsExitWithTwoAndSayWhatIsWrong) {
         {{"sim", "--stages", "1-x"}, {"--stages", "'1-x'"}},
         {{"sim", "--format", "xml"}, {"--format", "table|json|csv"}},
         {{"sim", "--jobs", "0"}, {"--jobs"}},
+        {{"sim", "--stages", "1-1000000", "--runs", "100"}, {"100000000 runs", "at most"}},
         {{"frobnicate"}, {"frobnicate"}},
     };
     for (const auto& c : cases) {
