@@ -5,17 +5,89 @@
 
 #include "app/ProfileCommand.h"
 #include "app/TableCli.h"
+#include "app/commands/CliArgs.h"
+#include "app/commands/DemoCommand.h"
+#include "app/commands/HeadlessStage.h"
+#include "app/commands/PlayCommand.h"
+#include "app/commands/ProgressBar.h"
+#include "app/commands/RoadCommand.h"
+#include "app/commands/SimCommand.h"
 
 namespace cli {
 
 namespace {
 constexpr int kUsageError = 2;
+constexpr int kMaxRoadFloor = 100000;
+
+// Option texts as given; each has been checked by its validator when parsing succeeds.
+struct Texts {
+    std::string stage, seed = "1", bot, to = "0", stages, runs = "20", format = "table", jobs;
+};
+
+int Number(const std::string& text) {
+    std::string ignored;
+    return *ParseIntInRange(text, 0, kNoUpperBound, &ignored);
 }
+uint64_t Seed(const std::string& text) {
+    std::string ignored;
+    return *ParseSeed(text, &ignored);
+}
+}  // namespace
 
 int Run(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    return Run(args, StageBackend(), std::cout, std::cerr);
+}
+
+int Run(const std::vector<std::string>& args, const GameBackend& backend, std::ostream& out, std::ostream& err) {
     CLI::App app{"Stairhop: climb the zig-zag road, one tap per floor.", "stairhop"};
     app.set_version_flag("--version", std::string("stairhop ") + STAIRHOP_VERSION);
     app.require_subcommand(0, 1);
+
+    Texts play;
+    bool headless = false;
+    std::string playProfile;
+    auto* playCmd = app.add_subcommand("play", "Let a bot play one stage and print its result as one JSON line");
+    playCmd->add_flag("--headless", headless, "Play without a display (required: this build has none)");
+    playCmd->add_option("--stage", play.stage, "Stage number (default: the profile's stored stage)")
+        ->check(IntInRange(1))
+        ->type_name("N");
+    playCmd->add_option("--seed", play.seed, "Seed of the run (default 1)")->check(SeedValue())->type_name("S");
+    playCmd->add_option("--bot", play.bot, "Who plays: " + BotKindChoices() + " (default perfect)")
+        ->check(BotName())
+        ->type_name("BOT");
+    playCmd->add_option("--profile", playProfile,
+                        "Play on this profile directory and keep the progress there (default: a fresh profile "
+                        "in memory)")
+        ->type_name("DIR");
+
+    Texts road;
+    auto* roadCmd = app.add_subcommand("road", "Print the floors a stage generates, one JSON line per floor");
+    roadCmd->add_option("--stage", road.stage, "Stage number")->required()->check(IntInRange(1))->type_name("N");
+    roadCmd->add_option("--seed", road.seed, "Seed of the run (default 1)")->check(SeedValue())->type_name("S");
+    roadCmd->add_option("--to", road.to, "Extend the road as the jumps up to this floor would (default 0)")
+        ->check(IntInRange(0, kMaxRoadFloor))
+        ->type_name("F");
+
+    Texts sim;
+    sim.bot = "human";
+    auto* simCmd = app.add_subcommand("sim", "Play many runs of a range of stages and report how the bot fared");
+    simCmd->add_option("--stages", sim.stages, "Stages A-B (default: every shipped stage)")
+        ->check(StageRangeValue())
+        ->type_name("A-B");
+    simCmd->add_option("--runs", sim.runs, "Runs per stage (default 20)")->check(IntInRange(1))->type_name("K");
+    simCmd->add_option("--bot", sim.bot, "Who plays: " + BotKindChoices() + " (default human)")
+        ->check(BotName())
+        ->type_name("BOT");
+    simCmd->add_option("--seed", sim.seed, "Seed the run seeds derive from (default 1)")
+        ->check(SeedValue())
+        ->type_name("S");
+    simCmd->add_option("--format", sim.format, "Report format: table, json or csv (default table)")
+        ->check(OneOf({"table", "json", "csv"}))
+        ->type_name("FORMAT");
+    simCmd->add_option("--jobs", sim.jobs, "Worker threads (default: one per core)")
+        ->check(IntInRange(1, 1024))
+        ->type_name("J");
 
     ProfileOptions profile;
     auto* profileCmd = app.add_subcommand("profile", "Show, set or clear the stored preferences of a profile");
@@ -29,29 +101,65 @@ int Run(int argc, char** argv) {
     auto* reset = profileCmd->add_subcommand("reset", "Clear every stored preference");
     reset->add_flag("--yes", profile.yes, "Do not ask for confirmation");
 
-    int tableExit = 0;
-    CLI::App* tableCmd = AddTableCommands(app, tableExit);
+    int tableExitCode = 0;
+    CLI::App* tableCmd = AddTableCommands(app, tableExitCode);
+    // Set last: subcommands made after it would repeat it under their own help.
+    app.footer("Without a command, and with no display (this build has none), a human-like bot plays the\n"
+               "first stages headless and tells how each went.");
 
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return app.exit(e, out, err);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return app.exit(e, out, err);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "stairhop: " << e.what() << "\nTry 'stairhop --help' for more information.\n";
+        err << "stairhop: " << e.what() << "\nTry 'stairhop --help' for more information.\n";
         return kUsageError;
     }
 
-    if (tableCmd->parsed()) return tableExit;
+    if (playCmd->parsed()) {
+        if (!headless) {
+            err << "stairhop: play: this build has no display; add --headless to let a bot play\n";
+            return kUsageError;
+        }
+        PlayOptions o;
+        o.stage = play.stage.empty() ? 0 : Number(play.stage);
+        o.seed = Seed(play.seed);
+        if (!play.bot.empty()) o.bot = *ParseBotKind(play.bot);
+        o.profileDir = playProfile;
+        return RunPlay(o, backend, out, err);
+    }
+    if (roadCmd->parsed()) {
+        RoadOptions o;
+        o.stage = Number(road.stage);
+        o.seed = Seed(road.seed);
+        o.to = Number(road.to);
+        return RunRoad(o, backend, out, err);
+    }
+    if (simCmd->parsed()) {
+        SimOptions o;
+        if (!sim.stages.empty()) {
+            std::string ignored;
+            o.stages = ParseStageRange(sim.stages, &ignored);
+        }
+        o.runs = Number(sim.runs);
+        o.bot = *ParseBotKind(sim.bot);
+        o.seed = Seed(sim.seed);
+        o.format = sim.format;
+        o.jobs = sim.jobs.empty() ? 0 : Number(sim.jobs);
+        return RunSim(o, backend, out, err, &err == &std::cerr && StderrIsTerminal());
+    }
     if (profileCmd->parsed()) {
         profile.action = show->parsed() ? "show" : set->parsed() ? "set" : "reset";
-        return RunProfile(profile, std::cin, std::cout, std::cerr);
+        return RunProfile(profile, std::cin, out, err);
     }
-    std::cout << app.help();
-    return 0;
+    if (tableCmd->parsed()) return tableExitCode;
+    return RunDemo(DemoOptions{}, backend, out, err);
 }
 
 }  // namespace cli

@@ -1,0 +1,166 @@
+#include "app/commands/HeadlessStage.h"
+
+#include "data/GameDataManager.h"
+#include "data/TableAssets.h"
+#include "data/TableStage.h"
+#include "platform/PreferenceStore.h"
+#include "platform/World.h"
+#include "stage/EnemyUnit.h"
+#include "stage/GameMainManager.h"
+#include "stage/PlayerUnit.h"
+#include "stage/RaceUnit.h"
+#include "stage/SheepUnit.h"
+#include "ui/GameUIManager.h"
+
+namespace {
+// The result screen needs a few seconds of counting and waiting; twenty is well beyond it.
+constexpr int kMaxRewardFrames = 60 * 20;
+
+// The stored stage, as the progress store keeps it on the device.
+constexpr const char* kStoredStageKey = "s22stage";
+
+bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
+}  // namespace
+
+HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
+    world_ = std::make_unique<eng::World>(eng::WorldConfig{.seed = request.seed});
+    if (!request.profileDir.empty()) {
+        const std::string path = eng::PreferenceStore::PathInProfileDir(request.profileDir);
+        world_->setPrefs(eng::PreferenceStore::OpenFile(path, message));
+    }
+    // The stored stage is what lobby entry builds, so it must be in place before the
+    // managers are created.
+    if (request.stage > 0) world_->prefs().SetInt(kStoredStageKey, request.stage);
+    scene_ = BuildGameScene(*world_);
+    world_->Step(kFrameDt);  // the scene starts: lobby entry
+    view_.road = this;
+    ReadRules();
+}
+
+HeadlessStage::~HeadlessStage() = default;
+
+void HeadlessStage::ReadRules() {
+    GameMainManager& m = *scene_.main;
+    resultsBefore_ = m.LastOutcome().resultCount;
+    rules_ = {};
+    rules_.stage = scene_.data ? scene_.data->Stage() : 0;
+    rules_.mode = m.CurrStageMode();
+    if (const Vexor53::TableStage* t = m.CurrStageData()) {
+        rules_.theme = t->STAGE_THEME;
+        rules_.goalFloor = t->GOAL_FLOOR;
+        rules_.dropStartDelay = t->DROP_START_DELAY;
+        rules_.dropInterval = t->DROP_INTERVAL;
+        rules_.elecInterval = t->ELEC_INTERVAL_TIME;
+        rules_.elecDistMin = t->ELEC_DIST_FLOOR_MIN;
+        rules_.elecDistMax = t->ELEC_DIST_FLOOR_MAX;
+        rules_.enemyJumpIntervalMin = t->ENEMY_JUMP_INTERVAL_MIN;
+        rules_.enemyJumpIntervalMax = t->ENEMY_JUMP_INTERVAL_MAX;
+        rules_.enemyCount = t->ENEMY_COUNT;
+    }
+    view_.rules = rules_;
+}
+
+int HeadlessStage::Gold() const { return scene_.data ? scene_.data->Gold() : 0; }
+
+void HeadlessStage::PressStart() {
+    goldAtStart_ = Gold();
+    resultsBefore_ = scene_.main->LastOutcome().resultCount;
+    if (scene_.ui) scene_.ui->OnClickGameStart();
+}
+
+void HeadlessStage::Press(const Tap& tap) {
+    eng::Input& input = world_->input();
+    if (tap.via == Tap::Via::Pointer) {
+        input.PressPointer(tap.position);
+    } else if (tap.right) {
+        input.PressRight();
+    } else {
+        input.PressLeft();
+    }
+}
+
+void HeadlessStage::Step() { world_->Step(kFrameDt); }
+
+const GameView& HeadlessStage::View() {
+    GameMainManager& m = *scene_.main;
+    GameView& v = view_;
+    v.screenWidth = world_->input().screenWidth();
+    v.screenHeight = world_->input().screenHeight();
+    v.running = m.IsGamePlaying;
+    v.ended = m.LastOutcome().resultCount > resultsBefore_;
+    v.clockStarted = v.running && scene_.ui && !scene_.ui->IsEnableTouchTutorial();
+    const PlayerUnit* p = m.Player.get();
+    v.playerFloor = p ? p->CurrFloor : 0;
+    v.playerLocked = !p || p->IsMoveLock || p->IsKnockback;
+    v.playingTime = m.GamePlayingTime();
+    v.limitTime = m.StageLimitTime;
+    v.remainThunder = m.RemainThunderTime();
+    v.deadlineFloor = m.DeadlineFloor;
+    const EnemyUnit* enemy = m.Enemy.get();
+    v.enemyFloor = enemy && enemy->gameObject()->activeSelf() ? enemy->CurrFloor : -1;
+    v.racerFloors.clear();
+    for (const auto& r : m.RacerList)
+        if (r) v.racerFloors.push_back(r->CurrFloor);
+    v.freeSheepFloors.clear();
+    for (const auto& s : m.SheepList)
+        if (s && !s->IsArrested) v.freeSheepFloors.push_back(s->CurrFloor);
+    v.sheepCaught = m.GetArrestedSheepCount();
+    return v;
+}
+
+RunEnd HeadlessStage::Outcome() const {
+    const GameMainManager& m = *scene_.main;
+    RunEnd e;
+    e.success = m.LastOutcome().isSuccess;
+    e.sheepCaught = m.GetArrestedSheepCount();
+    e.rank = m.CurrStageMode() == eStageMode::Race ? m.GetPlayerRankOnRace() : 0;
+    // Gold moves during a run only by coins, each worth the same.
+    const int perCoin = scene_.data ? scene_.data->GetBuffAppliedCoinPerGold() : 0;
+    e.coins = perCoin > 0 ? (Gold() - goldAtStart_) / perCoin : 0;
+    return e;
+}
+
+int HeadlessStage::CollectReward() {
+    GameUIManager* ui = scene_.ui.get();
+    if (!ui) return 0;
+    int frames = 0;
+    // The continue control shows once the screen is complete: at once after a failure or a
+    // clear without reward, else at the end of the payout.
+    while (frames < kMaxRewardFrames && !Shown(ui->GoRetryBtn)) {
+        Step();
+        ++frames;
+    }
+    return frames;
+}
+
+void HeadlessStage::ContinueToLobby() {
+    if (scene_.ui) scene_.ui->OnClickLobby();
+    Step();
+    ReadRules();
+}
+
+void HeadlessStage::ExtendRoadTo(int floor) {
+    GameMainManager& m = *scene_.main;
+    for (int f = 1; f <= floor; ++f) m.OnJumpUnit(f, false);
+}
+
+std::vector<RoadFloorData> HeadlessStage::Floors() const {
+    std::vector<RoadFloorData> out;
+    const GameMainManager& m = *scene_.main;
+    for (int f = 0; f <= m.LastRoadDataFloor; ++f)
+        if (const RoadFloorData* d = m.FindRoadData(f)) out.push_back(*d);
+    return out;
+}
+
+const RoadFloorData* HeadlessStage::FloorAt(int floor) const { return scene_.main->FindRoadData(floor); }
+
+int ShippedStageCount() { return static_cast<int>(Vexor53::ShippedTableStageAsset().GetDataArray().size()); }
+
+GameBackend StageBackend() {
+    GameBackend b;
+    b.make = [](const RunRequest& request, std::string* message) -> std::unique_ptr<HeadlessGame> {
+        return std::make_unique<HeadlessStage>(request, message);
+    };
+    b.stageCount = ShippedStageCount;
+    return b;
+}

@@ -1,0 +1,58 @@
+#include "app/commands/PlayCommand.h"
+
+#include <ostream>
+#include <stdexcept>
+
+#include "app/commands/GameNames.h"
+
+nlohmann::ordered_json PlayResultJson(const PlayResult& r, BotKind bot) {
+    nlohmann::ordered_json j;
+    j["stage"] = r.stage;
+    j["mode"] = StageModeName(r.mode);
+    j["theme"] = r.theme;
+    j["success"] = r.success;
+    j["floor"] = r.floor;
+    j["time"] = r.time;
+    j["frames"] = r.frames;
+    j["taps"] = r.taps;
+    j["coins"] = r.coins;
+    j["gold_before"] = r.goldBefore;
+    j["gold_after"] = r.goldAfter;
+    j["sheep_caught"] = r.sheepCaught;
+    j["rank"] = r.rank;
+    j["seed"] = r.seed;
+    j["bot"] = BotKindName(bot);
+    j["timed_out"] = r.timedOut;
+    return j;
+}
+
+PlayResult PlayOnce(const GameBackend& backend, const RunRequest& request, BotKind bot, std::string* message) {
+    auto game = backend.make(request, message);
+    if (!game) throw std::runtime_error("the stage could not be built");
+    auto player = MakeBot(bot, request.seed);
+    return PlayToResult(*game, *player, request.seed);
+}
+
+int RunPlay(const PlayOptions& o, const GameBackend& backend, std::ostream& out, std::ostream& err) {
+    RunRequest request;
+    request.stage = o.stage;
+    request.seed = o.seed;
+    request.profileDir = o.profileDir;
+    std::string message;
+    PlayResult result;
+    try {
+        result = PlayOnce(backend, request, o.bot, &message);
+    } catch (const std::exception& e) {
+        if (!message.empty()) err << "stairhop: play: " << message << "\n";
+        err << "stairhop: play: " << e.what() << "\n";
+        return 1;
+    }
+    if (!message.empty()) err << "stairhop: play: " << message << "\n";
+    out << PlayResultJson(result, o.bot).dump() << "\n";
+    if (result.timedOut) {
+        err << "stairhop: play: stage " << result.stage << " reached no result within " << PlayLimits{}.maxSeconds
+            << " s of game time\n";
+        return 1;
+    }
+    return 0;
+}

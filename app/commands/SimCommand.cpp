@@ -1,0 +1,166 @@
+#include "app/commands/SimCommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bots/BotRandom.h"
+#include "app/commands/GameNames.h"
+#include "app/commands/ParallelRuns.h"
+#include "app/commands/PlayCommand.h"
+#include "app/commands/ProgressBar.h"
+#include "app/commands/Stats.h"
+
+uint64_t SimRunSeed(uint64_t seed, int stage, int run) {
+    return DeriveSeed(seed, "sim", static_cast<uint64_t>(stage), static_cast<uint64_t>(run));
+}
+
+std::vector<PlayResult> PlaySimRuns(const SimOptions& o, StageRange stages, const GameBackend& backend,
+                                    const std::function<void(size_t, size_t)>& progress) {
+    const size_t stageCount = static_cast<size_t>(stages.last - stages.first + 1);
+    const size_t total = stageCount * static_cast<size_t>(o.runs);
+    std::vector<PlayResult> results(total);
+    const auto play = [&](size_t i) {
+        RunRequest request;
+        request.stage = stages.first + static_cast<int>(i / static_cast<size_t>(o.runs));
+        request.seed = SimRunSeed(o.seed, request.stage, static_cast<int>(i % static_cast<size_t>(o.runs)));
+        std::string message;
+        results[i] = PlayOnce(backend, request, o.bot, &message);
+        // The stage number as asked for, also where the table wraps.
+        results[i].stage = request.stage;
+    };
+    if (total == 0) return results;
+    // The first run goes alone: it gives every per-world slot type of the game its index
+    // before several threads could ask for new ones at once.
+    play(0);
+    if (progress) progress(1, total);
+    RunParallel(
+        total - 1, o.jobs, [&](size_t i) { play(i + 1); },
+        [&](size_t done) {
+            if (progress) progress(done + 1, total);
+        });
+    return results;
+}
+
+std::vector<StageSummary> Summarize(const std::vector<PlayResult>& results, int runsPerStage) {
+    std::vector<StageSummary> out;
+    if (runsPerStage <= 0) return out;
+    for (size_t begin = 0; begin < results.size(); begin += static_cast<size_t>(runsPerStage)) {
+        const size_t end = std::min(results.size(), begin + static_cast<size_t>(runsPerStage));
+        StageSummary s;
+        s.stage = results[begin].stage;
+        s.mode = results[begin].mode;
+        s.theme = results[begin].theme;
+        std::vector<double> times, floors, coins, gold;
+        for (size_t i = begin; i < end; ++i) {
+            const PlayResult& r = results[i];
+            ++s.runs;
+            s.wins += r.success ? 1 : 0;
+            s.timeouts += r.timedOut ? 1 : 0;
+            times.push_back(r.time);
+            floors.push_back(r.floor);
+            coins.push_back(r.coins);
+            gold.push_back(r.goldAfter - r.goldBefore);
+        }
+        s.winRate = static_cast<double>(s.wins) / s.runs;
+        s.medianTime = Median(times);
+        s.p90Time = Percentile(times, 90.0);
+        s.meanFloor = Mean(floors);
+        s.meanCoins = Mean(coins);
+        s.meanGold = Mean(gold);
+        out.push_back(s);
+    }
+    return out;
+}
+
+namespace {
+std::string Fixed(double v, int digits) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(digits) << v;
+    return s.str();
+}
+// Rounded so that json and csv print the same figures as the table, without float noise.
+double Round(double v, int digits) {
+    double scale = 1.0;
+    for (int i = 0; i < digits; ++i) scale *= 10.0;
+    return std::round(v * scale) / scale;
+}
+}  // namespace
+
+void WriteSimTable(std::ostream& out, const std::vector<StageSummary>& summaries) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%5s  %-9s  %5s  %4s  %6s  %8s  %8s  %7s  %6s  %7s\n", "stage", "mode", "theme",
+                  "runs", "win%", "median_s", "p90_s", "floors", "coins", "gold");
+    out << line;
+    for (const auto& s : summaries) {
+        std::snprintf(line, sizeof line, "%5d  %-9s  %5d  %4d  %6s  %8s  %8s  %7s  %6s  %7s\n", s.stage,
+                      StageModeName(s.mode), s.theme, s.runs, Fixed(s.winRate * 100.0, 1).c_str(),
+                      Fixed(s.medianTime, 2).c_str(), Fixed(s.p90Time, 2).c_str(), Fixed(s.meanFloor, 1).c_str(),
+                      Fixed(s.meanCoins, 1).c_str(), Fixed(s.meanGold, 1).c_str());
+        out << line;
+    }
+}
+
+void WriteSimJson(std::ostream& out, const std::vector<StageSummary>& summaries) {
+    for (const auto& s : summaries) {
+        nlohmann::ordered_json j;
+        j["stage"] = s.stage;
+        j["mode"] = StageModeName(s.mode);
+        j["theme"] = s.theme;
+        j["runs"] = s.runs;
+        j["wins"] = s.wins;
+        j["win_rate"] = Round(s.winRate, 4);
+        j["median_time"] = Round(s.medianTime, 3);
+        j["p90_time"] = Round(s.p90Time, 3);
+        j["mean_floor"] = Round(s.meanFloor, 3);
+        j["mean_coins"] = Round(s.meanCoins, 3);
+        j["mean_gold"] = Round(s.meanGold, 3);
+        j["timeouts"] = s.timeouts;
+        out << j.dump() << "\n";
+    }
+}
+
+void WriteSimCsv(std::ostream& out, const std::vector<StageSummary>& summaries) {
+    out << "stage,mode,theme,runs,wins,win_rate,median_time,p90_time,mean_floor,mean_coins,mean_gold,timeouts\n";
+    for (const auto& s : summaries) {
+        out << s.stage << ',' << StageModeName(s.mode) << ',' << s.theme << ',' << s.runs << ',' << s.wins << ','
+            << Fixed(s.winRate, 4) << ',' << Fixed(s.medianTime, 3) << ',' << Fixed(s.p90Time, 3) << ','
+            << Fixed(s.meanFloor, 3) << ',' << Fixed(s.meanCoins, 3) << ',' << Fixed(s.meanGold, 3) << ','
+            << s.timeouts << "\n";
+    }
+}
+
+int RunSim(const SimOptions& o, const GameBackend& backend, std::ostream& out, std::ostream& err, bool progressBar) {
+    const StageRange stages = o.stages ? *o.stages : StageRange{1, backend.stageCount()};
+    const size_t total = static_cast<size_t>(stages.last - stages.first + 1) * static_cast<size_t>(o.runs);
+    if (total > kMaxSimRuns) {
+        err << "stairhop: sim: " << total << " runs asked for (stages x --runs); at most " << kMaxSimRuns
+            << " in one go\n";
+        return 2;
+    }
+    std::vector<PlayResult> results;
+    try {
+        ProgressBar bar(err, "sim", total, progressBar);
+        results = PlaySimRuns(o, stages, backend, [&bar](size_t done, size_t) { bar.Update(done); });
+    } catch (const std::exception& e) {
+        err << "stairhop: sim: " << e.what() << "\n";
+        return 1;
+    }
+    const auto summaries = Summarize(results, o.runs);
+    if (o.format == "json") {
+        WriteSimJson(out, summaries);
+    } else if (o.format == "csv") {
+        WriteSimCsv(out, summaries);
+    } else {
+        WriteSimTable(out, summaries);
+    }
+    int timeouts = 0;
+    for (const auto& s : summaries) timeouts += s.timeouts;
+    if (timeouts > 0) err << "stairhop: sim: " << timeouts << " runs reached no result and count as lost\n";
+    return 0;
+}

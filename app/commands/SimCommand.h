@@ -1,0 +1,56 @@
+#pragma once
+// stairhop sim: plays K runs of every stage in a range and reports per stage how the bot
+// fared. Run r of stage s gets its own seed derived from (--seed, s, r) and its own fresh
+// profile, so runs share nothing; the report does not depend on the number of workers.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/bots/Bot.h"
+#include "app/commands/CliArgs.h"
+#include "app/commands/HeadlessGame.h"
+#include "app/commands/PlayLoop.h"
+
+// A larger simulation is refused as a usage error rather than left to exhaust memory.
+inline constexpr size_t kMaxSimRuns = 10000000;
+
+struct SimOptions {
+    std::optional<StageRange> stages;  // default: every shipped stage
+    int runs = 20;
+    BotKind bot = BotKind::Human;
+    uint64_t seed = 1;
+    std::string format = "table";  // table, json, csv
+    int jobs = 0;                  // 0: one worker per core
+};
+
+struct StageSummary {
+    int stage = 0;
+    eStageMode mode = eStageMode::None;
+    int theme = 0;
+    int runs = 0;
+    int wins = 0;
+    int timeouts = 0;
+    double winRate = 0.0;
+    double medianTime = 0.0;  // seconds of the stage clock at the result
+    double p90Time = 0.0;
+    double meanFloor = 0.0;
+    double meanCoins = 0.0;
+    double meanGold = 0.0;  // gold gained per run: coins and reward
+};
+
+uint64_t SimRunSeed(uint64_t seed, int stage, int run);
+
+// Plays every run; results[i] is run i % runs of stage first + i / runs.
+std::vector<PlayResult> PlaySimRuns(const SimOptions& options, StageRange stages, const GameBackend& backend,
+                                    const std::function<void(size_t done, size_t total)>& progress = nullptr);
+
+std::vector<StageSummary> Summarize(const std::vector<PlayResult>& results, int runsPerStage);
+
+void WriteSimTable(std::ostream& out, const std::vector<StageSummary>& summaries);
+void WriteSimJson(std::ostream& out, const std::vector<StageSummary>& summaries);
+void WriteSimCsv(std::ostream& out, const std::vector<StageSummary>& summaries);
+
+int RunSim(const SimOptions& options, const GameBackend& backend, std::ostream& out, std::ostream& err,
+           bool progressBar);

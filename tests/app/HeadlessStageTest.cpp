@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/bots/Bot.h"
+#include "app/commands/DemoCommand.h"
+#include "app/commands/HeadlessStage.h"
+#include "app/commands/PlayCommand.h"
+#include "app/commands/RoadCommand.h"
+#include "app/commands/SimCommand.h"
+#include "data/GameDataManager.h"
+
+namespace {
+
+RunRequest Request(int stage, uint64_t seed) {
+    RunRequest r;
+    r.stage = stage;
+    r.seed = seed;
+    return r;
+}
+
+PlayResult Play(int stage, uint64_t seed, BotKind kind, bool collectReward = true) {
+    std::string message;
+    HeadlessStage game(Request(stage, seed), &message);
+    EXPECT_EQ(message, "");
+    auto bot = MakeBot(kind, seed);
+    PlayLimits limits;
+    limits.collectReward = collectReward;
+    return PlayToResult(game, *bot, seed, limits);
+}
+
+class EveryShippedStage : public testing::TestWithParam<int> {};
+
+TEST_P(EveryShippedStage, PerfectBotWinsOnSeveralSeeds) {
+    const int stage = GetParam();
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        std::string message;
+        HeadlessStage game(Request(stage, seed), &message);
+        const StageRules rules = game.Rules();
+        auto bot = MakeBot(BotKind::Perfect, seed);
+        PlayLimits limits;
+        limits.collectReward = false;
+        const PlayResult r = PlayToResult(game, *bot, seed, limits);
+        EXPECT_TRUE(r.success) << "seed " << seed << ": " << DescribeResult(r, rules);
+        EXPECT_FALSE(r.timedOut);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryShippedStage, testing::Range(1, ShippedStageCount() + 1),
+                         [](const testing::TestParamInfo<int>& info) { return "Stage" + std::to_string(info.param); });
+
+TEST(HeadlessStage, AWrongTapLosesInEveryMode) {
+    for (int stage : {1, 4, 6, 9, 15}) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        std::string message;
+        HeadlessStage game(Request(stage, 5), &message);
+        game.PressStart();
+        // Climb three floors on the road, then tap the other side.
+        while (!game.View().ended && game.View().playerFloor < 3) {
+            const GameView& v = game.View();
+            if (!v.playerLocked) game.Press(TapHalf(v, v.Under()->NextRight == eRoadType::Road));
+            for (int i = 0; i < 12; ++i) game.Step();
+        }
+        ASSERT_FALSE(game.View().ended);
+        const GameView& v = game.View();
+        game.Press(TapHalf(v, v.Under()->NextRight != eRoadType::Road));
+        for (int i = 0; i < 120 && !game.View().ended; ++i) game.Step();
+        EXPECT_TRUE(game.View().ended);
+        EXPECT_FALSE(game.Outcome().success);
+    }
+}
+
+TEST(HeadlessStage, TheSameRunPlaysTheSameWayAndSeedsChangeTheRoad) {
+    for (BotKind kind : {BotKind::Perfect, BotKind::Human, BotKind::Random}) {
+        for (int stage : {9, 27}) {
+            const auto a = PlayResultJson(Play(stage, 21, kind), kind).dump();
+            const auto b = PlayResultJson(Play(stage, 21, kind), kind).dump();
+            EXPECT_EQ(a, b) << BotKindName(kind) << " stage " << stage;
+        }
+    }
+    const auto road = [](uint64_t seed) {
+        std::string message;
+        HeadlessStage game(Request(1, seed), &message);
+        std::string text;
+        for (const RoadFloorData& d : game.Floors()) text += FloorJson(d).dump();
+        return text;
+    };
+    EXPECT_EQ(road(4), road(4));
+    EXPECT_NE(road(4), road(5));
+}
+
+TEST(HeadlessStage, CoinsCountEveryCoinPickedUp) {
+    // GoldBonus: a coin on every floor below the goal and no stage reward.
+    const PlayResult bonus = Play(6, 2, BotKind::Perfect);
+    ASSERT_TRUE(bonus.success);
+    std::string message;
+    HeadlessStage probe(Request(6, 2), &message);
+    const int perCoin = GameDataManager::Instance()->GetBuffAppliedCoinPerGold();
+    ASSERT_GT(perCoin, 0);
+    EXPECT_EQ(bonus.coins, probe.Rules().goalFloor - 1);
+    EXPECT_EQ(bonus.goldAfter - bonus.goldBefore, bonus.coins * perCoin);
+}
+
+TEST(HeadlessStage, SimReportDoesNotDependOnTheWorkerCount) {
+    const GameBackend backend = StageBackend();
+    std::string reports[2];
+    const int jobs[2] = {1, 4};
+    for (int i = 0; i < 2; ++i) {
+        SimOptions o;
+        o.stages = StageRange{7, 11};
+        o.runs = 2;
+        o.jobs = jobs[i];
+        o.format = "json";
+        std::ostringstream out, err;
+        ASSERT_EQ(RunSim(o, backend, out, err, false), 0) << err.str();
+        reports[i] = out.str();
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+}
+
+// The program itself: exit codes, streams and the printed JSON.
+struct Ran {
+    int code;
+    std::string out, err;
+};
+Ran RunProgram(const std::string& args) {
+    const std::string errFile = testing::TempDir() + "stairhop_cli_err.txt";
+    const std::string command = std::string(STAIRHOP_BINARY) + " " + args + " 2>" + errFile;
+    Ran r;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(err), {});
+    return r;
+}
+
+TEST(Program, PlayAndRoadPrintParsableJsonAndUsageErrorsExitWithTwo) {
+    const Ran play = RunProgram("play --headless --stage 9 --seed 3");
+    ASSERT_EQ(play.code, 0) << play.err;
+    const auto j = nlohmann::json::parse(play.out);
+    EXPECT_EQ(j["mode"], "Race");
+    EXPECT_EQ(j["stage"], 9);
+    EXPECT_TRUE(j["success"].get<bool>());
+    EXPECT_EQ(j["rank"], 1);
+    EXPECT_EQ(RunProgram("play --headless --stage 9 --seed 3").out, play.out);
+
+    const Ran road = RunProgram("road --stage 15 --seed 2 --to 40");
+    ASSERT_EQ(road.code, 0) << road.err;
+    std::istringstream lines(road.out);
+    std::string line;
+    int floor = 0;
+    while (std::getline(lines, line)) {
+        const auto f = nlohmann::json::parse(line);
+        ASSERT_EQ(f["floor"], floor++);
+        if (f["floor"] == 0) {
+            EXPECT_EQ(f["pos"], nlohmann::json::parse("[0.0, 0.0, 0.0]"));
+        }
+    }
+    EXPECT_GT(floor, 40);
+
+    for (const char* bad : {"--bogus", "sim --runs 0", "sim --stages 3-1", "play --headless --stage 0"}) {
+        const Ran r = RunProgram(bad);
+        EXPECT_EQ(r.code, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_NE(r.err.find("stairhop: "), std::string::npos) << bad;
+    }
+}
+
+}  // namespace
