@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "data/GameDataHooks.h"
@@ -136,8 +137,13 @@ std::string GameDataManager::pfKeyLimitTimeBuffLevel() const {
 std::string GameDataManager::pfKeyCoinBuffLevel() const { return kCoinLevelKeyPrefix + std::to_string(CurrCharacter()); }
 std::string GameDataManager::pfKeyRewardBuffLevel() const { return kRewardLevelKeyPrefix + std::to_string(CurrCharacter()); }
 
+// Buff levels are read on every coin; the key is built on the stack so the read never
+// reaches the heap.
 int GameDataManager::BuffLevel(const char* keyPrefix) const {
-    return Prefs().GetInt(keyPrefix + std::to_string(CurrCharacter()), 1);
+    char key[64];
+    const int n = std::snprintf(key, sizeof key, "%s%d", keyPrefix, CurrCharacter());
+    if (n < 0 || static_cast<size_t>(n) >= sizeof key) return Prefs().GetInt(keyPrefix + std::to_string(CurrCharacter()), 1);
+    return Prefs().GetInt(std::string_view(key, static_cast<size_t>(n)), 1);
 }
 
 void GameDataManager::SetBuffLevel(const char* keyPrefix, int level) {

@@ -551,9 +551,9 @@ std::string PreferenceStore::DefaultPath() {
 
 PreferenceStore::~PreferenceStore() = default;
 
-bool PreferenceStore::HasKey(const std::string& key) const { return impl_->cache.count(key) != 0; }
+bool PreferenceStore::HasKey(std::string_view key) const { return impl_->cache.count(key) != 0; }
 
-int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
     const auto it = impl_->cache.find(key);
     return it != impl_->cache.end() && it->second.isInt ? it->second.intValue : defaultValue;
 }

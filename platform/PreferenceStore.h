@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -35,9 +36,9 @@ public:
 
     ~PreferenceStore();
 
-    bool HasKey(const std::string& key) const;
+    bool HasKey(std::string_view key) const;
     // The stored integer, or defaultValue when the key is absent or holds text.
-    int GetInt(const std::string& key, int defaultValue = 0) const;
+    int GetInt(std::string_view key, int defaultValue = 0) const;
     // The stored text, or defaultValue when the key is absent or holds an integer.
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
     void SetInt(const std::string& key, int value);
