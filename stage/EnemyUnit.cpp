@@ -9,6 +9,7 @@
 #include "presentation/ResourceManager.h"
 #include "stage/GameConfig.h"
 #include "stage/GameMainManager.h"
+#include "stage/RoadHop.h"
 #include "stage/RoadUnit.h"
 #include "ui/GameUIManager.h"
 
@@ -60,22 +61,9 @@ void EnemyUnit::Update() {
 }
 
 void EnemyUnit::Jump() {
-    eng::TweenManager& tweens = world().tweens();
-    tweens.Complete(kTweenJump);
+    world().tweens().Complete(kTweenJump);
     if (IsMoveLock) return;
-    GameMainManager* main = GameMainManager::Instance();
-    const RoadFloorData* floor = main ? main->FindRoadData(CurrFloor) : nullptr;
-    if (!floor) return;
-    PlaySfx(SoundType::JumpEnemy);
-    transform()->setLocalPosition(floor->GetUnitPos());
-    transform()->setEulerAngles(floor->GetUnitEuler());
-    eng::LocalJump(tweens, transform(), floor->GetNextFloorUnitPos(), 1.f, 1, GameConfig::JumpDuration)
-        .SetId(kTweenJump)
-        .OnComplete([this] { Land(); });
-    if (RoadUnit* behind = main->FindRoadUnit(CurrFloor - 1)) behind->AppearItem();
-    CurrFloor += 1;
-    if (RoadUnit* ahead = main->FindRoadUnit(CurrFloor + 1)) ahead->HideItem();
-    main->OnJumpUnit(CurrFloor, true);
+    RoadHop::Hop(transform(), CurrFloor, kTweenJump, SoundType::JumpEnemy, [this] { Land(); });
 }
 
 void EnemyUnit::Land() {
@@ -86,13 +74,7 @@ void EnemyUnit::Land() {
     } else if (RoadUnit* tile = main ? main->FindRoadUnit(CurrFloor) : nullptr) {
         tile->OnTrampled();
     }
-    ResourceManager* res = ResourceManager::Instance();
-    if (eng::ParticleSystem* dust = res ? res->GetPooledDustFx(false) : nullptr) {
-        dust->Stop();
-        dust->transform()->setPosition(transform()->position());
-        dust->transform()->TranslateLocal(eng::dir::up * 0.1f);
-        dust->Play();
-    }
+    RoadHop::PlayLandingDust(transform());
 }
 
 void EnemyUnit::OnFreezeEnemy() {
@@ -105,38 +87,15 @@ void EnemyUnit::OnFreezeEnemy() {
     PlaySfx(SoundType::FreezeIn);
 }
 
-void EnemyUnit::ShowFreezeBlock() {
-    ReleaseFreezeBlock();
-    ResourceManager* res = ResourceManager::Instance();
-    GameMainManager* main = GameMainManager::Instance();
-    if (eng::GameObject* block = res ? res->GetPooledGoFreezeBlock() : nullptr) {
-        GoFreezeBlock = block;
-        if (const RoadFloorData* floor = main ? main->FindRoadData(CurrFloor) : nullptr)
-            block->transform()->setLocalPosition(floor->GetFreezeBlockPos());
-        block->SetActive(true);
-    }
-    if (eng::Animator* animator = EnemyAnimator.get()) animator->speed = 0.f;
-}
+void EnemyUnit::ShowFreezeBlock() { RoadHop::ShowFreezeBlock(GoFreezeBlock, CurrFloor, EnemyAnimator.get()); }
 
-void EnemyUnit::ReleaseFreezeBlock() {
-    if (eng::GameObject* block = GoFreezeBlock.get())
-        if (ResourceManager* res = ResourceManager::Instance()) res->OnReleaseGoFreezeBlock(block);
-    GoFreezeBlock.reset();
-}
+void EnemyUnit::ReleaseFreezeBlock() { RoadHop::ReleaseFreezeBlock(GoFreezeBlock); }
 
 void EnemyUnit::Thaw() {
     frozen_ = false;
     if (GameUIManager* ui = GameUIManager::Instance()) ui->SetChaserEnemyIcon(false);
-    ReleaseFreezeBlock();
-    ResourceManager* res = ResourceManager::Instance();
-    if (eng::ParticleSystem* fx = res ? res->GetPooledFreezeDisappearFx() : nullptr) {
-        fx->transform()->setPosition(transform()->position() + eng::dir::up * 0.5f);
-        fx->Stop();
-        fx->Play();
-    }
+    RoadHop::Thaw(GoFreezeBlock, transform(), EnemyAnimator.get());
     SetLock(false);
-    if (eng::Animator* animator = EnemyAnimator.get()) animator->speed = 1.f;
-    PlaySfx(SoundType::FreezeOut);
 }
 
 void EnemyUnit::OnTriggerEnter(eng::Collider& other) {

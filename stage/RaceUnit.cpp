@@ -11,6 +11,7 @@
 #include "stage/GameConfig.h"
 #include "stage/GameMainManager.h"
 #include "stage/PlayerUnit.h"
+#include "stage/RoadHop.h"
 #include "stage/RoadUnit.h"
 #include "ui/GameUIManager.h"
 
@@ -57,34 +58,15 @@ void RaceUnit::Update() {
 }
 
 void RaceUnit::Jump() {
-    eng::TweenManager& tweens = world().tweens();
-    tweens.Complete(tweenKeyJump_);
+    world().tweens().Complete(tweenKeyJump_);
     if (IsMoveLock) return;
-    GameMainManager* main = GameMainManager::Instance();
-    const RoadFloorData* floor = main ? main->FindRoadData(CurrFloor) : nullptr;
-    if (!floor) return;
-    if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlaySound(SoundType::JumpEnemy);
-    transform()->setLocalPosition(floor->GetUnitPos());
-    transform()->setEulerAngles(floor->GetUnitEuler());
-    eng::LocalJump(tweens, transform(), floor->GetNextFloorUnitPos(), 1.f, 1, GameConfig::JumpDuration)
-        .SetId(tweenKeyJump_)
-        .OnComplete([this] { Land(); });
-    if (RoadUnit* behind = main->FindRoadUnit(CurrFloor - 1)) behind->AppearItem();
-    CurrFloor += 1;
-    if (RoadUnit* ahead = main->FindRoadUnit(CurrFloor + 1)) ahead->HideItem();
-    main->OnJumpUnit(CurrFloor, true);
+    RoadHop::Hop(transform(), CurrFloor, tweenKeyJump_, SoundType::JumpEnemy, [this] { Land(); });
 }
 
 void RaceUnit::Land() {
     if (GameMainManager* main = GameMainManager::Instance())
         if (RoadUnit* tile = main->FindRoadUnit(CurrFloor)) tile->OnTrampled();
-    ResourceManager* res = ResourceManager::Instance();
-    if (eng::ParticleSystem* dust = res ? res->GetPooledDustFx(false) : nullptr) {
-        dust->Stop();
-        dust->transform()->setPosition(transform()->position());
-        dust->transform()->TranslateLocal(eng::dir::up * 0.1f);
-        dust->Play();
-    }
+    RoadHop::PlayLandingDust(transform());
 }
 
 void RaceUnit::OnTriggerEnter(eng::Collider& other) {

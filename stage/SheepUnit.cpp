@@ -12,6 +12,7 @@
 #include "stage/GameConfig.h"
 #include "stage/GameMainManager.h"
 #include "stage/PlayerUnit.h"
+#include "stage/RoadHop.h"
 #include "stage/RoadUnit.h"
 #include "ui/GameUIManager.h"
 
@@ -61,22 +62,9 @@ void SheepUnit::Update() {
 }
 
 void SheepUnit::Jump() {
-    eng::TweenManager& tweens = world().tweens();
-    tweens.Complete(tweenKeyJump_);
+    world().tweens().Complete(tweenKeyJump_);
     if (IsMoveLock) return;
-    GameMainManager* main = GameMainManager::Instance();
-    const RoadFloorData* floor = main ? main->FindRoadData(CurrFloor) : nullptr;
-    if (!floor) return;
-    if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlaySound(SoundType::JumpSheep);
-    transform()->setLocalPosition(floor->GetUnitPos());
-    transform()->setEulerAngles(floor->GetUnitEuler());
-    eng::LocalJump(tweens, transform(), floor->GetNextFloorUnitPos(), 1.f, 1, GameConfig::JumpDuration)
-        .SetId(tweenKeyJump_)
-        .OnComplete([this] { Land(); });
-    if (RoadUnit* behind = main->FindRoadUnit(CurrFloor - 1)) behind->AppearItem();
-    CurrFloor += 1;
-    if (RoadUnit* ahead = main->FindRoadUnit(CurrFloor + 1)) ahead->HideItem();
-    main->OnJumpUnit(CurrFloor, true);
+    RoadHop::Hop(transform(), CurrFloor, tweenKeyJump_, SoundType::JumpSheep, [this] { Land(); });
 }
 
 void SheepUnit::Land() {
@@ -86,13 +74,7 @@ void SheepUnit::Land() {
     } else if (RoadUnit* tile = main ? main->FindRoadUnit(CurrFloor) : nullptr) {
         tile->OnTrampled();
     }
-    ResourceManager* res = ResourceManager::Instance();
-    if (eng::ParticleSystem* dust = res ? res->GetPooledDustFx(false) : nullptr) {
-        dust->Stop();
-        dust->transform()->setPosition(transform()->position());
-        dust->transform()->TranslateLocal(eng::dir::up * 0.1f);
-        dust->Play();
-    }
+    RoadHop::PlayLandingDust(transform());
 }
 
 void SheepUnit::OnFreezeSheep() {
@@ -104,38 +86,15 @@ void SheepUnit::OnFreezeSheep() {
     ShowFreezeBlock();
 }
 
-void SheepUnit::ShowFreezeBlock() {
-    ReleaseFreezeBlock();
-    ResourceManager* res = ResourceManager::Instance();
-    GameMainManager* main = GameMainManager::Instance();
-    if (eng::GameObject* block = res ? res->GetPooledGoFreezeBlock() : nullptr) {
-        GoFreezeBlock = block;
-        if (const RoadFloorData* floor = main ? main->FindRoadData(CurrFloor) : nullptr)
-            block->transform()->setLocalPosition(floor->GetFreezeBlockPos());
-        block->SetActive(true);
-    }
-    if (eng::Animator* animator = SheepAnimator.get()) animator->speed = 0.f;
-}
+void SheepUnit::ShowFreezeBlock() { RoadHop::ShowFreezeBlock(GoFreezeBlock, CurrFloor, SheepAnimator.get()); }
 
-void SheepUnit::ReleaseFreezeBlock() {
-    if (eng::GameObject* block = GoFreezeBlock.get())
-        if (ResourceManager* res = ResourceManager::Instance()) res->OnReleaseGoFreezeBlock(block);
-    GoFreezeBlock.reset();
-}
+void SheepUnit::ReleaseFreezeBlock() { RoadHop::ReleaseFreezeBlock(GoFreezeBlock); }
 
 void SheepUnit::Thaw() {
     frozen_ = false;
     if (GameUIManager* ui = GameUIManager::Instance()) ui->SetSheepIcon(false);
-    ReleaseFreezeBlock();
-    ResourceManager* res = ResourceManager::Instance();
-    if (eng::ParticleSystem* fx = res ? res->GetPooledFreezeDisappearFx() : nullptr) {
-        fx->transform()->setPosition(transform()->position() + eng::dir::up * 0.5f);
-        fx->Stop();
-        fx->Play();
-    }
+    RoadHop::Thaw(GoFreezeBlock, transform(), SheepAnimator.get());
     SetLock(false);
-    if (eng::Animator* animator = SheepAnimator.get()) animator->speed = 1.f;
-    if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlaySound(SoundType::FreezeOut);
 }
 
 void SheepUnit::JoinQueue() {
