@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -78,6 +79,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable has run and OnDisable has not
+    uint32_t runIndex_ = 0;        // position in the world's behaviour list
 };
 
 }  // namespace eng

@@ -91,7 +91,11 @@ World::ConstructionScope::~ConstructionScope() {
 
 void World::OnComponentAdded(GameObject* go, Component* c) {
     ++hierarchyVersion_;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        b->runIndex_ = static_cast<uint32_t>(behaviours_.size());
+        behaviours_.push_back(b);
+        runFlags_.push_back(0);
+    }
     if (auto* col = dynamic_cast<Collider*>(c)) physics_->Register(col);
     presentation_->Register(c);
     if (!go->constructing_) RefreshObject(go);
@@ -122,6 +126,7 @@ void World::RefreshObject(GameObject* go) {
         const bool want = active && b->enabled_ && b->awoken_;
         if (want != b->enableNotified_) {
             b->enableNotified_ = want;
+            SyncRunFlags(b);
             if (want) {
                 b->OnEnable();
             } else {
@@ -158,6 +163,7 @@ void World::DestroyComponentNow(Component* c) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         if (b->enableNotified_) {
             b->enableNotified_ = false;
+            SyncRunFlags(b);
             b->OnDisable();
         }
         if (b->IsAlive() && b->awoken_) b->OnDestroy();
@@ -187,6 +193,7 @@ void World::DestroyNow(GameObject* go) {
         auto* b = dynamic_cast<Behaviour*>(comps[i].get());
         if (b && b->IsAlive() && b->enableNotified_) {
             b->enableNotified_ = false;
+            SyncRunFlags(b);
             b->OnDisable();
         }
     }
@@ -214,6 +221,11 @@ void World::ReclaimDestroyed() {
     needsCompaction_ = false;
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return !b->IsAlive(); }),
                       behaviours_.end());
+    runFlags_.resize(behaviours_.size());
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        behaviours_[i]->runIndex_ = static_cast<uint32_t>(i);
+        SyncRunFlags(behaviours_[i]);
+    }
     physics_->Compact();
     presentation_->Compact();
     for (auto& go : objects_) {
@@ -268,23 +280,21 @@ void World::Step(float dt) {
 
     physics_->Step(*this);
 
+    // A destroyed behaviour has run OnDisable, so its flags never read as enabled.
     const size_t n = behaviours_.size();
+    constexpr uint8_t kRunnable = kRunEnabled | kRunStarted;
     for (size_t i = 0; i < n; ++i) {
+        if (runFlags_[i] != kRunEnabled) continue;
         Behaviour* b = behaviours_[i];
-        if (b->IsAlive() && !b->started_ && b->enableNotified_) {
-            b->started_ = true;
-            b->Start();
-        }
+        b->started_ = true;
+        SyncRunFlags(b);
+        b->Start();
     }
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->IsAlive() && b->started_ && b->enableNotified_) b->Update();
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (runFlags_[i] == kRunnable) behaviours_[i]->Update();
     tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->IsAlive() && b->started_ && b->enableNotified_) b->LateUpdate();
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (runFlags_[i] == kRunnable) behaviours_[i]->LateUpdate();
     routines_->Update(*this);
     presentation_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
     input_.EndFrame();
@@ -301,6 +311,10 @@ void World::Step(float dt) {
     destroyQueue_.clear();
     stepping_ = false;
     ReclaimDestroyed();
+}
+
+void World::SyncRunFlags(const Behaviour* b) {
+    runFlags_[b->runIndex_] = static_cast<uint8_t>((b->enableNotified_ ? kRunEnabled : 0) | (b->started_ ? kRunStarted : 0));
 }
 
 void World::SendApplicationPause(bool paused) {

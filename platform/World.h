@@ -193,6 +193,12 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once reclaimed
     std::vector<Behaviour*> behaviours_;                 // creation order; null once destroyed
+    // Beside each behaviour, what the frame loops test: kRunEnabled (OnEnable has run and
+    // OnDisable has not) and kRunStarted. The loops read these bytes instead of visiting
+    // every behaviour, so pooled and hidden objects cost next to nothing per frame.
+    static constexpr uint8_t kRunEnabled = 1, kRunStarted = 2;
+    std::vector<uint8_t> runFlags_;
+    void SyncRunFlags(const Behaviour* b);
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<GameObject*> pendingAwake_;
     int constructionDepth_ = 0;

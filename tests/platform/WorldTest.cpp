@@ -187,3 +187,45 @@ TEST_F(WorldTest, InputIsSeenInExactlyOneFrame) {
 }
 
 }  // namespace
+
+// The frame loops skip what is not active and enabled without visiting it; the bookkeeping
+// behind that must follow every change of activity, also across the reclaiming of
+// destroyed behaviours that renumbers the survivors.
+TEST_F(WorldTest, UpdatesFollowActivityAndEnablingAcrossReclaimedSlots) {
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 6; ++i) {
+        probes.push_back(world.CreateGameObject("o")->AddComponent<Probe>());
+        probes.back()->tagName = std::to_string(i);
+    }
+    world.Step(0.1f);
+    auto updates = [&] {
+        trace.clear();
+        world.Step(0.1f);
+        std::vector<std::string> out;
+        for (const std::string& line : trace)
+            if (line.find(".Update") != std::string::npos || line.find(".Start") != std::string::npos) out.push_back(line);
+        return out;
+    };
+    probes[1]->gameObject()->SetActive(false);
+    probes[3]->setEnabled(false);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"0.Update", "2.Update", "4.Update", "5.Update"}));
+    // Destroy two in front of the others, so that the survivors move down in the list.
+    world.DestroyImmediate(probes[0]->gameObject());
+    world.Destroy(probes[2]->gameObject());
+    EXPECT_EQ(updates(), (std::vector<std::string>{"2.Update", "4.Update", "5.Update"}));
+    EXPECT_EQ(updates(), (std::vector<std::string>{"4.Update", "5.Update"}));
+    probes[1]->gameObject()->SetActive(true);
+    probes[3]->setEnabled(true);
+    probes[5]->gameObject()->SetActive(false);
+    auto* late = world.CreateGameObject("late")->AddComponent<Probe>();
+    late->tagName = "late";
+    EXPECT_EQ(updates(), (std::vector<std::string>{"late.Start", "1.Update", "3.Update", "4.Update", "late.Update"}));
+    // A behaviour that was never active starts on its first active frame only.
+    auto* hidden = world.CreateGameObject("hidden");
+    hidden->SetActive(false);
+    auto* sleeper = hidden->AddComponent<Probe>();
+    sleeper->tagName = "s";
+    EXPECT_EQ(updates(), (std::vector<std::string>{"1.Update", "3.Update", "4.Update", "late.Update"}));
+    hidden->SetActive(true);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"s.Start", "1.Update", "3.Update", "4.Update", "late.Update", "s.Update"}));
+}

@@ -344,3 +344,60 @@ TEST(StageFlow, CoinsCreditTheBuffAppliedGoldOnlyDuringARun) {
     f.main().OnGainGold();
     EXPECT_EQ(data->Gold(), gold);
 }
+
+// Lobby entry stops what a stage left running; an Electric stage starts its crackle.
+TEST(StageFlow, LobbyEntryStartsAndStopsTheStageSounds) {
+    StageFixture f({.stage = 15, .seed = 3});
+    EXPECT_TRUE(f.Sound(SoundType::ElectricLoop)->isPlaying());
+    f.PressStart();
+    ASSERT_TRUE(f.PlayPerfect(60.f));
+    ASSERT_TRUE(f.Outcome().isSuccess);
+    EXPECT_TRUE(f.Sound(SoundType::ResultFirework)->isPlaying());
+    f.Sound(SoundType::TicTok)->Play();
+    f.Sound(SoundType::RouletteLoop)->Play();
+    f.ReturnToLobby(1);
+    EXPECT_EQ(f.mode(), eStageMode::Chaser);
+    for (SoundType id : {SoundType::ElectricLoop, SoundType::ResultFirework, SoundType::TicTok, SoundType::RouletteLoop})
+        EXPECT_FALSE(f.Sound(id)->isPlaying()) << static_cast<int>(id);
+    EXPECT_TRUE(f.Sound(SoundType::BgmLobby)->isPlaying());
+    EXPECT_FALSE(ResourceManager::Instance()->FxResFirework->gameObject()->activeSelf());
+}
+
+// Each hop of a sheep, the chaser or a racer plays its own jump sound.
+TEST(StageFlow, EveryUnitHopPlaysItsSound) {
+    StageFixture f({.stage = 4, .seed = 3});
+    f.PressStart();
+    std::vector<int> start;
+    for (auto& s : f.main().SheepList) start.push_back(s->CurrFloor);
+    f.TapRoad();
+    f.RunFor(2.f);
+    int hops = 0;
+    for (size_t i = 0; i < start.size(); ++i) hops += f.main().SheepList[i]->CurrFloor - start[i];
+    EXPECT_GT(hops, 0);
+    EXPECT_EQ(f.PlayCount(SoundType::JumpSheep), hops);
+    EXPECT_EQ(f.PlayCount(SoundType::JumpEnemy), 0);
+    EXPECT_EQ(f.PlayCount(SoundType::JumpPlayer), 1);
+}
+
+// GoldBonus floors drop on the same deadline as in Chaser stages, and the camera follows the
+// climbing player.
+TEST(StageFlow, GoldBonusFloorsDropBehindWhileTheCameraFollows) {
+    StageFixture f({.stage = 6, .seed = 3, .dt = 1.f / 64.f});
+    GameMainManager& m = f.main();
+    const float delay = f.stage().DROP_START_DELAY;
+    f.PressStart();
+    const glm::vec3 camStart = m.CamMng()->transform()->position();
+    f.TapRoad();
+    ASSERT_TRUE(f.RunUntil([&] {
+        if (m.DeadlineFloor > 0) return true;
+        f.PerfectFrame();
+        return false;
+    }, delay + 1.f));
+    EXPECT_NEAR(m.GamePlayingTime(), delay, 1.5f * f.dt());
+    EXPECT_FALSE(m.CurrRoadUnitDict.Contains(0));
+    EXPECT_FALSE(f.Ended());
+    EXPECT_EQ(m.CamMng()->Target.get(), f.player()->transform());
+    const glm::vec3 camNow = m.CamMng()->transform()->position();
+    EXPECT_GT(glm::length(camNow - camStart), 3.f);
+    EXPECT_LT(glm::length(camNow - m.CamMng()->GetTargetPosition(false)), glm::length(camStart - m.CamMng()->GetTargetPosition(false)));
+}
