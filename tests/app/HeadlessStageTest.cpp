@@ -12,6 +12,8 @@
 #include "app/commands/RoadCommand.h"
 #include "app/commands/SimCommand.h"
 #include "data/GameDataManager.h"
+#include "platform/Presentation.h"
+#include "ui/GameUIManager.h"
 
 namespace {
 
@@ -106,6 +108,22 @@ TEST(HeadlessStage, CoinsCountEveryCoinPickedUp) {
     ASSERT_GT(perCoin, 0);
     EXPECT_EQ(bonus.coins, probe.Rules().goalFloor - 1);
     EXPECT_EQ(bonus.goldAfter - bonus.goldBefore, bonus.coins * perCoin);
+}
+
+TEST(HeadlessStage, GoldAfterAClearHoldsTheCoinsAndTheStageReward) {
+    std::string message;
+    HeadlessStage probe(Request(1, 3), &message);
+    const eng::Button* plain = probe.scene().ui && probe.scene().ui->GoRewardBtn
+                                   ? probe.scene().ui->GoRewardBtn->GetComponent<eng::Button>()
+                                   : nullptr;
+    if (!plain || plain->onClick.empty()) GTEST_SKIP() << "the result screen's plain reward button pays nothing yet";
+    const int perCoin = GameDataManager::Instance()->GetBuffAppliedCoinPerGold();
+
+    // Stage 1 pays a reward of 100, or 150 when the lucky box opens.
+    const PlayResult chase = Play(1, 3, BotKind::Perfect);
+    ASSERT_TRUE(chase.success);
+    const int reward = chase.goldAfter - chase.goldBefore - chase.coins * perCoin;
+    EXPECT_TRUE(reward == 100 || reward == 150) << reward;
 }
 
 TEST(HeadlessStage, SimReportDoesNotDependOnTheWorkerCount) {
