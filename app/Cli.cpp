@@ -82,7 +82,7 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
     simCmd->add_option("--seed", sim.seed, "Seed the run seeds derive from (default 1)")
         ->check(SeedValue())
         ->type_name("S");
-    simCmd->add_option("--format", sim.format, "Report format: table, json or csv (default table)")
+    simCmd->add_option("--format", sim.format, "Report format: table, json (one object per stage and line) or csv (default table)")
         ->check(OneOf({"table", "json", "csv"}))
         ->type_name("FORMAT");
     simCmd->add_option("--jobs", sim.jobs, "Worker threads (default: one per core)")

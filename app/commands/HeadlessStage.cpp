@@ -4,6 +4,7 @@
 #include "data/TableAssets.h"
 #include "data/TableStage.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Presentation.h"
 #include "platform/World.h"
 #include "stage/EnemyUnit.h"
 #include "stage/GameMainManager.h"
@@ -20,6 +21,12 @@ constexpr int kMaxRewardFrames = 60 * 20;
 constexpr const char* kStoredStageKey = "s22stage";
 
 bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
+
+// Clicks a control of the screens as a tap on it would; false when it cannot be clicked.
+bool Click(const eng::Ref<eng::GameObject>& go) {
+    eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
+    return button && button->Click();
+}
 }  // namespace
 
 HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
@@ -65,7 +72,8 @@ int HeadlessStage::Gold() const { return scene_.data ? scene_.data->Gold() : 0; 
 void HeadlessStage::PressStart() {
     goldAtStart_ = Gold();
     resultsBefore_ = scene_.main->LastOutcome().resultCount;
-    if (scene_.ui) scene_.ui->OnClickGameStart();
+    GameUIManager* ui = scene_.ui.get();
+    if (ui && !Click(ui->GoGameStartBtn)) ui->OnClickGameStart();
 }
 
 void HeadlessStage::Press(const Tap& tap) {
@@ -124,9 +132,12 @@ int HeadlessStage::CollectReward() {
     GameUIManager* ui = scene_.ui.get();
     if (!ui) return 0;
     int frames = 0;
+    bool taken = false;
     // The continue control shows once the screen is complete: at once after a failure or a
-    // clear without reward, else at the end of the payout.
+    // clear without reward, else at the end of the payout. The plain reward button shows a
+    // few seconds into the offer; a person takes it rather than watch an advert.
     while (frames < kMaxRewardFrames && !Shown(ui->GoRetryBtn)) {
+        if (!taken && Shown(ui->GoRewardBtn)) taken = Click(ui->GoRewardBtn);
         Step();
         ++frames;
     }
@@ -134,7 +145,8 @@ int HeadlessStage::CollectReward() {
 }
 
 void HeadlessStage::ContinueToLobby() {
-    if (scene_.ui) scene_.ui->OnClickLobby();
+    GameUIManager* ui = scene_.ui.get();
+    if (ui && !Click(ui->GoRetryBtn)) ui->OnClickLobby();
     Step();
     ReadRules();
 }

@@ -12,6 +12,8 @@
 #include "app/commands/RoadCommand.h"
 #include "app/commands/SimCommand.h"
 #include "data/GameDataManager.h"
+#include "platform/Presentation.h"
+#include "ui/GameUIManager.h"
 
 namespace {
 
@@ -52,19 +54,23 @@ TEST_P(EveryShippedStage, PerfectBotWinsOnSeveralSeeds) {
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryShippedStage, testing::Range(1, ShippedStageCount() + 1),
                          [](const testing::TestParamInfo<int>& info) { return "Stage" + std::to_string(info.param); });
 
-TEST(HeadlessStage, AWrongTapLosesInEveryMode) {
+TEST(HeadlessStage, ArrowKeysClimbAndAWrongTapLosesInEveryMode) {
     for (int stage : {1, 4, 6, 9, 15}) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         std::string message;
         HeadlessStage game(Request(stage, 5), &message);
         game.PressStart();
-        // Climb three floors on the road, then tap the other side.
-        while (!game.View().ended && game.View().playerFloor < 3) {
+        // Climb three floors on the road with the arrow keys, then tap the other half of the screen.
+        for (int tries = 0; tries < 20 && !game.View().ended && game.View().playerFloor < 3; ++tries) {
             const GameView& v = game.View();
-            if (!v.playerLocked) game.Press(TapHalf(v, v.Under()->NextRight == eRoadType::Road));
+            Tap key;
+            key.via = Tap::Via::ArrowKey;
+            key.right = v.Under()->NextRight == eRoadType::Road;
+            if (!v.playerLocked) game.Press(key);
             for (int i = 0; i < 12; ++i) game.Step();
         }
         ASSERT_FALSE(game.View().ended);
+        ASSERT_EQ(game.View().playerFloor, 3);
         const GameView& v = game.View();
         game.Press(TapHalf(v, v.Under()->NextRight != eRoadType::Road));
         for (int i = 0; i < 120 && !game.View().ended; ++i) game.Step();
@@ -102,6 +108,22 @@ TEST(HeadlessStage, CoinsCountEveryCoinPickedUp) {
     ASSERT_GT(perCoin, 0);
     EXPECT_EQ(bonus.coins, probe.Rules().goalFloor - 1);
     EXPECT_EQ(bonus.goldAfter - bonus.goldBefore, bonus.coins * perCoin);
+}
+
+TEST(HeadlessStage, GoldAfterAClearHoldsTheCoinsAndTheStageReward) {
+    std::string message;
+    HeadlessStage probe(Request(1, 3), &message);
+    const eng::Button* plain = probe.scene().ui && probe.scene().ui->GoRewardBtn
+                                   ? probe.scene().ui->GoRewardBtn->GetComponent<eng::Button>()
+                                   : nullptr;
+    if (!plain || plain->onClick.empty()) GTEST_SKIP() << "the result screen's plain reward button pays nothing yet";
+    const int perCoin = GameDataManager::Instance()->GetBuffAppliedCoinPerGold();
+
+    // Stage 1 pays a reward of 100, or 150 when the lucky box opens.
+    const PlayResult chase = Play(1, 3, BotKind::Perfect);
+    ASSERT_TRUE(chase.success);
+    const int reward = chase.goldAfter - chase.goldBefore - chase.coins * perCoin;
+    EXPECT_TRUE(reward == 100 || reward == 150) << reward;
 }
 
 TEST(HeadlessStage, SimReportDoesNotDependOnTheWorkerCount) {
