@@ -29,6 +29,7 @@
 // Routines stop when their owner is destroyed or its object is deactivated (not when the
 // behaviour is merely disabled). Delayed calls stop only when their owner is destroyed.
 // Both wait on scaled time.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -170,7 +171,8 @@ private:
         static const size_t index = nextStaticsIndex_++;
         return index;
     }
-    static inline size_t nextStaticsIndex_ = 0;
+    // Worlds on several threads may meet a type for the first time at once.
+    static inline std::atomic<size_t> nextStaticsIndex_{0};
 
     void RefreshObject(GameObject* go);
     void RefreshHierarchy(GameObject* go);

@@ -3,6 +3,7 @@
 #include "data/GameDataHooks.h"
 #include "data/GameDataManager.h"
 #include "library/GameUtility.h"
+#include "library/InstallHook.h"
 #include "library/SoundHooks.h"
 #include "platform/World.h"
 
@@ -97,22 +98,22 @@ void GameSoundManager::PlayTicTokSound(float delay) {
 
 void GameSoundManager::InstallHooks() {
     GameDataHooks& hooks = DataHooks();
-    hooks.playSound = [](SoundType type, float delay) {
+    InstallHook(hooks.playSound, +[](SoundType type, float delay) {
         if (GameSoundManager* s = CurrentSoundManager()) s->PlaySound(type, delay);
-    };
-    hooks.setBgmMute = [](bool isMute) {
+    });
+    InstallHook(hooks.setBgmMute, +[](bool isMute) {
         if (GameSoundManager* s = CurrentSoundManager()) s->SetBgmMute(isMute);
-    };
-    hooks.setSfxMute = [](bool isMute) {
+    });
+    InstallHook(hooks.setSfxMute, +[](bool isMute) {
         if (GameSoundManager* s = CurrentSoundManager()) s->SetSfxMute(isMute);
-    };
+    });
     lib::SoundHooks& library = lib::Sounds();
-    library.play = [](int soundId, float delay) {
+    InstallHook(library.play, +[](int soundId, float delay) {
         if (GameSoundManager* s = CurrentSoundManager()) s->PlaySound(static_cast<SoundType>(soundId), delay);
-    };
-    library.stop = [](int soundId) {
+    });
+    InstallHook(library.stop, +[](int soundId) {
         if (GameSoundManager* s = CurrentSoundManager()) s->StopSound(static_cast<SoundType>(soundId));
-    };
+    });
 }
 
 void GameSoundManager::ApplyStoredMuteFlags() {

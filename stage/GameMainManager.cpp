@@ -4,9 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "data/GameDataHooks.h"
 #include "data/GameDataManager.h"
 #include "data/SoundType.h"
 #include "data/TableStage.h"
+#include "library/InstallHook.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/tween/TweenManager.h"
@@ -39,6 +41,11 @@ void GameMainManager::Awake() {
     needFloors_.reserve(128);
     batch_.reserve(64);
     if (eng::Camera* cam = eng::Camera::main()) camMng_ = cam->GetComponent<GameCameraManager>();
+    // A purchase in the progress store greets the player through this hook.
+    InstallHook(DataHooks().playPlayerHello, +[] {
+        if (GameMainManager* main = GameMainManager::Instance())
+            if (PlayerUnit* player = main->Player.get()) player->PlayHello();
+    });
 }
 
 void GameMainManager::Start() { OnLobbyEnter(); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/GameDataHooks.h"
+#include "library/InstallHook.h"
 #include "data/GameDataManager.h"
 #include "data/TableCharacter.h"
 #include "data/TableStage.h"
@@ -70,12 +71,12 @@ void GameUIManager::Awake() {
 
 void GameUIManager::InstallDataHooks() {
     GameDataHooks& hooks = DataHooks();
-    hooks.onChangeGold = [] {
+    InstallHook(hooks.onChangeGold, +[] {
         if (GameUIManager* ui = CurrentUi()) ui->OnChangeGold();
-    };
-    hooks.onChangePlayer = [] {
+    });
+    InstallHook(hooks.onChangePlayer, +[] {
         if (GameUIManager* ui = CurrentUi()) ui->OnChangePlayer();
-    };
+    });
 }
 
 void GameUIManager::Start() {

@@ -509,3 +509,14 @@ TEST(Thunder, StrikesKillOnElectrifiedFloorsOnlyAndTheCycleNeverStops) {
     EXPECT_EQ(f.PlayCount(SoundType::PlayerExplosion), 1);
     EXPECT_EQ(f.PlayCount(SoundType::ElectricOnce), 3);
 }
+
+TEST(PlayerUnit, ABoughtCharacterGreetsFromTheLobby) {
+    StageFixture f({.stage = 1, .seed = 1});
+    PlayerUnit* player = f.player();
+    ASSERT_NE(player, nullptr);
+    auto* animator = player->GetComponentInChildren<eng::Animator>(true);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->currentState(), "Idle");
+    GameDataManager::Instance()->OnPurchaseCharacter(4);  // an advert-priced character: no gold needed
+    EXPECT_EQ(animator->currentState(), "hello");
+}
