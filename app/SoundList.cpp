@@ -12,17 +12,18 @@ struct SoundEntry {
     float length;  // seconds
 };
 
-// In id order. Music runs a couple of minutes and loops; the ticking clip covers the whole
-// ten-second alert window so it is started once per window.
+// In id order. Each tune is a whole number of bars that loops seamlessly (the clips are
+// rendered at these lengths); the ticking clip covers the whole ten-second alert window so
+// it is started once per window.
 constexpr std::array<SoundEntry, kSoundTypeCount> kSounds{{
-    {"BgmLobby", 95.f},
-    {"BgmInGame_Theme1", 118.f},
-    {"BgmInGame_Theme2", 124.f},
-    {"BgmInGame_Theme3", 112.f},
-    {"BgmInGame_Theme4", 130.f},
-    {"BgmInGame_Theme5", 109.f},
-    {"BgmInGame_Theme6", 121.f},
-    {"BgmInGame_Theme7", 116.f},
+    {"BgmLobby", 19.2f},
+    {"BgmInGame_Theme1", 16.f},
+    {"BgmInGame_Theme2", 20.f},
+    {"BgmInGame_Theme3", 16.f},
+    {"BgmInGame_Theme4", 15.f},
+    {"BgmInGame_Theme5", 19.2f},
+    {"BgmInGame_Theme6", 18.f},
+    {"BgmInGame_Theme7", 20.f},
     {"Click", 0.12f},
     {"CoinLoop", 0.8f},
     {"InGameGainCoin", 0.35f},
@@ -122,6 +123,10 @@ GameSoundManager* BuildSoundManager(eng::World& world, eng::Transform* parent) {
             auto* source = child->AddComponent<eng::AudioSource>();
             source->clip = SoundClip(type);
             source->loop = SoundLoops(type);
+            // Clips are levelled alike; music sits under the effects and never loses its voice.
+            const bool music = i <= kLastBgmSoundType;
+            source->volume = music ? 0.6f : source->loop ? 0.75f : 1.f;
+            source->priority = music ? 0 : 128;
             sources.emplace_back(source);
         }
         root->AddComponent<GameSoundManager>()->SoundList = std::move(sources);

@@ -67,6 +67,8 @@ public:
     bool loop = false;
     float volume = 1.f;
     bool mute = false;
+    // When voices run short, a lower value keeps its voice: 0 most important, 256 least.
+    int priority = 128;
 
     void Play() { PlayDelayed(0.f); }
     // Playing (isPlaying) from the call; audible once the delay has passed.
@@ -76,6 +78,8 @@ public:
     bool audible() const { return playing_ && delay_ <= 0.f && !mute; }
     float playbackTime() const { return time_; }
     int playCount() const { return playCount_; }
+    // Seconds left before a delayed start is heard; 0 once it sounds or when stopped.
+    float delayRemaining() const { return delay_; }
 
     void Advance(float unscaledDt);
     void OnDisable() override { Stop(); }
@@ -185,6 +189,8 @@ public:
     void Register(Component* c);
     void Advance(float scaledDt, float unscaledDt);
     void Compact();
+    // Every registered audio source in registration order; destroyed ones stay until Compact.
+    const std::vector<AudioSource*>& audioSources() const { return audio_; }
 
 private:
     std::vector<AudioSource*> audio_;

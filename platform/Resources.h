@@ -56,6 +56,8 @@ public:
     const Sprite* LoadSprite(const std::string& path) const;
 
     const std::vector<std::unique_ptr<Material>>& materials() const { return materials_; }
+    // Every sprite registered under a resource path, by path.
+    const std::map<std::string, const Sprite*>& spritePaths() const { return spritePaths_; }
 
 private:
     std::vector<std::unique_ptr<Prefab>> prefabs_;

@@ -131,6 +131,7 @@ public:
     Physics& physics() { return *physics_; }
     Routines& routines() { return *routines_; }
     Presentation& presentation() { return *presentation_; }
+    const Presentation& presentation() const { return *presentation_; }
     // The world's preference store; an in-memory one unless a file store is set.
     PreferenceStore& prefs();
     void setPrefs(std::unique_ptr<PreferenceStore> prefs) { prefs_ = std::move(prefs); }

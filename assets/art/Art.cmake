@@ -1,0 +1,1 @@
+# The game's art (filled in below).

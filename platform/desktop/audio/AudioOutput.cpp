@@ -1,0 +1,247 @@
+#include "platform/desktop/audio/AudioOutput.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Log.h"
+#include "platform/Presentation.h"
+#include "platform/World.h"
+
+#ifndef STAIRHOP_SOUND_DIR
+#define STAIRHOP_SOUND_DIR "sound"
+#endif
+
+namespace eng::desktop {
+
+namespace {
+
+constexpr int kRate = 44100;
+// About 12 ms per mixer buffer: a tap is heard within a frame.
+constexpr int kBufferFrames = 512;
+// Short fades instead of hard cuts, so a restart or a stop never clicks.
+constexpr int kRestartFadeMs = 8;
+constexpr int kStopFadeMs = 15;
+
+int MixerVolume(const AudioSource& source) {
+    if (source.mute) return 0;
+    const float v = std::clamp(source.volume, 0.f, 1.f) * AudioOutput::kMasterGain;
+    return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+}
+
+bool IsClipFile(const std::filesystem::path& p) {
+    const std::string ext = p.extension().string();
+    return ext == ".wav" || ext == ".ogg";
+}
+
+}  // namespace
+
+std::string AudioOutput::SoundDir() {
+    if (const char* env = std::getenv("STAIRHOP_SOUND_DIR"); env && *env) return env;
+    if (char* base = SDL_GetBasePath()) {
+        std::filesystem::path installed = std::filesystem::path(base) / ".." / "share" / "stairhop" / "sound";
+        SDL_free(base);
+        std::error_code ec;
+        if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
+    }
+    return STAIRHOP_SOUND_DIR;
+}
+
+bool AudioOutput::Open(std::string* why) {
+    if (open_) return true;
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return fail(std::string("no audio: ") + SDL_GetError() + "; playing silent");
+    subsystem_ = true;
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        const std::string reason = std::string("no audio device: ") + Mix_GetError() + "; playing silent";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
+        return fail(reason);
+    }
+    Mix_AllocateChannels(kVoices);
+    open_ = true;
+    paused_ = false;
+    for (Voice& v : voices_) v = Voice{};
+    slots_.reserve(256);
+
+    dir_ = SoundDir();
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
+        if (entry.is_regular_file() && IsClipFile(entry.path())) files.push_back(entry.path());
+    if (ec) Log::Warning("sound: cannot read the clip folder " + dir_ + " (" + ec.message() + "); playing silent");
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        const std::string name = file.stem().string();
+        if (chunks_.count(name)) continue;  // a .wav and an .ogg of one clip: the first wins
+        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+        if (!chunk) {
+            Log::Warning("sound: cannot read " + file.string() + ": " + Mix_GetError());
+            continue;
+        }
+        chunks_.emplace(name, chunk);
+    }
+    return true;
+}
+
+void AudioOutput::Close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+    chunks_.clear();
+    missing_.clear();
+    slots_.clear();
+    Mix_CloseAudio();
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+    open_ = false;
+}
+
+void AudioOutput::SetPaused(bool paused) {
+    paused_ = paused;
+    if (!open_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
+Mix_Chunk* AudioOutput::ChunkFor(const AudioClip* clip) {
+    if (!clip) return nullptr;
+    if (auto it = chunks_.find(clip->name); it != chunks_.end()) return it->second;
+    if (missing_.insert(clip->name).second)
+        Log::Warning("sound: no file for the clip \"" + clip->name + "\" in " + dir_ + "; it stays silent");
+    return nullptr;
+}
+
+AudioOutput::Slot& AudioOutput::SlotFor(const AudioSource& source, size_t hint) {
+    const int32_t id = source.GetInstanceID();
+    if (hint < slots_.size() && slots_[hint].id == id) return slots_[hint];
+    for (Slot& s : slots_)
+        if (s.id == id) return s;
+    Slot fresh;
+    fresh.id = id;
+    fresh.clip = source.clip;
+    fresh.chunk = ChunkFor(source.clip);
+    // A source already playing when first met is heard from now on.
+    fresh.playCount = source.isPlaying() ? source.playCount() - 1 : source.playCount();
+    slots_.push_back(fresh);
+    return slots_.back();
+}
+
+bool AudioOutput::Owns(const Slot& slot, int channel) const {
+    return channel >= 0 && voices_[channel].owner == slot.id && Mix_Playing(channel);
+}
+
+int AudioOutput::FreeVoice(int priority) {
+    for (int ch = 0; ch < kVoices; ++ch)
+        if (!Mix_Playing(ch)) return ch;
+    // Every voice busy: the least important, then the oldest, gives way.
+    int victim = -1;
+    for (int ch = 0; ch < kVoices; ++ch) {
+        const Voice& v = voices_[ch];
+        if (victim < 0 || v.priority > voices_[victim].priority ||
+            (v.priority == voices_[victim].priority && v.started < voices_[victim].started))
+            victim = ch;
+    }
+    if (voices_[victim].priority < priority) return -1;
+    Mix_HaltChannel(victim);
+    return victim;
+}
+
+void AudioOutput::Start(Slot& slot, const AudioSource& source) {
+    if (!slot.chunk) return;
+    const int ch = FreeVoice(source.priority);
+    if (ch < 0) return;
+    const int volume = MixerVolume(source);
+    Mix_Volume(ch, volume);
+    if (Mix_PlayChannel(ch, slot.chunk, source.loop ? -1 : 0) < 0) return;
+    if (paused_) Mix_Pause(ch);
+    voices_[ch] = Voice{slot.id, source.priority, ++starts_};
+    slot.channel = ch;
+    slot.volume = volume;
+}
+
+void AudioOutput::Release(Slot& slot) {
+    if (Owns(slot, slot.fading)) Mix_HaltChannel(slot.fading);
+    slot.fading = -1;
+    if (Owns(slot, slot.channel)) {
+        Mix_FadeOutChannel(slot.channel, kRestartFadeMs);
+        slot.fading = slot.channel;
+    }
+    slot.channel = -1;
+}
+
+void AudioOutput::Follow(Slot& slot, const AudioSource& source) {
+    if (slot.clip != source.clip) {
+        Release(slot);
+        slot.clip = source.clip;
+        slot.chunk = ChunkFor(source.clip);
+        slot.pending = source.isPlaying();
+    }
+    if (slot.channel >= 0 && !Owns(slot, slot.channel)) slot.channel = -1;  // ended by itself
+
+    if (!source.isPlaying()) {
+        // A play and a stop within one frame are never heard.
+        slot.playCount = source.playCount();
+        slot.pending = false;
+        if (Owns(slot, slot.channel)) {
+            if (Owns(slot, slot.fading)) Mix_HaltChannel(slot.fading);
+            Mix_FadeOutChannel(slot.channel, kStopFadeMs);
+            slot.fading = slot.channel;
+        }
+        slot.channel = -1;
+        return;
+    }
+    if (source.playCount() != slot.playCount) {
+        slot.playCount = source.playCount();
+        Release(slot);
+        slot.pending = true;
+    }
+    if (slot.pending && source.delayRemaining() <= 0.f) {
+        slot.pending = false;
+        Start(slot, source);
+    }
+    if (slot.channel >= 0) {
+        const int volume = MixerVolume(source);
+        if (volume != slot.volume) {
+            Mix_Volume(slot.channel, volume);
+            slot.volume = volume;
+        }
+    }
+}
+
+void AudioOutput::Sync(const World& world) {
+    if (!open_) return;
+    ++frame_;
+    const std::vector<AudioSource*>& sources = world.presentation().audioSources();
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const AudioSource* source = sources[i];
+        if (!source->IsAlive()) continue;
+        Slot& slot = SlotFor(*source, i);
+        slot.seen = frame_;
+        Follow(slot, *source);
+    }
+    // Sources that are gone fall silent and give their slot back.
+    for (size_t i = 0; i < slots_.size();) {
+        if (slots_[i].seen == frame_) {
+            ++i;
+            continue;
+        }
+        Slot& gone = slots_[i];
+        if (Owns(gone, gone.fading)) Mix_HaltChannel(gone.fading);
+        if (Owns(gone, gone.channel)) Mix_FadeOutChannel(gone.channel, kStopFadeMs);
+        gone = slots_.back();
+        slots_.pop_back();
+    }
+}
+
+}  // namespace eng::desktop

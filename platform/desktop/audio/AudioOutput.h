@@ -1,0 +1,86 @@
+#pragma once
+// The desktop sound backend: follows the world's audio sources onto SDL_mixer channels.
+// The world keeps the truth (playing, delayed start, mute, volume, loop); once per frame,
+// after the world has stepped, Sync makes the mixer agree with it. A new play is noticed
+// by the source's play count, so a restart within one frame is still heard as a restart.
+//
+// Clips are the files "<clip name>.wav" (or ".ogg") of the sound folder: the environment's
+// STAIRHOP_SOUND_DIR when set, else an installed share/stairhop/sound beside the program,
+// else the folder the build made. All of them are read when the device opens, so a frame
+// never waits on the disk. A clip without a file is logged once and stays silent.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace eng {
+class World;
+class AudioSource;
+struct AudioClip;
+}  // namespace eng
+
+namespace eng::desktop {
+
+class AudioOutput {
+public:
+    AudioOutput() = default;
+    ~AudioOutput() { Close(); }
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // False with a one-line reason when there is no audio device; the game then plays silent.
+    bool Open(std::string* why);
+    // Once per frame after the world steps.
+    void Sync(const eng::World& world);
+    void SetPaused(bool paused);
+    void Close();
+
+    // Voices the mixer has; each source uses at most one, plus a short fade of its last one.
+    static constexpr int kVoices = 32;
+    // Every source is scaled by this so that several loud sounds at once do not clip.
+    static constexpr float kMasterGain = 0.5f;
+    // The folder clips are read from, as Open resolves it.
+    static std::string SoundDir();
+
+private:
+    struct Slot {
+        int32_t id = 0;
+        const eng::AudioClip* clip = nullptr;
+        Mix_Chunk* chunk = nullptr;
+        int playCount = 0;
+        int channel = -1;  // the voice now sounding for the source
+        int fading = -1;   // its previous voice, fading out after a restart or stop
+        int volume = -1;   // the mixer volume last set on `channel`
+        bool pending = false;  // a play was seen whose delayed start has not been reached yet
+        uint32_t seen = 0;
+    };
+    struct Voice {
+        int32_t owner = 0;
+        int priority = 256;
+        uint64_t started = 0;
+    };
+
+    Slot& SlotFor(const eng::AudioSource& source, size_t hint);
+    Mix_Chunk* ChunkFor(const eng::AudioClip* clip);
+    void Follow(Slot& slot, const eng::AudioSource& source);
+    void Start(Slot& slot, const eng::AudioSource& source);
+    void Release(Slot& slot);
+    bool Owns(const Slot& slot, int channel) const;
+    int FreeVoice(int priority);
+
+    bool open_ = false;
+    bool paused_ = false;
+    bool subsystem_ = false;
+    uint32_t frame_ = 0;
+    uint64_t starts_ = 0;
+    std::string dir_;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_set<std::string> missing_;  // clip names already logged
+    std::vector<Slot> slots_;
+    Voice voices_[kVoices];
+};
+
+}  // namespace eng::desktop
