@@ -1,0 +1,255 @@
+// The desktop sound backend following a world's audio sources, heard through SDL's dummy
+// audio driver (no sound card needed): a tap on the mixed output tells what was mixed.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/SoundList.h"
+#include "platform/Log.h"
+#include "platform/Presentation.h"
+#include "platform/World.h"
+#include "platform/desktop/audio/AudioOutput.h"
+#include "presentation/GameSoundManager.h"
+#include "tools/sfx/Synth.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+constexpr float kToneAmplitude = 0.5f;
+
+std::atomic<int> gPeak{0};
+std::atomic<int> gMixes{0};
+
+void Tap(void*, Uint8* stream, int len) {
+    const auto* s = reinterpret_cast<const int16_t*>(stream);
+    int peak = 0;
+    for (int i = 0; i < len / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    int seen = gPeak.load();
+    while (peak > seen && !gPeak.compare_exchange_weak(seen, peak)) {
+    }
+    ++gMixes;
+}
+
+void WriteTone(const fs::path& file, double seconds, double hz) {
+    std::vector<float> samples(static_cast<size_t>(seconds * sfx::kRate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = kToneAmplitude * static_cast<float>(std::sin(6.283185307 * hz * static_cast<double>(i) / sfx::kRate));
+    const std::vector<uint8_t> bytes = sfx::EncodeWav(samples);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// Clips of the test's own, in a folder of its own.
+struct AudioFixture : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("stairhop_audio_" + std::to_string(getpid()));
+    eng::AudioClip tone{"tone", 1.f}, blip{"blip", 0.15f}, hum{"hum", 0.5f}, absent{"absent", 0.5f};
+    eng::World world;
+    eng::desktop::AudioOutput out;
+
+    void SetUp() override {
+        fs::create_directories(dir);
+        WriteTone(dir / "tone.wav", 1.0, 440);
+        WriteTone(dir / "blip.wav", 0.15, 880);
+        WriteTone(dir / "hum.wav", 0.5, 220);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("STAIRHOP_SOUND_DIR", dir.c_str(), 1);
+        std::string why;
+        ASSERT_TRUE(out.Open(&why)) << why;
+        Mix_SetPostMix(Tap, nullptr);
+    }
+    void TearDown() override {
+        Mix_SetPostMix(nullptr, nullptr);
+        out.Close();
+        unsetenv("STAIRHOP_SOUND_DIR");
+        fs::remove_all(dir);
+    }
+
+    eng::AudioSource* Source(const eng::AudioClip& clip, bool loop = false) {
+        auto* s = world.CreateGameObject(clip.name)->AddComponent<eng::AudioSource>();
+        s->clip = &clip;
+        s->loop = loop;
+        return s;
+    }
+    // One frame of the game: the world steps, then the backend follows it.
+    void Frame(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            world.Step(kFrame);
+            out.Sync(world);
+        }
+    }
+    // The loudest sample mixed in the next `ms` milliseconds of real time.
+    int Heard(int ms = 80) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // what was queued before
+        gPeak = 0;
+        const int mixes = gMixes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        EXPECT_GT(gMixes - mixes, 0) << "the mixer did not run";
+        return gPeak;
+    }
+    static int Loud() { return static_cast<int>(kToneAmplitude * eng::desktop::AudioOutput::kMasterGain * 32767 * 0.9f); }
+};
+
+}  // namespace
+
+TEST_F(AudioFixture, PlayIsHeardWithHeadroomAndStopFallsSilent) {
+    eng::AudioSource* s = Source(hum, true);
+    Frame();
+    EXPECT_EQ(Heard(), 0) << "nothing plays yet";
+
+    s->Play();
+    Frame();
+    const int peak = Heard();
+    EXPECT_GT(peak, Loud());
+    EXPECT_LE(peak, static_cast<int>(kToneAmplitude * eng::desktop::AudioOutput::kMasterGain * 32767 * 1.05f))
+        << "every source sits under the master gain";
+
+    s->Stop();
+    Frame();
+    EXPECT_EQ(Heard(), 0);
+}
+
+TEST_F(AudioFixture, MuteAndVolumeFollowTheSourceWhileItKeepsRunning) {
+    eng::AudioSource* s = Source(hum, true);
+    s->Play();
+    Frame();
+    const int full = Heard();
+    ASSERT_GT(full, Loud());
+
+    s->volume = 0.25f;
+    Frame();
+    EXPECT_NEAR(static_cast<double>(Heard()) / full, 0.25, 0.03);
+
+    s->mute = true;
+    Frame();
+    EXPECT_EQ(Heard(), 0);
+    EXPECT_TRUE(s->isPlaying());
+    s->mute = false;
+    s->volume = 1.f;
+    Frame();
+    EXPECT_GT(Heard(), Loud()) << "heard again once unmuted";
+}
+
+TEST_F(AudioFixture, DelayedStartIsHeardOnlyOnceTheWorldHasWaitedItOut) {
+    eng::AudioSource* s = Source(tone);
+    s->PlayDelayed(0.5f);
+    Frame(3);
+    EXPECT_EQ(Heard(), 0) << "still waiting";
+    Frame(30);
+    EXPECT_GT(Heard(), Loud());
+}
+
+TEST_F(AudioFixture, OneShotsEndByThemselvesAndLoopsKeepGoing) {
+    eng::AudioSource* once = Source(blip);
+    once->Play();
+    Frame();
+    EXPECT_GT(Heard(), Loud());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Heard(), 0) << "a 0.15 s clip is over";
+
+    eng::AudioSource* loop = Source(blip, true);
+    loop->Play();
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(Heard(), Loud()) << "a looping clip plays past its end";
+}
+
+TEST_F(AudioFixture, RestartsUseAtMostTwoVoicesAndPauseHoldsEverything) {
+    eng::AudioSource* s = Source(tone);
+    for (int i = 0; i < 10; ++i) {
+        s->Play();
+        Frame();
+        EXPECT_LE(Mix_Playing(-1), 2) << "restart " << i;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the previous voice has faded out";
+
+    out.SetPaused(true);
+    Frame();
+    EXPECT_EQ(Heard(), 0);
+    eng::AudioSource* late = Source(hum, true);
+    late->Play();
+    Frame();
+    EXPECT_EQ(Heard(), 0) << "a sound started while paused waits too";
+    out.SetPaused(false);
+    EXPECT_GT(Heard(), Loud());
+}
+
+TEST_F(AudioFixture, ADestroyedSourceFallsSilent) {
+    eng::AudioSource* s = Source(hum, true);
+    s->Play();
+    Frame();
+    ASSERT_GT(Heard(), Loud());
+    world.Destroy(s->gameObject());
+    Frame();
+    EXPECT_EQ(Heard(), 0);
+}
+
+TEST_F(AudioFixture, AClipWithoutAFileIsLoggedOnceAndStaysSilent) {
+    std::vector<std::string> lines;
+    eng::Log::Capture(&lines);
+    eng::AudioSource* missing = Source(absent);
+    for (int i = 0; i < 3; ++i) {
+        missing->Play();
+        Frame();
+    }
+    EXPECT_EQ(Heard(), 0);
+    eng::AudioSource* other = Source(absent);  // a second source of the same clip
+    other->Play();
+    Frame();
+    eng::Log::Capture(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"absent\""), std::string::npos) << lines[0];
+
+    Source(tone)->Play();
+    Frame();
+    EXPECT_GT(Heard(), Loud()) << "the other sounds still play";
+}
+
+TEST(AudioOutput, NoDeviceIsAOneLineReasonNotAFailure) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    eng::desktop::AudioOutput out;
+    std::string why;
+    EXPECT_FALSE(out.Open(&why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    eng::World world;
+    world.CreateGameObject()->AddComponent<eng::AudioSource>()->Play();
+    out.Sync(world);  // silent play goes on
+    out.SetPaused(true);
+    out.Close();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST(AudioOutput, EverySoundOfTheGameFindsItsClip) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("STAIRHOP_SOUND_DIR");
+    EXPECT_EQ(eng::desktop::AudioOutput::SoundDir(), STAIRHOP_SOUND_DIR);
+    eng::World world;
+    GameSoundManager* sound = BuildSoundManager(world);
+    std::vector<std::string> lines;
+    eng::Log::Capture(&lines);
+    eng::desktop::AudioOutput out;
+    std::string why;
+    ASSERT_TRUE(out.Open(&why)) << why;
+    for (int id = 0; id < kSoundTypeCount; ++id) sound->PlaySound(static_cast<SoundType>(id));
+    world.Step(kFrame);
+    out.Sync(world);
+    eng::Log::Capture(nullptr);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_GT(Mix_Playing(-1), 0);
+    out.Close();
+}
