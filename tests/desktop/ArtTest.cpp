@@ -1,0 +1,72 @@
+// The rasterised art: every sprite the scene registers has a picture that decodes, drawn
+// from an SVG of ours, and the buttons that may be drawn sliced stretch cleanly.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/GameScene.h"
+#include "platform/World.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
+    const unsigned char* at(int x, int y) const { return px.get() + 4 * (static_cast<size_t>(y) * w + x); }
+};
+
+Picture Load(const std::string& file) {
+    Picture p;
+    int channels = 0;
+    p.px.reset(stbi_load(file.c_str(), &p.w, &p.h, &channels, 4));
+    return p;
+}
+
+std::string PngOf(const std::string& resourcePath) { return std::string(STAIRHOP_ART_DIR) + "/" + resourcePath + ".png"; }
+
+}  // namespace
+
+TEST(Art, EverySpriteTheSceneRegistersHasADecodablePictureOfOurOwn) {
+    eng::World world;
+    BuildGameScene(world);
+    world.Step(1.f / 60.f);
+    const auto& paths = world.resources().spritePaths();
+    ASSERT_GE(paths.size(), 50u) << "the screens and unit icons register their sprites";
+    for (const auto& [path, sprite] : paths) {
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_TRUE(fs::exists(std::string(STAIRHOP_ART_SOURCE_DIR) + "/" + path + ".svg")) << path;
+        const Picture p = Load(PngOf(path));
+        ASSERT_TRUE(p.px) << PngOf(path) << ": " << stbi_failure_reason();
+        EXPECT_GE(std::min(p.w, p.h), 64) << path << " reads at 32 px and up";
+        int visible = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) visible += p.at(x, y)[3] > 60;
+        EXPECT_GT(visible, p.w * p.h / 12) << path << " is mostly empty";
+    }
+    const Picture icon = Load(std::string(STAIRHOP_ART_DIR) + "/icon.png");
+    ASSERT_TRUE(icon.px);
+    EXPECT_EQ(icon.w, 256);
+    EXPECT_EQ(icon.h, 256);
+}
+
+TEST(Art, SliceableButtonsHaveRoundCornersAndAnEvenMiddle) {
+    const char* sliced[] = {"ButtonGreen", "ButtonYellow", "ButtonPlain", "ButtonClear", "ButtonStart", "BuffButton", "Popup"};
+    for (const char* name : sliced) {
+        const Picture p = Load(PngOf(std::string("Image/UI/") + name));
+        ASSERT_TRUE(p.px) << name;
+        EXPECT_EQ(p.at(0, 0)[3], 0) << name << ": the corner is round";
+        EXPECT_EQ(p.at(p.w - 1, p.h - 1)[3], 0) << name;
+        // Columns of the middle third are alike, so stretching the middle keeps the look.
+        for (int y = 0; y < p.h; y += 4) {
+            const unsigned char* first = p.at(p.w / 3, y);
+            for (int x = p.w / 3; x < 2 * p.w / 3; x += 7)
+                for (int c = 0; c < 4; ++c) ASSERT_NEAR(p.at(x, y)[c], first[c], 2) << name << " at " << x << "," << y;
+        }
+    }
+}
