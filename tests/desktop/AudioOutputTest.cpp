@@ -53,6 +53,11 @@ void WriteTone(const fs::path& file, double seconds, double hz) {
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
+bool WaitReady(const eng::desktop::AudioOutput& out) {
+    for (int i = 0; i < 500 && !out.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return out.Ready();
+}
+
 // Clips of the test's own, in a folder of its own.
 struct AudioFixture : ::testing::Test {
     fs::path dir = fs::temp_directory_path() / ("stairhop_audio_" + std::to_string(getpid()));
@@ -69,6 +74,7 @@ struct AudioFixture : ::testing::Test {
         setenv("STAIRHOP_SOUND_DIR", dir.c_str(), 1);
         std::string why;
         ASSERT_TRUE(out.Open(&why)) << why;
+        ASSERT_TRUE(WaitReady(out));
         Mix_SetPostMix(Tap, nullptr);
     }
     void TearDown() override {
@@ -219,6 +225,24 @@ TEST_F(AudioFixture, AClipWithoutAFileIsLoggedOnceAndStaysSilent) {
     EXPECT_GT(Heard(), Loud()) << "the other sounds still play";
 }
 
+TEST(AudioOutput, ASoundAskedForBeforeItsFileIsReadStartsOnceItIs) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("STAIRHOP_SOUND_DIR");
+    eng::World world;
+    GameSoundManager* sound = BuildSoundManager(world);
+    eng::desktop::AudioOutput out;
+    std::string why;
+    ASSERT_TRUE(out.Open(&why)) << why;
+    sound->PlayBgm(0);  // the longest files are read last
+    for (int i = 0; i < 300 && Mix_Playing(-1) == 0; ++i) {
+        world.Step(kFrame);
+        out.Sync(world);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    out.Close();
+}
+
 TEST(AudioOutput, NoDeviceIsAOneLineReasonNotAFailure) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     eng::desktop::AudioOutput out;
@@ -245,6 +269,7 @@ TEST(AudioOutput, EverySoundOfTheGameFindsItsClip) {
     eng::desktop::AudioOutput out;
     std::string why;
     ASSERT_TRUE(out.Open(&why)) << why;
+    ASSERT_TRUE(WaitReady(out));
     for (int id = 0; id < kSoundTypeCount; ++id) sound->PlaySound(static_cast<SoundType>(id));
     world.Step(kFrame);
     out.Sync(world);

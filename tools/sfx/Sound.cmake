@@ -36,3 +36,8 @@ target_compile_definitions(stairhop_tests PRIVATE STAIRHOP_SOUND_DIR="${STAIRHOP
 add_dependencies(stairhop_tests stairhop_sound)
 
 install(DIRECTORY ${STAIRHOP_SOUND_DIR}/ DESTINATION share/stairhop/sound FILES_MATCHING PATTERN "*.wav")
+
+if(TARGET stairhop_bench)
+  target_link_libraries(stairhop_bench PRIVATE desktop_audio)
+  add_dependencies(stairhop_bench stairhop_sound)
+endif()

@@ -74,29 +74,52 @@ bool AudioOutput::Open(std::string* why) {
 
     dir_ = SoundDir();
     std::error_code ec;
-    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
-        if (entry.is_regular_file() && IsClipFile(entry.path())) files.push_back(entry.path());
+        if (entry.is_regular_file() && IsClipFile(entry.path())) found.push_back(entry.path());
     if (ec) Log::Warning("sound: cannot read the clip folder " + dir_ + " (" + ec.message() + "); playing silent");
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        const std::string name = file.stem().string();
-        if (chunks_.count(name)) continue;  // a .wav and an .ogg of one clip: the first wins
-        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    std::sort(found.begin(), found.end());
+    for (const auto& path : found) {
+        // A .wav and an .ogg of one clip: the first in name order wins.
+        if (!fileIndex_.emplace(path.stem().string(), static_cast<int>(files_.size())).second) continue;
+        auto file = std::make_unique<ClipFile>();
+        file->path = path.string();
+        file->bytes = std::filesystem::file_size(path, ec);
+        files_.push_back(std::move(file));
+    }
+    stopLoading_ = false;
+    loaded_ = false;
+    loader_ = std::thread([this] { LoadFiles(); });
+    return true;
+}
+
+void AudioOutput::LoadFiles() {
+    // Short effects first: they are asked for at once, the music can come a moment later.
+    std::vector<ClipFile*> order;
+    for (auto& f : files_) order.push_back(f.get());
+    std::stable_sort(order.begin(), order.end(), [](const ClipFile* a, const ClipFile* b) { return a->bytes < b->bytes; });
+    for (ClipFile* f : order) {
+        if (stopLoading_) return;
+        Mix_Chunk* chunk = Mix_LoadWAV(f->path.c_str());
         if (!chunk) {
-            Log::Warning("sound: cannot read " + file.string() + ": " + Mix_GetError());
+            Log::Warning("sound: cannot read " + f->path + ": " + Mix_GetError());
             continue;
         }
-        chunks_.emplace(name, chunk);
+        f->chunk.store(chunk, std::memory_order_release);
     }
-    return true;
+    loaded_.store(true, std::memory_order_release);
 }
 
 void AudioOutput::Close() {
     if (!open_) return;
+    stopLoading_ = true;
+    if (loader_.joinable()) loader_.join();
     Mix_HaltChannel(-1);
-    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
-    chunks_.clear();
+    for (auto& f : files_)
+        if (Mix_Chunk* chunk = f->chunk.load()) Mix_FreeChunk(chunk);
+    files_.clear();
+    fileIndex_.clear();
+    loaded_ = false;
     missing_.clear();
     slots_.clear();
     Mix_CloseAudio();
@@ -114,12 +137,12 @@ void AudioOutput::SetPaused(bool paused) {
         Mix_Resume(-1);
 }
 
-Mix_Chunk* AudioOutput::ChunkFor(const AudioClip* clip) {
-    if (!clip) return nullptr;
-    if (auto it = chunks_.find(clip->name); it != chunks_.end()) return it->second;
+int AudioOutput::FileFor(const AudioClip* clip) {
+    if (!clip) return -1;
+    if (auto it = fileIndex_.find(clip->name); it != fileIndex_.end()) return it->second;
     if (missing_.insert(clip->name).second)
         Log::Warning("sound: no file for the clip \"" + clip->name + "\" in " + dir_ + "; it stays silent");
-    return nullptr;
+    return -1;
 }
 
 AudioOutput::Slot& AudioOutput::SlotFor(const AudioSource& source, size_t hint) {
@@ -130,7 +153,7 @@ AudioOutput::Slot& AudioOutput::SlotFor(const AudioSource& source, size_t hint) 
     Slot fresh;
     fresh.id = id;
     fresh.clip = source.clip;
-    fresh.chunk = ChunkFor(source.clip);
+    fresh.file = FileFor(source.clip);
     // A source already playing when first met is heard from now on.
     fresh.playCount = source.isPlaying() ? source.playCount() - 1 : source.playCount();
     slots_.push_back(fresh);
@@ -157,17 +180,20 @@ int AudioOutput::FreeVoice(int priority) {
     return victim;
 }
 
-void AudioOutput::Start(Slot& slot, const AudioSource& source) {
-    if (!slot.chunk) return;
+bool AudioOutput::Start(Slot& slot, const AudioSource& source) {
+    if (slot.file < 0) return true;  // silent for good
+    Mix_Chunk* chunk = files_[static_cast<size_t>(slot.file)]->chunk.load(std::memory_order_acquire);
+    if (!chunk) return false;
     const int ch = FreeVoice(source.priority);
-    if (ch < 0) return;
+    if (ch < 0) return true;
     const int volume = MixerVolume(source);
     Mix_Volume(ch, volume);
-    if (Mix_PlayChannel(ch, slot.chunk, source.loop ? -1 : 0) < 0) return;
+    if (Mix_PlayChannel(ch, chunk, source.loop ? -1 : 0) < 0) return true;
     if (paused_) Mix_Pause(ch);
     voices_[ch] = Voice{slot.id, source.priority, ++starts_};
     slot.channel = ch;
     slot.volume = volume;
+    return true;
 }
 
 void AudioOutput::Release(Slot& slot) {
@@ -184,7 +210,7 @@ void AudioOutput::Follow(Slot& slot, const AudioSource& source) {
     if (slot.clip != source.clip) {
         Release(slot);
         slot.clip = source.clip;
-        slot.chunk = ChunkFor(source.clip);
+        slot.file = FileFor(source.clip);
         slot.pending = source.isPlaying();
     }
     if (slot.channel >= 0 && !Owns(slot, slot.channel)) slot.channel = -1;  // ended by itself
@@ -206,10 +232,7 @@ void AudioOutput::Follow(Slot& slot, const AudioSource& source) {
         Release(slot);
         slot.pending = true;
     }
-    if (slot.pending && source.delayRemaining() <= 0.f) {
-        slot.pending = false;
-        Start(slot, source);
-    }
+    if (slot.pending && source.delayRemaining() <= 0.f) slot.pending = !Start(slot, source);
     if (slot.channel >= 0) {
         const int volume = MixerVolume(source);
         if (volume != slot.volume) {

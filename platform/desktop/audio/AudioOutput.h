@@ -6,10 +6,15 @@
 //
 // Clips are the files "<clip name>.wav" (or ".ogg") of the sound folder: the environment's
 // STAIRHOP_SOUND_DIR when set, else an installed share/stairhop/sound beside the program,
-// else the folder the build made. All of them are read when the device opens, so a frame
-// never waits on the disk. A clip without a file is logged once and stays silent.
+// else the folder the build made. Open lists the folder and a loader thread reads the files,
+// shortest first, so neither start-up nor a frame waits on the disk; a sound asked for
+// before its file is read starts as soon as it is, if its source still plays. A clip
+// without a file is logged once and stays silent.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -37,6 +42,8 @@ public:
     void Sync(const eng::World& world);
     void SetPaused(bool paused);
     void Close();
+    // Whether the loader has read every clip file (for tools and tests that need all at once).
+    bool Ready() const { return loaded_.load(std::memory_order_acquire); }
 
     // Voices the mixer has; each source uses at most one, plus a short fade of its last one.
     static constexpr int kVoices = 32;
@@ -46,10 +53,15 @@ public:
     static std::string SoundDir();
 
 private:
+    struct ClipFile {
+        std::string path;
+        uintmax_t bytes = 0;
+        std::atomic<Mix_Chunk*> chunk{nullptr};
+    };
     struct Slot {
         int32_t id = 0;
         const eng::AudioClip* clip = nullptr;
-        Mix_Chunk* chunk = nullptr;
+        int file = -1;  // index into files_, -1 when the clip has none
         int playCount = 0;
         int channel = -1;  // the voice now sounding for the source
         int fading = -1;   // its previous voice, fading out after a restart or stop
@@ -64,9 +76,11 @@ private:
     };
 
     Slot& SlotFor(const eng::AudioSource& source, size_t hint);
-    Mix_Chunk* ChunkFor(const eng::AudioClip* clip);
+    int FileFor(const eng::AudioClip* clip);
     void Follow(Slot& slot, const eng::AudioSource& source);
-    void Start(Slot& slot, const eng::AudioSource& source);
+    // False while the clip's file is still being read.
+    bool Start(Slot& slot, const eng::AudioSource& source);
+    void LoadFiles();
     void Release(Slot& slot);
     bool Owns(const Slot& slot, int channel) const;
     int FreeVoice(int priority);
@@ -77,7 +91,11 @@ private:
     uint32_t frame_ = 0;
     uint64_t starts_ = 0;
     std::string dir_;
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::vector<std::unique_ptr<ClipFile>> files_;
+    std::unordered_map<std::string, int> fileIndex_;  // clip name -> files_
+    std::thread loader_;
+    std::atomic<bool> stopLoading_{false};
+    std::atomic<bool> loaded_{false};
     std::unordered_set<std::string> missing_;  // clip names already logged
     std::vector<Slot> slots_;
     Voice voices_[kVoices];
