@@ -55,11 +55,11 @@ const Instrument kSawLead{.wave = Wave::Saw, .gain = 0.24f, .attack = 0.005, .re
                           .gate = 0.8};
 const Instrument kSteelPan{.wave = Wave::Sine, .gain = 0.42f, .attack = 0.002, .decay = 0.3, .release = 0.05,
                            .fmRatio = 2.f, .fmIndex = 1.6f, .gate = 1.2};
-const Instrument kTriBass{.wave = Wave::Triangle, .gain = 0.5f, .attack = 0.004, .release = 0.04, .gate = 0.8};
-const Instrument kSineBass{.wave = Wave::Sine, .gain = 0.55f, .attack = 0.004, .decay = 0.35, .release = 0.04};
-const Instrument kPulseBass{.wave = Wave::Square, .gain = 0.22f, .attack = 0.003, .release = 0.03,
+const Instrument kTriBass{.wave = Wave::Triangle, .gain = 0.35f, .attack = 0.004, .release = 0.04, .gate = 0.8};
+const Instrument kSineBass{.wave = Wave::Sine, .gain = 0.4f, .attack = 0.004, .decay = 0.35, .release = 0.04};
+const Instrument kPulseBass{.wave = Wave::Square, .gain = 0.18f, .attack = 0.003, .release = 0.03,
                             .lowpassHz = 700.f, .gate = 0.7};
-const Instrument kSawBass{.wave = Wave::Saw, .gain = 0.25f, .attack = 0.003, .release = 0.03, .lowpassHz = 550.f,
+const Instrument kSawBass{.wave = Wave::Saw, .gain = 0.2f, .attack = 0.003, .release = 0.03, .lowpassHz = 550.f,
                           .gate = 0.75};
 const Instrument kSoftPad{.wave = Wave::Triangle, .gain = 0.07f, .attack = 0.12, .release = 0.25,
                           .lowpassHz = 1400.f, .gate = 1.0};
@@ -211,7 +211,7 @@ std::vector<float> RenderMusic(int tuneIndex, double seconds) {
             }
             const auto hit = [&](const std::string& p) { return !p.empty() && p[k % p.size()] == 'x'; };
             const uint32_t seed = static_cast<uint32_t>(bar * 64 + i + 1);
-            if (hit(t.kick)) Kick(track, at, 0.55f);
+            if (hit(t.kick)) Kick(track, at, 0.45f);
             if (hit(t.snare)) Snare(track, at, 0.32f, seed);
             if (hit(t.hat)) Hat(track, at, i % 2 ? 0.14f : 0.2f, seed + 7);
         }
