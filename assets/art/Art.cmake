@@ -31,10 +31,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(stairhop_art ALL DEPENDS ${art_pngs} ${art_icon})
 
+# Link this to know where the pictures are (STAIRHOP_ART_DIR) and to have them built first.
+add_library(stairhop_art_dir INTERFACE)
+target_compile_definitions(stairhop_art_dir INTERFACE STAIRHOP_ART_DIR="${STAIRHOP_ART_DIR}")
+add_dependencies(stairhop_art_dir stairhop_art)
+
 target_link_libraries(stairhop_tests PRIVATE PkgConfig::STB)
-target_compile_definitions(stairhop_tests PRIVATE STAIRHOP_ART_DIR="${STAIRHOP_ART_DIR}"
-                                                  STAIRHOP_ART_SOURCE_DIR="${art_src}")
-add_dependencies(stairhop_tests stairhop_art)
+target_link_libraries(stairhop_tests PRIVATE stairhop_art_dir)
+target_compile_definitions(stairhop_tests PRIVATE STAIRHOP_ART_SOURCE_DIR="${art_src}")
 
 install(DIRECTORY ${STAIRHOP_ART_DIR}/Image DESTINATION share/stairhop/art)
 install(FILES ${art_icon} DESTINATION share/icons/hicolor/256x256/apps RENAME stairhop.png)

@@ -30,6 +30,8 @@ add_custom_command(
   COMMENT "Rendering the sound clips"
   VERBATIM)
 add_custom_target(stairhop_sound ALL DEPENDS ${sound_stamp})
+# Whatever links the backend has the clips built too.
+add_dependencies(desktop_audio stairhop_sound)
 
 target_link_libraries(stairhop_tests PRIVATE desktop_audio sfx_synth)
 target_compile_definitions(stairhop_tests PRIVATE STAIRHOP_SOUND_DIR="${STAIRHOP_SOUND_DIR}")
