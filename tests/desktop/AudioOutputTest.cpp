@@ -61,7 +61,8 @@ bool WaitReady(const eng::desktop::AudioOutput& out) {
 // Clips of the test's own, in a folder of its own.
 struct AudioFixture : ::testing::Test {
     fs::path dir = fs::temp_directory_path() / ("stairhop_audio_" + std::to_string(getpid()));
-    eng::AudioClip tone{"tone", 1.f}, blip{"blip", 0.15f}, hum{"hum", 0.5f}, absent{"absent", 0.5f};
+    eng::AudioClip tone{"tone", 1.f}, blip{"blip", 0.15f}, hum{"hum", 0.5f}, absent{"absent", 0.5f},
+        broken{"broken", 0.5f};
     eng::World world;
     eng::desktop::AudioOutput out;
 
@@ -204,7 +205,7 @@ TEST_F(AudioFixture, ADestroyedSourceFallsSilent) {
     EXPECT_EQ(Heard(), 0);
 }
 
-TEST_F(AudioFixture, AClipWithoutAFileIsLoggedOnceAndStaysSilent) {
+TEST_F(AudioFixture, AClipWithoutAReadableFileIsLoggedOnceAndStaysSilent) {
     std::vector<std::string> lines;
     eng::Log::Capture(&lines);
     eng::AudioSource* missing = Source(absent);
@@ -219,6 +220,20 @@ TEST_F(AudioFixture, AClipWithoutAFileIsLoggedOnceAndStaysSilent) {
     eng::Log::Capture(nullptr);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"absent\""), std::string::npos) << lines[0];
+
+    // A file that is there but cannot be read: the loader says so (on its own thread).
+    out.Close();
+    std::ofstream(dir / "broken.wav") << "RIFF, but not really";
+    std::string why;
+    ASSERT_TRUE(out.Open(&why)) << why;
+    ASSERT_TRUE(WaitReady(out));
+    Mix_SetPostMix(Tap, nullptr);
+    eng::AudioSource* unreadable = Source(broken, true);
+    unreadable->Play();
+    Frame(3);
+    EXPECT_EQ(Heard(), 0);
+    unreadable->Stop();
+    Frame();
 
     Source(tone)->Play();
     Frame();

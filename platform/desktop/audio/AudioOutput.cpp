@@ -102,7 +102,8 @@ void AudioOutput::LoadFiles() {
         if (stopLoading_) return;
         Mix_Chunk* chunk = Mix_LoadWAV(f->path.c_str());
         if (!chunk) {
-            Log::Warning("sound: cannot read " + f->path + ": " + Mix_GetError());
+            Log::Warning("sound: cannot read " + f->path + ": " + Mix_GetError() + "; it stays silent");
+            f->broken.store(true, std::memory_order_release);
             continue;
         }
         f->chunk.store(chunk, std::memory_order_release);
@@ -182,8 +183,9 @@ int AudioOutput::FreeVoice(int priority) {
 
 bool AudioOutput::Start(Slot& slot, const AudioSource& source) {
     if (slot.file < 0) return true;  // silent for good
-    Mix_Chunk* chunk = files_[static_cast<size_t>(slot.file)]->chunk.load(std::memory_order_acquire);
-    if (!chunk) return false;
+    const ClipFile& file = *files_[static_cast<size_t>(slot.file)];
+    Mix_Chunk* chunk = file.chunk.load(std::memory_order_acquire);
+    if (!chunk) return file.broken.load(std::memory_order_acquire);
     const int ch = FreeVoice(source.priority);
     if (ch < 0) return true;
     const int volume = MixerVolume(source);

@@ -57,6 +57,7 @@ private:
         std::string path;
         uintmax_t bytes = 0;
         std::atomic<Mix_Chunk*> chunk{nullptr};
+        std::atomic<bool> broken{false};  // unreadable: its sounds stay silent
     };
     struct Slot {
         int32_t id = 0;
