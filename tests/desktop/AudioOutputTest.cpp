@@ -195,6 +195,31 @@ TEST_F(AudioFixture, RestartsUseAtMostTwoVoicesAndPauseHoldsEverything) {
     EXPECT_GT(Heard(), Loud());
 }
 
+TEST_F(AudioFixture, WhenVoicesRunShortTheLessImportantGiveWay) {
+    constexpr int kVoices = eng::desktop::AudioOutput::kVoices;
+    for (int i = 0; i < kVoices; ++i) Source(hum, true)->Play();
+    Frame();
+    ASSERT_EQ(Mix_Playing(-1), kVoices);
+    auto voicesOf = [](Uint32 bytes) {
+        int n = 0;
+        for (int ch = 0; ch < kVoices; ++ch) n += Mix_Playing(ch) && Mix_GetChunk(ch) && Mix_GetChunk(ch)->alen == bytes;
+        return n;
+    };
+    const Uint32 toneBytes = Mix_GetChunk(0)->alen * 2;  // twice as long as the hum
+    const Uint32 blipBytes = Mix_GetChunk(0)->alen * 3 / 10;
+
+    eng::AudioSource* music = Source(tone, true);
+    music->priority = 0;
+    music->Play();
+    eng::AudioSource* minor = Source(blip);
+    minor->priority = 200;
+    minor->Play();
+    Frame();
+    EXPECT_EQ(voicesOf(toneBytes), 1) << "the important sound takes a busy voice";
+    EXPECT_EQ(voicesOf(blipBytes), 0) << "a less important one is dropped";
+    EXPECT_EQ(Mix_Playing(-1), kVoices);
+}
+
 TEST_F(AudioFixture, ADestroyedSourceFallsSilent) {
     eng::AudioSource* s = Source(hum, true);
     s->Play();
