@@ -28,6 +28,9 @@ Picture Load(const std::string& file) {
     return p;
 }
 
+// Sliced sprites keep their corners and rim within this many pixels of each edge.
+constexpr int kSliceBorder = 48;
+
 std::string PngOf(const std::string& resourcePath) { return std::string(STAIRHOP_ART_DIR) + "/" + resourcePath + ".png"; }
 
 }  // namespace
@@ -56,17 +59,31 @@ TEST(Art, EverySpriteTheSceneRegistersHasADecodablePictureOfOurOwn) {
 }
 
 TEST(Art, SliceableButtonsHaveRoundCornersAndAnEvenMiddle) {
-    const char* sliced[] = {"ButtonGreen", "ButtonYellow", "ButtonPlain", "ButtonClear", "ButtonStart", "BuffButton", "Popup"};
-    for (const char* name : sliced) {
-        const Picture p = Load(PngOf(std::string("Image/UI/") + name));
-        ASSERT_TRUE(p.px) << name;
-        EXPECT_EQ(p.at(0, 0)[3], 0) << name << ": the corner is round";
-        EXPECT_EQ(p.at(p.w - 1, p.h - 1)[3], 0) << name;
-        // Columns of the middle third are alike, so stretching the middle keeps the look.
-        for (int y = 0; y < p.h; y += 4) {
-            const unsigned char* first = p.at(p.w / 3, y);
-            for (int x = p.w / 3; x < 2 * p.w / 3; x += 7)
-                for (int c = 0; c < 4; ++c) ASSERT_NEAR(p.at(x, y)[c], first[c], 2) << name << " at " << x << "," << y;
-        }
+    struct Case {
+        const char* name;
+        bool evenRows;  // also stretches up and down without a seam
+    };
+    const Case cases[] = {{"ButtonGreen", true}, {"ButtonYellow", true}, {"ButtonPlain", true}, {"ButtonClear", true},
+                          {"ButtonStart", true}, {"Popup", true},       {"BuffButton", false}};
+    for (const Case& c : cases) {
+        const Picture p = Load(PngOf(std::string("Image/UI/") + c.name));
+        ASSERT_TRUE(p.px) << c.name;
+        EXPECT_EQ(p.at(0, 0)[3], 0) << c.name << ": the corner is round";
+        EXPECT_EQ(p.at(p.w - 1, p.h - 1)[3], 0) << c.name;
+        auto same = [&](int x0, int y0, int x1, int y1) {
+            for (int ch = 0; ch < 4; ++ch)
+                if (std::abs(p.at(x0, y0)[ch] - p.at(x1, y1)[ch]) > 2) return false;
+            return true;
+        };
+        // Inside the slice border the picture is alike along each stretched direction, so
+        // stretching the middle keeps the look.
+        const int b = kSliceBorder;
+        for (int y = 0; y < p.h; y += 3)
+            for (int x = b; x < p.w - b; x += 7)
+                ASSERT_TRUE(same(b, y, x, y)) << c.name << " at " << x << "," << y;
+        if (!c.evenRows) continue;
+        for (int x = 0; x < p.w; x += 3)
+            for (int y = b; y < p.h - b; y += 3)
+                ASSERT_TRUE(same(x, b, x, y)) << c.name << " at " << x << "," << y;
     }
 }
