@@ -89,7 +89,10 @@ bool AudioOutput::Open(std::string* why) {
     }
     stopLoading_ = false;
     loaded_ = false;
-    loader_ = std::thread([this] { LoadFiles(); });
+    loader_ = std::thread([this] {
+        LoadFiles();
+        SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not one of SDL's
+    });
     return true;
 }
 
