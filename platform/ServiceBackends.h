@@ -7,9 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/Object.h"
+
 namespace eng {
 
 class EventRecorder;
+class Transform;
 class NotificationBackend;
 
 struct ServiceBackends {
@@ -18,8 +21,10 @@ struct ServiceBackends {
     std::string userName = "player";
     std::shared_ptr<NotificationBackend> notifications;
     // The game-services definitions (achievements and leaderboards) as JSON text; empty
-    // means the built-in asset.
+    // text is a missing asset.
     std::string gameServicesAsset;
+    // Where the game-services screens are drawn (a canvas); none puts them at the root.
+    Ref<Transform> panelParent;
 
     long long NowMs() const { return wallClockMs ? wallClockMs() : 0; }
 };
