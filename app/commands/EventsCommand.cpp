@@ -33,7 +33,7 @@ int RunEvents(const EventsOptions& o, std::ostream& out, std::ostream& err) {
         return 0;
     }
     std::string message;
-    std::unique_ptr<eng::EventLog> log = eng::EventLog::OpenFile(path, eng::EventLog::kDefaultCap, &message);
+    std::unique_ptr<eng::EventLog> log = eng::EventLog::OpenFile(path, eng::EventLog::kDefaultCap, &message, !o.clear);
     if (o.clear) {
         std::string problem;
         if (!log->Clear(&problem)) {
@@ -43,7 +43,7 @@ int RunEvents(const EventsOptions& o, std::ostream& out, std::ostream& err) {
         out << "Event log cleared in " << path << ".\n";
         return 0;
     }
-    if (!log->usable()) {
+    if (!message.empty()) {
         err << "stairhop events: " << message << "\n";
         return 1;
     }

@@ -62,7 +62,7 @@ std::unique_ptr<EventLog> EventLog::OpenInMemory(int cap) {
     return log;
 }
 
-std::unique_ptr<EventLog> EventLog::OpenFile(const std::string& path, int cap, std::string* message) {
+std::unique_ptr<EventLog> EventLog::OpenFile(const std::string& path, int cap, std::string* message, bool readOnly) {
     std::unique_ptr<EventLog> log(new EventLog());
     log->cap_ = cap > 0 ? cap : kDefaultCap;
     log->path_ = path;
@@ -73,12 +73,13 @@ std::unique_ptr<EventLog> EventLog::OpenFile(const std::string& path, int cap, s
     };
     if (path.empty()) return fail("the progress store is not kept in a file");
     // Without SQLITE_OPEN_CREATE: the file belongs to the progress store, which makes it.
-    if (sqlite3_open_v2(path.c_str(), &log->db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.c_str(), &log->db_, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
         return fail("cannot open " + path + ": " + (log->db_ ? sqlite3_errmsg(log->db_) : "out of memory"));
     sqlite3_extended_result_codes(log->db_, 1);
     sqlite3_busy_timeout(log->db_, kBusyTimeoutMs);
     std::string problem;
-    if (!log->Setup(problem)) {
+    if (!log->Setup(problem, readOnly)) {
         // The connection stays open, so that Clear() can replace the damaged table.
         if (message) *message = "analytics events are not recorded: " + problem + " in " + path +
                                 " (stairhop events --clear starts a fresh log)";
@@ -98,7 +99,7 @@ void EventLog::Close() {
 
 // Accepts the table as this log makes it, or makes it when absent; a table of that name with
 // other columns is left alone and reported.
-bool EventLog::Setup(std::string& problem) {
+bool EventLog::Setup(std::string& problem, bool readOnly) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA table_info(analytics_events)", -1, &st, nullptr) != SQLITE_OK) {
         problem = sqlite3_errmsg(db_);
@@ -119,7 +120,9 @@ bool EventLog::Setup(std::string& problem) {
                 return false;
             }
         }
-    } else if (sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    }
+    if (readOnly) return true;
+    if (columns.empty() && (sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK)) {
         problem = std::string("cannot make the event table: ") + sqlite3_errmsg(db_);
         return false;
     }

@@ -36,7 +36,9 @@ public:
     // Opens the log in an existing database file (the progress store creates the file; a
     // missing one is not created here). Problems are explained in *message; the result is
     // then a log that is not usable() and records nothing.
-    static std::unique_ptr<EventLog> OpenFile(const std::string& path, int cap, std::string* message);
+    // readOnly opens it for All() alone: nothing is made or written, not even the table.
+    static std::unique_ptr<EventLog> OpenFile(const std::string& path, int cap, std::string* message,
+                                              bool readOnly = false);
     static std::unique_ptr<EventLog> OpenInMemory(int cap = kDefaultCap);
     ~EventLog();
     EventLog(const EventLog&) = delete;
@@ -58,7 +60,7 @@ public:
 
 private:
     EventLog() = default;
-    bool Setup(std::string& problem);
+    bool Setup(std::string& problem, bool readOnly = false);
     void Close();
 
     sqlite3* db_ = nullptr;
