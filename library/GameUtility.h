@@ -30,8 +30,9 @@ struct GameUtilityKeepLocal {
     bool position = false, rotation = false, scale = false;
 };
 
-// The name of the last member of a member-access expression: GAME_VARIABLE_NAME(a.b.c) is "c".
-#define GAME_VARIABLE_NAME(expression) GameUtility::GetVariableName(#expression)
+// The name of the last member of a member-access expression, which must compile:
+// GAME_VARIABLE_NAME(a.b.c) is "c".
+#define GAME_VARIABLE_NAME(expression) (static_cast<void>(sizeof(expression)), GameUtility::GetVariableName(#expression))
 
 class GameUtility {
 public:
