@@ -2,9 +2,11 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/analytics/EventLog.h"
 
@@ -123,5 +125,30 @@ TEST_F(EventLogTest, ClearingEmptiesOnlyTheEvents) {
     log->Append("s", "e", {}, 1);
     ASSERT_TRUE(log->Clear());
     EXPECT_TRUE(log->All().empty());
+    EXPECT_EQ(StoredGold(), 1234);
+}
+
+TEST_F(EventLogTest, ABusyFileLosesTheEventQuicklyAndRecordingResumesAfterwards) {
+    MakeStore();
+    auto log = eng::EventLog::OpenFile(path_, 10, nullptr);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::string> lines;
+    eng::Log::Capture(&lines);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(log->Append("s", "lost", {}, 1));
+    EXPECT_FALSE(log->Append("s", "lost too", {}, 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "a frame waited on the lock";
+    EXPECT_EQ(log->failedWrites(), 2);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(log->Append("s", "kept", {}, 3));
+    eng::Log::Capture(nullptr);
+    ASSERT_EQ(lines.size(), 2u) << "one line for the failures, one for the recovery";
+    EXPECT_NE(lines[0].find("could not record the event s/lost"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("after 2 lost events"), std::string::npos) << lines[1];
+    ASSERT_EQ(log->All().size(), 1u);
+    EXPECT_EQ(log->All()[0].name, "kept");
     EXPECT_EQ(StoredGold(), 1234);
 }
