@@ -81,8 +81,10 @@ std::unique_ptr<EventLog> EventLog::OpenFile(const std::string& path, int cap, s
     std::string problem;
     if (!log->Setup(problem, readOnly)) {
         // The connection stays open, so that Clear() can replace the damaged table.
-        if (message) *message = "analytics events are not recorded: " + problem + " in " + path +
-                                " (stairhop events --clear starts a fresh log)";
+        const bool damagedTable = problem.rfind("the event table", 0) == 0;
+        if (message)
+            *message = "analytics events are not recorded: " + problem + " in " + path +
+                       (damagedTable ? " (stairhop events --clear starts a fresh log)" : "");
     }
     return log;
 }
