@@ -34,7 +34,7 @@ long long WallClockMs() {
 
 std::string OsUserName() {
     std::vector<char> buf(16384);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_name &&
         *found->pw_name)

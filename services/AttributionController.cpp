@@ -25,14 +25,13 @@ void AttributionController::Initialize(const GameSetting* gameSetting) {
 void AttributionController::LoginEvent() { TrackingEvent("af_login", std::nullopt); }
 
 void AttributionController::LevelEvent(int level, int userScore) {
-    TrackingEvent("af_level_achieved", eng::EventValues{{"af_level", std::to_string(level)},
-                                                        {"af_score", std::to_string(userScore)}});
+    TrackingEvent("af_level_achieved",
+                  eng::EventValues{{"af_level", std::to_string(level)}, {"af_score", std::to_string(userScore)}});
 }
 
 void AttributionController::PurchaseEvent(float revenue, float price, const std::string& currency,
-                                          const std::string& content_id, int quantity,
-                                          const std::string& content_type, const std::string& order_id,
-                                          const std::string& receipt_id) {
+                                          const std::string& content_id, int quantity, const std::string& content_type,
+                                          const std::string& order_id, const std::string& receipt_id) {
     eng::EventValues values{{"af_revenue", FloatText(revenue)},
                             {"af_price", FloatText(price)},
                             {"af_currency", currency},

@@ -29,8 +29,8 @@ void NotificationManager::SendNotification(const NotificatinoInfor& infor) {
 void NotificationManager::SendNotification(const std::string& title, const std::string& text,
                                            eng::TimeSpan timeDelayFromNow, std::optional<std::string> smallIcon,
                                            std::optional<std::string> largeIcon, const std::string& customData) {
-    eng::LocalNotifications::Get().Send(
-        eng::NotificationRequest{title, text, timeDelayFromNow, std::move(smallIcon), std::move(largeIcon), customData});
+    eng::LocalNotifications::Get().Send(eng::NotificationRequest{title, text, timeDelayFromNow, std::move(smallIcon),
+                                                                 std::move(largeIcon), customData});
 }
 
 void NotificationManager::OnApplicationFocus(bool focused) {

@@ -17,7 +17,8 @@ struct NotificatinoInfor {
     std::optional<std::string> LargeIcon;
     std::string CustomData;
 
-    NotificatinoInfor(std::string text, eng::TimeSpan timeDelayFromNow, std::optional<std::string> smallIcon = std::nullopt,
+    NotificatinoInfor(std::string text, eng::TimeSpan timeDelayFromNow,
+                      std::optional<std::string> smallIcon = std::nullopt,
                       std::optional<std::string> largeIcon = std::nullopt, std::string customData = "")
         : Text(std::move(text)),
           TimeDelayFromNow(timeDelayFromNow),

@@ -6,7 +6,8 @@
 namespace VexorLab {
 
 void SocialAnalyticsController::Awake() {
-    if (world().application().platform == eng::RuntimePlatform::IPhonePlayer) world().application().setTargetFrameRate(60);
+    if (world().application().platform == eng::RuntimePlatform::IPhonePlayer)
+        world().application().setTargetFrameRate(60);
     eng::SocialSdk::Get().Init([self = eng::Ref<SocialAnalyticsController>(this)] {
         if (SocialAnalyticsController* s = self.get()) s->InitCallback();
     });

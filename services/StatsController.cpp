@@ -47,8 +47,14 @@ void StatsController::LevelEvent(int level, int userScore) {
     }
 }
 
-void StatsController::AdStartTimerEvent(const std::string& placementId) { eng::ProgressionSdk::Get().StartTimer(placementId); }
-void StatsController::AdPauseTimerEvent(const std::string& placementId) { eng::ProgressionSdk::Get().PauseTimer(placementId); }
-void StatsController::AdResumeTimerEvent(const std::string& placementId) { eng::ProgressionSdk::Get().ResumeTimer(placementId); }
+void StatsController::AdStartTimerEvent(const std::string& placementId) {
+    eng::ProgressionSdk::Get().StartTimer(placementId);
+}
+void StatsController::AdPauseTimerEvent(const std::string& placementId) {
+    eng::ProgressionSdk::Get().PauseTimer(placementId);
+}
+void StatsController::AdResumeTimerEvent(const std::string& placementId) {
+    eng::ProgressionSdk::Get().ResumeTimer(placementId);
+}
 
 }  // namespace VexorLab

@@ -28,7 +28,8 @@ int RunEvents(const EventsOptions& o, std::ostream& out, std::ostream& err) {
         if (o.json) {
             out << "[]\n";
         } else {
-            out << (o.clear ? "Nothing to clear: " : "No events recorded: ") << "there is no profile at " << path << "\n";
+            out << (o.clear ? "Nothing to clear: " : "No events recorded: ") << "there is no profile at " << path
+                << "\n";
         }
         return 0;
     }

@@ -67,8 +67,8 @@ public:
     bool initialized() const { return initialized_; }
     // Asks the player once; a desktop has no such prompt, so the answer is at once.
     void RequestTrackingAuthorization(const std::function<void(TrackingAuthorization)>& listener);
-    void SendProgression(ProgressionStatus status, const std::string& progression01,
-                             const std::string& progression02, std::optional<int> score = std::nullopt);
+    void SendProgression(ProgressionStatus status, const std::string& progression01, const std::string& progression02,
+                         std::optional<int> score = std::nullopt);
     void StartTimer(const std::string& name);
     void PauseTimer(const std::string& name);
     void ResumeTimer(const std::string& name);

@@ -19,8 +19,7 @@ const char* const kCreate =
     "CREATE TABLE IF NOT EXISTS analytics_events(id INTEGER PRIMARY KEY, sdk TEXT NOT NULL, "
     "name TEXT NOT NULL, vals TEXT NOT NULL, time INTEGER NOT NULL)";
 const char* const kAppend = "INSERT INTO analytics_events(sdk, name, vals, time) VALUES(?1, ?2, ?3, ?4)";
-const char* const kTrim =
-    "DELETE FROM analytics_events WHERE id <= (SELECT max(id) FROM analytics_events) - ?1";
+const char* const kTrim = "DELETE FROM analytics_events WHERE id <= (SELECT max(id) FROM analytics_events) - ?1";
 const char* const kSelect = "SELECT id, sdk, name, vals, time FROM analytics_events ORDER BY id";
 
 std::string Text(sqlite3_stmt* st, int col) {

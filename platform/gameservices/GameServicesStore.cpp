@@ -150,7 +150,8 @@ bool GameServicesStore::ReportScore(const std::string& boardID, long long score,
     std::vector<StoredScore> board = ReadBoard(prefs_, boardID);
     board.push_back({score, userID, nowMs});
     // Highest first; of equal scores the earlier one ranks higher.
-    std::stable_sort(board.begin(), board.end(), [](const StoredScore& a, const StoredScore& b) { return a.value > b.value; });
+    std::stable_sort(board.begin(), board.end(),
+                     [](const StoredScore& a, const StoredScore& b) { return a.value > b.value; });
     if (board.size() > kBoardSize) board.resize(kBoardSize);
     nlohmann::json j = nlohmann::json::array();
     for (const auto& s : board) j.push_back({{"value", s.value}, {"user", s.user}, {"date", s.dateMs}});
@@ -162,7 +163,8 @@ bool GameServicesStore::ReportScore(const std::string& boardID, long long score,
 std::vector<ScoreInfo> GameServicesStore::Scores(const std::string& boardID) const {
     std::vector<ScoreInfo> out;
     if (!defs_.FindLeaderboard(boardID)) return out;
-    for (const auto& s : ReadBoard(prefs_, boardID)) out.push_back({s.user, s.value, std::to_string(s.value), FormatDate(s.dateMs)});
+    for (const auto& s : ReadBoard(prefs_, boardID))
+        out.push_back({s.user, s.value, std::to_string(s.value), FormatDate(s.dateMs)});
     return out;
 }
 
@@ -176,7 +178,7 @@ std::optional<int> GameServicesStore::SignIn(long long nowMs) {
 
 std::string GameServicesStore::FormatDate(long long ms) {
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&seconds, &tm);
     char buf[40];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);

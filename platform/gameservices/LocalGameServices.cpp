@@ -87,7 +87,8 @@ void LocalGameServices::Activate() {
     Social::SetActive(TheSlot().sdk);
 }
 
-LocalGameServices::LocalGameServices(const GameServicesConfiguration& configuration, GameServicesDefinitions definitions)
+LocalGameServices::LocalGameServices(const GameServicesConfiguration& configuration,
+                                     GameServicesDefinitions definitions)
     : config_(configuration), store_(World::Current().prefs(), std::move(definitions)), player_(*this) {}
 
 void LocalGameServices::Debug(const std::string& line) const {
@@ -105,14 +106,16 @@ void LocalGameServices::ReportProgress(const std::string& id, double percent, co
     if (done) done(ok);
 }
 
-void LocalGameServices::ReportScore(long long score, const std::string& boardID, const std::function<void(bool)>& done) {
+void LocalGameServices::ReportScore(long long score, const std::string& boardID,
+                                    const std::function<void(bool)>& done) {
     const bool ok = (player_.authenticated() || !config_.requireSignInForReports) &&
                     store_.ReportScore(boardID, score, player_.userName(), Services().NowMs());
     Debug("score " + std::to_string(score) + " on " + boardID + (ok ? " stored" : " refused"));
     if (done) done(ok);
 }
 
-void LocalGameServices::LoadScores(const std::string& boardID, const std::function<void(const std::vector<ScoreInfo>&)>& done) {
+void LocalGameServices::LoadScores(const std::string& boardID,
+                                   const std::function<void(const std::vector<ScoreInfo>&)>& done) {
     if (done) done(store_.Scores(boardID));
 }
 

@@ -60,7 +60,8 @@ public:
     void ShowLeaderboardUI() override;
     void ReportProgress(const std::string& id, double percent, const std::function<void(bool)>& done) override;
     void ReportScore(long long score, const std::string& boardID, const std::function<void(bool)>& done) override;
-    void LoadScores(const std::string& boardID, const std::function<void(const std::vector<ScoreInfo>&)>& done) override;
+    void LoadScores(const std::string& boardID,
+                    const std::function<void(const std::vector<ScoreInfo>&)>& done) override;
 
     GameServicesStore& store() { return store_; }
     bool debugLog() const { return debugLog_; }

@@ -38,7 +38,8 @@ public:
     virtual void ShowLeaderboardUI() = 0;
     virtual void ReportProgress(const std::string& id, double percent, const std::function<void(bool)>& done) = 0;
     virtual void ReportScore(long long score, const std::string& boardID, const std::function<void(bool)>& done) = 0;
-    virtual void LoadScores(const std::string& boardID, const std::function<void(const std::vector<ScoreInfo>&)>& done) = 0;
+    virtual void LoadScores(const std::string& boardID,
+                            const std::function<void(const std::vector<ScoreInfo>&)>& done) = 0;
 };
 
 class Social {

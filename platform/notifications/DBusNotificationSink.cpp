@@ -38,8 +38,9 @@ public:
 
     bool Notify(const NotificationRequest& r) {
         if (!Connect()) return false;
-        DBusMessage* msg = dbus_message_new_method_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                        "org.freedesktop.Notifications", "Notify");
+        DBusMessage* msg =
+            dbus_message_new_method_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                         "org.freedesktop.Notifications", "Notify");
         if (!msg) return false;
         const char* app = appName_.c_str();
         const dbus_uint32_t replaces = 0;

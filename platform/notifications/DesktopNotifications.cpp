@@ -48,7 +48,9 @@ struct DesktopNotifications::State {
             pending.erase(pending.begin() + static_cast<long>(next));
             lock.unlock();
             const bool ok = sink && sink(due.request);
-            if (!ok) Log::Info("notification (no desktop notification service): " + LocalNotifications::Describe(due.request));
+            if (!ok)
+                Log::Info("notification (no desktop notification service): " +
+                          LocalNotifications::Describe(due.request));
             lock.lock();
             ++shown;
         }

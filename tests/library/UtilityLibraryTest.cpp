@@ -21,9 +21,7 @@ struct Record {
                           eng::JsonField{"VALUES", &Record::VALUES}};
     }
 };
-void RegisterFruit() {
-    lib::RegisterEnum<Fruit>("Fruit", {{"Apple", 1}, {"Pear", 2}, {"Plum", 4}, {"Fig", 8}});
-}
+void RegisterFruit() { lib::RegisterEnum<Fruit>("Fruit", {{"Apple", 1}, {"Pear", 2}, {"Plum", 4}, {"Fig", 8}}); }
 }  // namespace
 
 TEST(UtilityCollections, GuardsAndBoundsOnEmptyAbsentAndFullCollections) {
@@ -81,8 +79,10 @@ TEST(UtilityFlags, BitsFlagsAndTheirEnumerationForms) {
         bool has, exact;
         int added, removed;
     } cases[] = {
-        {0, 0, false, true, 0, 0},       {0b1010, 0b0010, true, true, 0b1010, 0b1000},
-        {0b1010, 0b0110, true, false, 0b1110, 0b1000}, {0b1010, 0b0101, false, false, 0b1111, 0b1010},
+        {0, 0, false, true, 0, 0},
+        {0b1010, 0b0010, true, true, 0b1010, 0b1000},
+        {0b1010, 0b0110, true, false, 0b1110, 0b1000},
+        {0b1010, 0b0101, false, false, 0b1111, 0b1010},
         {-1, 1 << 31, true, true, -1, 0x7fffffff},
     };
     for (const auto& c : cases) {
@@ -107,7 +107,8 @@ TEST(UtilityFlags, BitsFlagsAndTheirEnumerationForms) {
     const struct {
         int value, flag;
     } toFlag[] = {{0, 1}, {1, 2}, {4, 16}, {31, static_cast<int>(1u << 31)}, {32, 1}, {33, 2}};
-    for (const auto& c : toFlag) EXPECT_EQ(GameUtility::ToInteger(GameUtility::ToFlag(static_cast<Fruit>(c.value))), c.flag);
+    for (const auto& c : toFlag)
+        EXPECT_EQ(GameUtility::ToInteger(GameUtility::ToFlag(static_cast<Fruit>(c.value))), c.flag);
 }
 
 TEST(UtilityEnums, NamesOfRegisteredEnumerations) {
@@ -125,8 +126,11 @@ TEST(UtilityEnums, NamesOfRegisteredEnumerations) {
         const char* value;
         bool first;
         std::optional<long long> got;
-    } byName[] = {{"Fruit", "Pear", false, 2}, {"Fruit", "Kiwi", false, std::nullopt}, {"Fruit", "Kiwi", true, 1},
-                  {"Vegetable", "Pear", true, std::nullopt}, {"Fruit", "", true, 1}};
+    } byName[] = {{"Fruit", "Pear", false, 2},
+                  {"Fruit", "Kiwi", false, std::nullopt},
+                  {"Fruit", "Kiwi", true, 1},
+                  {"Vegetable", "Pear", true, std::nullopt},
+                  {"Fruit", "", true, 1}};
     for (const auto& c : byName) EXPECT_EQ(GameUtility::GetEnumValue(c.type, c.value, c.first), c.got) << c.value;
     EXPECT_EQ(GameUtility::GetEnumValue("Fruit", 8LL), 8);
     EXPECT_EQ(GameUtility::GetEnumValue("Fruit", 3LL), std::nullopt);
@@ -144,8 +148,8 @@ TEST(UtilityText, RatesIntegersOrdinalsCurrenciesAndNames) {
     const struct {
         float num, multiply;
         const char* text;
-    } rates[] = {{50, 0.01f, "0.5%"}, {12.345f, 1, "12.35%"}, {0, 0.01f, "0%"},   {-25, 0.01f, "-0.25%"},
-                 {0.001f, 1, "0%"},   {100, 1, "100%"},        {1.1f, 1, "1.1%"}, {-0.001f, 1, "0%"}};
+    } rates[] = {{50, 0.01f, "0.5%"}, {12.345f, 1, "12.35%"}, {0, 0.01f, "0%"},  {-25, 0.01f, "-0.25%"},
+                 {0.001f, 1, "0%"},   {100, 1, "100%"},       {1.1f, 1, "1.1%"}, {-0.001f, 1, "0%"}};
     for (const auto& c : rates) EXPECT_EQ(GameUtility::GetRateFormat(c.num, c.multiply), c.text) << c.num;
     EXPECT_EQ(GameUtility::GetRateFormat(75), "0.75%");
     const struct {
@@ -157,9 +161,23 @@ TEST(UtilityText, RatesIntegersOrdinalsCurrenciesAndNames) {
     const struct {
         int n;
         const char* suffix;
-    } ordinals[] = {{0, "th"},  {1, "st"},   {2, "nd"},   {3, "rd"},   {4, "th"},   {11, "th"},          {12, "th"},
-                    {13, "th"}, {21, "st"},  {22, "nd"},  {101, "st"}, {111, "th"}, {112, "th"},         {-1, "st"},
-                    {-12, "th"}, {1002, "nd"}, {-2147483647 - 1, "th"}};
+    } ordinals[] = {{0, "th"},
+                    {1, "st"},
+                    {2, "nd"},
+                    {3, "rd"},
+                    {4, "th"},
+                    {11, "th"},
+                    {12, "th"},
+                    {13, "th"},
+                    {21, "st"},
+                    {22, "nd"},
+                    {101, "st"},
+                    {111, "th"},
+                    {112, "th"},
+                    {-1, "st"},
+                    {-12, "th"},
+                    {1002, "nd"},
+                    {-2147483647 - 1, "th"}};
     for (const auto& c : ordinals) EXPECT_EQ(GameUtility::OrdinalSuffixOf(c.n), c.suffix) << c.n;
     const struct {
         const char* iso;
@@ -262,7 +280,8 @@ TEST(UtilityMasksColoursAngles, TablesOfCases) {
         EXPECT_NEAR(GameUtility::Vector3AngleWith360(fwd, c.to), c.with360, 1e-3f);
         EXPECT_EQ(GameUtility::AngleDir(fwd, c.to), c.dir);
     }
-    EXPECT_LT(GameUtility::Vector3AngleWith360(fwd, glm::vec3(-1e-7f, 0, 1)), 1e-3f) << "just left of ahead wraps below 0";
+    EXPECT_LT(GameUtility::Vector3AngleWith360(fwd, glm::vec3(-1e-7f, 0, 1)), 1e-3f)
+        << "just left of ahead wraps below 0";
     EXPECT_TRUE(GameUtility::IsFront(fwd, right));
     EXPECT_FALSE(GameUtility::IsFront(fwd, glm::vec3(1, 0, -0.01f)));
     auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-5f; };

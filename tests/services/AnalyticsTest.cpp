@@ -40,8 +40,13 @@ TEST(StatsControllerTest, LevelNamesArePaddedToThreeDigits) {
     const struct {
         int level;
         const char* name;
-    } cases[] = {{0, "Level_000"}, {7, "Level_007"}, {12, "Level_012"}, {999, "Level_999"},
-                 {1234, "Level_1234"}, {-5, "Level_-005"}, {2147483647, "Level_2147483647"},
+    } cases[] = {{0, "Level_000"},
+                 {7, "Level_007"},
+                 {12, "Level_012"},
+                 {999, "Level_999"},
+                 {1234, "Level_1234"},
+                 {-5, "Level_-005"},
+                 {2147483647, "Level_2147483647"},
                  {-2147483647 - 1, "Level_-2147483648"}};
     for (const auto& c : cases) EXPECT_EQ(StatsController::LevelName(c.level), c.name) << c.level;
 }
@@ -52,13 +57,19 @@ TEST(AnalyticsManagerTest, LevelEventReachesBothBackEndsWithTheirNamesAndKeys) {
         Values progression;
         Values attribution;
     } cases[] = {
-        {5, 0,
+        {5,
+         0,
          {{"status", "Start"}, {"progression01", "Level_005"}, {"progression02", "Level_Progress"}},
          {{"af_level", "5"}, {"af_score", "0"}}},
-        {12, 340,
-         {{"status", "Complete"}, {"progression01", "Level_012"}, {"progression02", "Level_Progress"}, {"score", "340"}},
+        {12,
+         340,
+         {{"status", "Complete"},
+          {"progression01", "Level_012"},
+          {"progression02", "Level_Progress"},
+          {"score", "340"}},
          {{"af_level", "12"}, {"af_score", "340"}}},
-        {3, -20,
+        {3,
+         -20,
          {{"status", "Start"}, {"progression01", "Level_003"}, {"progression02", "Level_Progress"}},
          {{"af_level", "3"}, {"af_score", "-20"}}},
     };
@@ -91,9 +102,13 @@ TEST(AttributionControllerTest, PurchaseSendsFiveFixedValuesAndOnlyTheOptionalOn
         std::vector<std::string> keys;
     } cases[] = {
         {"", "", "", {"af_revenue", "af_price", "af_currency", "af_content_id", "af_quantity"}},
-        {"gold", "", "r-1",
+        {"gold",
+         "",
+         "r-1",
          {"af_revenue", "af_price", "af_currency", "af_content_id", "af_quantity", "af_content_type", "af_receipt_id"}},
-        {"gold", "o-7", "r-1",
+        {"gold",
+         "o-7",
+         "r-1",
          {"af_revenue", "af_price", "af_currency", "af_content_id", "af_quantity", "af_content_type", "af_order_id",
           "af_receipt_id"}},
     };
@@ -196,8 +211,7 @@ TEST(AnalyticsManagerTest, FansOutInComponentOrderAndInitialisesOnlyWhenTheScene
     manager->AdPauseTimerEvent("p");
     manager->AdResumeTimerEvent("p");
     EXPECT_EQ(journal, (std::vector<std::string>{"B:init", "C:init", "B:level 4/9", "C:level 4/9", "B:start p",
-                                                 "C:start p", "B:pause p", "C:pause p", "B:resume p",
-                                                 "C:resume p"}));
+                                                 "C:start p", "B:pause p", "C:pause p", "B:resume p", "C:resume p"}));
 }
 
 TEST(AnalyticsManagerTest, AdvertPauseAndResumeReachTheProgressionTimers) {

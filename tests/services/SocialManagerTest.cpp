@@ -246,11 +246,14 @@ TEST(GameServicesDefinitionsTest, UnusableEntriesAreSkippedAndExplained) {
         {"{\"achievements\": [{\"id\": \"a b\", \"title\": \"T\"}], \"leaderboards\": []}", 0, 0,
          "is not letters, digits and underscores"},
         {"{\"achievements\": [{\"id\": \"a\"}], \"leaderboards\": []}", 0, 0, "has no title"},
-        {"{\"achievements\": [{\"id\": \"a\", \"title\": \"T\"}], \"leaderboards\": [{\"id\": \"a\", \"title\": \"B\"}]}",
+        {"{\"achievements\": [{\"id\": \"a\", \"title\": \"T\"}], \"leaderboards\": [{\"id\": \"a\", \"title\": "
+         "\"B\"}]}",
          1, 0, "is used twice"},
-        {"{\"achievements\": [7, {\"id\": \"a\", \"title\": \"T\"}], \"leaderboards\": [{\"id\": \"b\", \"title\": \"B\"}]}",
+        {"{\"achievements\": [7, {\"id\": \"a\", \"title\": \"T\"}], \"leaderboards\": [{\"id\": \"b\", \"title\": "
+         "\"B\"}]}",
          1, 1, "achievements[0] is not an object"},
-        {"{\"achievements\": [{\"id\": \"a\", \"title\": \"T\"}], \"leaderboards\": [{\"id\": \"b\", \"title\": \"B\"}]}",
+        {"{\"achievements\": [{\"id\": \"a\", \"title\": \"T\"}], \"leaderboards\": [{\"id\": \"b\", \"title\": "
+         "\"B\"}]}",
          1, 1, ""},
     };
     for (const auto& c : cases) {
