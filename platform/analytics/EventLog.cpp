@@ -11,8 +11,8 @@ namespace eng {
 
 namespace {
 
-// Events are appended during play; waiting long on a lock held by another process (a
-// profile tool) would stall a frame, so a busy file loses the event instead.
+// Waiting long on a lock held by another process (a profile tool) would only pile events up
+// behind it, so a busy file loses the event instead.
 constexpr int kBusyTimeoutMs = 50;
 
 const char* const kCreate =
@@ -77,6 +77,9 @@ std::unique_ptr<EventLog> EventLog::OpenFile(const std::string& path, int cap, s
         return fail("cannot open " + path + ": " + (log->db_ ? sqlite3_errmsg(log->db_) : "out of memory"));
     sqlite3_extended_result_codes(log->db_, 1);
     sqlite3_busy_timeout(log->db_, kBusyTimeoutMs);
+    // As the progress store does: a commit is an append to the WAL without waiting on the
+    // disk, and a crash loses at most the last events.
+    if (!readOnly) sqlite3_exec(log->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     std::string problem;
     if (!log->Setup(problem, readOnly)) {
         // The connection stays open, so that Clear() can replace the damaged table.

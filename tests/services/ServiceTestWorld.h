@@ -18,6 +18,7 @@ struct ServiceTestWorld {
         eng::Services().recorder = std::make_shared<eng::EventRecorder>(log, [this] { return nowMs; });
     }
     std::vector<eng::RecordedEvent> Events(const std::string& sdk) const {
+        eng::Services().recorder->Flush();
         std::vector<eng::RecordedEvent> out;
         for (auto& e : log->All())
             if (e.sdk == sdk) out.push_back(e);
