@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/analytics/EventLog.h"
+#include "platform/analytics/EventRecorder.h"
 
 namespace fs = std::filesystem;
 
@@ -151,4 +152,31 @@ TEST_F(EventLogTest, ABusyFileLosesTheEventQuicklyAndRecordingResumesAfterwards)
     ASSERT_EQ(log->All().size(), 1u);
     EXPECT_EQ(log->All()[0].name, "kept");
     EXPECT_EQ(StoredGold(), 1234);
+}
+
+TEST_F(EventLogTest, TheRecorderStampsEventsWhenSentAndWritesThemAllBeforeItStops) {
+    MakeStore();
+    std::shared_ptr<eng::EventLog> log = eng::EventLog::OpenFile(path_, 100, nullptr);
+    long long now = 5;
+    {
+        eng::EventRecorder recorder(log, [&] { return now; });
+        for (int i = 0; i < 50; ++i) {
+            recorder.Record("s", "e" + std::to_string(i), {{"i", std::to_string(i)}});
+            now += 10;
+        }
+    }  // stopping writes what is still waiting
+    const auto events = log->All();
+    ASSERT_EQ(events.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(events[static_cast<size_t>(i)].name, "e" + std::to_string(i));
+        EXPECT_EQ(events[static_cast<size_t>(i)].timeMs, 5 + 10 * i);
+    }
+}
+
+TEST_F(EventLogTest, ARecorderWithoutALogWritesNothing) {
+    MakeStore();
+    eng::EventRecorder recorder(nullptr, [] { return 1LL; });
+    recorder.Record("s", "e");
+    recorder.Flush();
+    EXPECT_TRUE(eng::EventLog::OpenFile(path_, 10, nullptr, true)->All().empty());
 }
