@@ -10,14 +10,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
 #include "library/EnumRegistry.h"
-#include "platform/JsonMapper.h"
 #include "platform/Resources.h"
 
 namespace eng {
+class JsonMapper;
 class GameObject;
 class Component;
 class Transform;
@@ -263,24 +264,28 @@ public:
     static float GetRandomRotateValue(eng::Random& random);
 
     // ---- objects ------------------------------------------------------------------------
-    // A copy through the record's JSON form; value types come back as they are. Types
-    // without a JSON form do not compile ("The type must be serializable.").
-    template <class T>
+    // A copy through the record's JSON form (include platform/JsonMapper.h to use it); value
+    // types come back as they are. Types without a JSON form do not compile ("The type must
+    // be serializable.").
+    template <class T, class Mapper = eng::JsonMapper>
     static T DeepClone(const T& source) {
         if constexpr (std::is_scalar_v<T>) {
             return source;
         } else {
-            static_assert(eng::JsonRecord<T>, "The type must be serializable.");
-            return eng::JsonMapper::Read<T>(eng::JsonMapper::Write(source));
+            static_assert(requires { T::Fields(); }, "The type must be serializable.");
+            return Mapper::template Read<T>(Mapper::Write(source));
         }
     }
     template <class T>
-    static T Clone(const T& source) { return DeepClone(source); }
+    static T Clone(const T& source) {
+        return DeepClone(source);
+    }
     // Every declared field of the record, one by one.
     template <class T>
-        requires eng::JsonRecord<T>
+        requires requires { T::Fields(); }
     static void CopyAllTo(const T& source, T& target) {
-        std::apply([&](const auto&... field) { ((target.*(field.member) = source.*(field.member)), ...); }, T::Fields());
+        std::apply([&](const auto&... field) { ((target.*(field.member) = source.*(field.member)), ...); },
+                   T::Fields());
     }
 
 private:

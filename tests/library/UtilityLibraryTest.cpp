@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/GameUtility.h"
+#include "platform/JsonMapper.h"
 #include "platform/Presentation.h"
 #include "platform/Random.h"
 #include "platform/World.h"
