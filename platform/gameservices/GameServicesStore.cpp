@@ -207,13 +207,13 @@ std::vector<std::string> GameServicesStore::AchievementLines() const {
     return lines;
 }
 
-std::vector<std::string> GameServicesStore::LeaderboardLines() const {
+std::vector<std::string> GameServicesStore::LeaderboardLines(size_t perBoard) const {
     std::vector<std::string> lines;
     for (const auto& board : defs_.leaderboards) {
         lines.push_back(board.title);
         const auto scores = Scores(board.id);
         if (scores.empty()) lines.push_back("  (no scores yet)");
-        for (size_t i = 0; i < scores.size(); ++i)
+        for (size_t i = 0; i < scores.size() && i < perBoard; ++i)
             lines.push_back("  " + std::to_string(i + 1) + ". " + scores[i].formattedValue + "  " + scores[i].userID +
                             "  " + scores[i].date);
     }

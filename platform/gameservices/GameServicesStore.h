@@ -61,7 +61,7 @@ public:
 
     // Text of the achievements and leaderboard screens, one line a row.
     std::vector<std::string> AchievementLines() const;
-    std::vector<std::string> LeaderboardLines() const;
+    std::vector<std::string> LeaderboardLines(size_t perBoard = kBoardSize) const;
 
     static std::string FormatDate(long long ms);
 

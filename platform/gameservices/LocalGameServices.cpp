@@ -20,6 +20,7 @@ constexpr Color kHeadingColor{1.f, 0.85f, 0.3f, 1.f};
 constexpr float kFirstRowY = 700.f;
 constexpr float kRowHeight = 70.f;
 constexpr int kMaxRows = 22;
+constexpr size_t kPanelScoresPerBoard = 3;
 
 GameObject* UiNode(World& world, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size) {
     GameObject* go = world.CreateGameObject(name, parent);
@@ -122,7 +123,8 @@ void LocalGameServices::LoadScores(const std::string& boardID,
 void LocalGameServices::ShowAchievementsUI() { ShowPanel("AchievementsPanel", store_.AchievementLines()); }
 void LocalGameServices::ShowLeaderboardUI() {
     std::vector<std::string> lines{"Leaderboards"};
-    for (auto& line : store_.LeaderboardLines()) lines.push_back(std::move(line));
+    // The screen has room for the best three of every board; the terminal lists them all.
+    for (auto& line : store_.LeaderboardLines(kPanelScoresPerBoard)) lines.push_back(std::move(line));
     ShowPanel("LeaderboardPanel", lines);
 }
 

@@ -286,3 +286,30 @@ TEST(GameServicesStoreTest, AMissingAssetLeavesNoAchievementsAndTheStoreUntouche
     for (const auto& e : world.prefs().All()) keys.push_back(e.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"s22gold", "s22lastplayedday"}));
 }
+
+TEST_F(SocialManagerTest, TheLeaderboardScreenShowsEveryBoardWithItsBestThree) {
+    eng::World five;  // a world of its own: its local player is the default one
+    eng::Services().gameServicesAsset = R"({"achievements": [], "leaderboards": [
+        {"id": "b1", "title": "One"}, {"id": "b2", "title": "Two"}, {"id": "b3", "title": "Three"},
+        {"id": "b4", "title": "Four"}, {"id": "b5", "title": "Five"}]})";
+    SocialManager* social = SocialManager::Instance();
+    social->Initialize();
+    for (const char* board : {"b1", "b2", "b3", "b4", "b5"})
+        for (long long score : {10, 40, 20, 30}) social->LeaderboardReportScore(score, board);
+    social->ShowLeaderboardUI();
+    eng::GameObject* panel = eng::LocalGameServices::Instance()->panel();
+    ASSERT_NE(panel, nullptr);
+    std::vector<eng::Text*> texts;
+    panel->GetComponentsInChildren<eng::Text>(texts);
+    std::vector<std::string> shown;
+    for (const eng::Text* t : texts)
+        if (t->text != "CLOSE") shown.push_back(t->text);
+    ASSERT_EQ(shown.size(), 21u);
+    EXPECT_EQ(shown[0], "Leaderboards");
+    EXPECT_EQ(shown[1], "One");
+    EXPECT_EQ(shown[2].rfind("  1. 40  player  ", 0), 0u) << shown[2];
+    EXPECT_EQ(shown[4].rfind("  3. 20  player  ", 0), 0u) << shown[4];
+    EXPECT_EQ(shown[17], "Five");
+    // The terminal listing keeps all four.
+    EXPECT_EQ(eng::LocalGameServices::Instance()->store().LeaderboardLines().size(), 25u);
+}
