@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Presentation.h"
 #include "platform/gameservices/LocalGameServices.h"
 #include "services/GameServicesReporter.h"
 #include "services/NotificationManager.h"
 #include "tests/support/StageFixture.h"
+#include "ui/GameUIManager.h"
 
 namespace {
 
@@ -123,4 +125,24 @@ TEST(GameServicesReporterTest, RulesOfTheAssetAreCheckedAndMatchedAsWritten) {
         EXPECT_EQ(GameServicesReporter::Earns(rules[0], c.run), c.a) << c.run.stage << " " << c.run.timeLeftShare;
         EXPECT_EQ(GameServicesReporter::Earns(rules[1], c.run), c.g) << c.run.stage;
     }
+}
+
+TEST(GameServicesReporterTest, TheLobbyButtonsOpenTheScreensOnTheCanvas) {
+    StageFixture f(WithServices(1));
+    f.Step();
+    const struct {
+        const char* button;
+        const char* panel;
+    } cases[] = {{"AchievementsBtn", "AchievementsPanel"}, {"LeaderboardBtn", "LeaderboardPanel"}};
+    for (const auto& c : cases) {
+        eng::GameObject* go = f.world().Find(c.button);
+        ASSERT_NE(go, nullptr) << c.button;
+        ASSERT_TRUE(go->GetComponent<eng::Button>()->Click());
+        eng::GameObject* panel = eng::LocalGameServices::Instance()->panel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->name(), c.panel);
+        EXPECT_EQ(panel->transform()->parent(), f.scene().ui->GoTitleUI->transform()->parent());
+        EXPECT_TRUE(panel->activeInHierarchy());
+    }
+    EXPECT_EQ(f.world().Find("AchievementsPanel"), nullptr) << "one screen at a time";
 }
