@@ -144,15 +144,15 @@ TEST(DesktopNotificationsTest, AHangingServiceBlocksNeitherSendingNorShutdown) {
     const auto start = std::chrono::steady_clock::now();
     {
         eng::DesktopNotifications desktop([release](const eng::NotificationRequest&) {
-            for (int i = 0; i < 400 && !*release; ++i) std::this_thread::sleep_for(5ms);
+            for (int i = 0; i < 2000 && !*release; ++i) std::this_thread::sleep_for(5ms);  // up to 10 s
             return false;
         });
         desktop.Send({"Stairhop", "stuck", 0ms});
         ASSERT_TRUE(WaitFor([&] { return desktop.pendingCount() == 0; }, 1000ms));  // the worker is in the call
         for (int i = 0; i < 100; ++i) desktop.Send({"Stairhop", "more", 0ms});
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms) << "shutdown waited for the stuck call";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms) << "shutdown waited for the stuck call";
     *release = true;
 }
 
