@@ -154,6 +154,7 @@ TEST(DesktopNotificationsTest, AHangingServiceBlocksNeitherSendingNorShutdown) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms) << "shutdown waited for the stuck call";
     *release = true;
+    std::this_thread::sleep_for(50ms);  // the worker left behind finishes before the test's process ends
 }
 
 TEST(DesktopNotificationsTest, WithoutASessionBusNotificationsAreLogged) {
