@@ -6,7 +6,9 @@
 #include "app/ProfileCommand.h"
 #include "app/TableCli.h"
 #include "app/commands/CliArgs.h"
+#include "app/commands/AchievementsCommand.h"
 #include "app/commands/DemoCommand.h"
+#include "app/commands/EventsCommand.h"
 #include "app/commands/HeadlessStage.h"
 #include "app/commands/PlayCommand.h"
 #include "app/commands/ProgressBar.h"
@@ -46,6 +48,7 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
 
     Texts play;
     bool headless = false;
+    bool noAnalytics = false;
     std::string playProfile;
     auto* playCmd = app.add_subcommand("play", "Let a bot play one stage and print its result as one JSON line");
     playCmd->add_flag("--headless", headless, "Play without a display (required: this build has none)");
@@ -60,6 +63,7 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
                         "Play on this profile directory and keep the progress there (default: a fresh profile "
                         "in memory)")
         ->type_name("DIR");
+    playCmd->add_flag("--no-analytics", noAnalytics, "Record no analytics events for this run");
 
     Texts road;
     auto* roadCmd = app.add_subcommand("road", "Print the floors a stage generates, one JSON line per floor");
@@ -103,6 +107,9 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
 
     int tableExitCode = 0;
     CLI::App* tableCmd = AddTableCommands(app, tableExitCode);
+    int servicesExitCode = -1;
+    AddEventsCommand(app, servicesExitCode, out, err);
+    AddGameServicesCommands(app, servicesExitCode, out, err);
     // Set last: subcommands made after it would repeat it under their own help.
     app.footer("Without a command, and with no display (this build has none), a human-like bot plays the\n"
                "first stages headless and tells how each went.");
@@ -132,6 +139,7 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
         o.seed = Seed(play.seed);
         if (!play.bot.empty()) o.bot = *ParseBotKind(play.bot);
         o.profileDir = playProfile;
+        o.noAnalytics = noAnalytics;
         return RunPlay(o, backend, out, err);
     }
     if (roadCmd->parsed()) {
@@ -159,6 +167,7 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
         return RunProfile(profile, std::cin, out, err);
     }
     if (tableCmd->parsed()) return tableExitCode;
+    if (servicesExitCode >= 0) return servicesExitCode;
     return RunDemo(DemoOptions{}, backend, out, err);
 }
 

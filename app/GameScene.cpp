@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CameraRig.h"
+#include "app/ServicesScene.h"
 #include "app/SoundList.h"
 #include "app/UiScene.h"
 #include "app/scene/EffectTemplates.h"
@@ -92,5 +93,6 @@ GameScene BuildGameScene(eng::World& world, const GameSceneOptions& options) {
     scene.main = main;
 
     scene.ui = BuildUiScene(world);
+    if (options.services) BuildServicesScene(world, scene);
     return scene;
 }

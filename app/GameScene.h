@@ -31,6 +31,8 @@ struct GameSceneOptions {
     const Vexor53::TableStageAsset* stageAsset = nullptr;
     const Vexor53::TableCharacterAsset* characterAsset = nullptr;
     const Vexor53::TableBuffAsset* buffAsset = nullptr;
+    // The analytics, game-services and notification managers (app/ServicesScene.h).
+    bool services = false;
 };
 
 struct GameScene {

@@ -34,8 +34,33 @@ public:
     static std::optional<std::vector<std::string>> GetArrayString(const std::string& datas);
     static std::optional<std::string> GetString(const std::string& data);
 
+    // The characters CheckingSpecialText looks for.
+    static constexpr const char* specialChars = "~!@#$%^&*()=+|\\/:;?\"<>'";
+    static constexpr const char* emailPattern =
+        "^(([\\w-]+\\.)+[\\w-]+|([a-zA-Z]{1}|[\\w-]{2,}))@((([0-1]?[0-9]{1,2}|25[0-5]|2[0-4][0-9])\\.([0-1]?[0-9]{1,2}|"
+        "25[0-5]|2[0-4][0-9])\\.([0-1]?[0-9]{1,2}|25[0-5]|2[0-4][0-9])\\.([0-1]?[0-9]{1,2}|25[0-5]|2[0-4][0-9])){1}|"
+        "([a-zA-Z]+[\\w-]+\\.)+[a-zA-Z]{2,4})$";
+
+    // Whether the text holds any of specialChars.
+    static bool CheckingSpecialText(const std::string& text);
+    // false for none; otherwise whether the whole text matches emailPattern. Texts longer
+    // than an address can be (254 bytes) are refused before matching.
+    static bool IsEmailFormat(const std::string& text);
+    static bool IsEmailFormat(const char* text) { return text != nullptr && IsEmailFormat(std::string(text)); }
+    // Removes emoji from UTF-8 text: pictographs, dingbats and symbols blocks, regional
+    // indicators, keycaps, joiners, variation selectors and tag characters.
+    static std::string DeleteEmoji(const std::string& text);
+    // Removes what would be UTF-16 surrogates (characters past U+FFFF) unless useSurrogate,
+    // and symbol characters (maths, currency, modifier and other symbols) unless useSymbol.
+    // Bytes that are not UTF-8 are kept as they are.
+    static std::string FilterEmojiNSymbol(const std::string& source, bool useSurrogate = false, bool useSymbol = false);
+
 private:
     static std::vector<std::string> Split(const std::string& datas);
+    // Calls keep(codePoint) for each UTF-8 character (-1 for a byte that is not UTF-8) and
+    // keeps the character's bytes when it says so.
+    template <class Keep>
+    static std::string FilterCodePoints(const std::string& text, Keep keep);
 };
 
 }  // namespace VexorLab

@@ -16,6 +16,8 @@ struct RunRequest {
     int stage = 0;           // 0: the profile's stored stage
     uint64_t seed = 1;       // the world's random seed
     std::string profileDir;  // empty: a fresh profile in memory
+    bool services = false;   // analytics, game services and notifications, as a player's game has
+    bool recordAnalytics = true;
 };
 
 // How a run ended, read from the stage controller once the result is reached.

@@ -1,5 +1,6 @@
 #include "app/commands/HeadlessStage.h"
 
+#include "app/ServicesScene.h"
 #include "data/GameDataManager.h"
 #include "data/TableAssets.h"
 #include "data/TableStage.h"
@@ -38,7 +39,14 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     // The stored stage is what lobby entry builds, so it must be in place before the
     // managers are created.
     if (request.stage > 0) world_->prefs().SetInt(kStoredStageKey, request.stage);
-    scene_ = BuildGameScene(*world_);
+    GameSceneOptions options;
+    if (request.services) {
+        std::string problem;
+        SetUpServices(*world_, ServiceSetup{.recordAnalytics = request.recordAnalytics}, &problem);
+        if (message && !problem.empty()) *message += (message->empty() ? "" : "\n") + problem;
+        options.services = true;
+    }
+    scene_ = BuildGameScene(*world_, options);
     world_->Step(kFrameDt);  // the scene starts: lobby entry
     view_.road = this;
     ReadRules();

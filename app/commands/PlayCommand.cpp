@@ -38,6 +38,8 @@ int RunPlay(const PlayOptions& o, const GameBackend& backend, std::ostream& out,
     request.stage = o.stage;
     request.seed = o.seed;
     request.profileDir = o.profileDir;
+    request.services = true;
+    request.recordAnalytics = !o.noAnalytics;
     std::string message;
     PlayResult result;
     try {

@@ -57,7 +57,7 @@ TEST(Cli, ArgumentErrorsExitWithTwoAndSayWhatIsWrong) {
 TEST(Cli, HelpAndVersionGoToStdout) {
     const Ran help = RunCli({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* command : {"play", "road", "sim", "profile", "table"})
+    for (const char* command : {"play", "road", "sim", "profile", "table", "events", "achievements", "leaderboard"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     const Ran simHelp = RunCli({"sim", "--help"});
     EXPECT_EQ(simHelp.code, 0);

@@ -1,0 +1,49 @@
+#include "library/EnumRegistry.h"
+
+#include <deque>
+#include <mutex>
+
+namespace lib {
+
+namespace {
+struct Registry {
+    std::mutex mutex;
+    std::deque<EnumType> types;  // stable addresses
+};
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+}  // namespace
+
+void RegisterEnum(const std::string& name, std::type_index type,
+                  std::initializer_list<std::pair<const char*, long long>> values) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    EnumType* slot = nullptr;
+    for (auto& t : r.types)
+        if (t.type == type) slot = &t;
+    if (!slot) slot = &r.types.emplace_back();
+    slot->name = name;
+    slot->type = type;
+    slot->values.clear();
+    for (const auto& [n, v] : values) slot->values.emplace_back(n, v);
+}
+
+const EnumType* FindEnum(const std::string& name) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (const auto& t : r.types)
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+const EnumType* FindEnum(std::type_index type) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (const auto& t : r.types)
+        if (t.type == type) return &t;
+    return nullptr;
+}
+
+}  // namespace lib

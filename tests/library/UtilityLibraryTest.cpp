@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <vector>
+
+#include "library/GameUtility.h"
+#include "platform/JsonMapper.h"
+#include "platform/Presentation.h"
+#include "platform/Random.h"
+#include "platform/World.h"
+
+namespace {
+enum class Fruit { Apple = 1, Pear = 2, Plum = 4, Fig = 8 };
+enum class Empty {};
+struct Record {
+    int ID = 0;
+    std::string NAME;
+    std::vector<float> VALUES;
+    static auto Fields() {
+        return std::tuple{eng::JsonField{"ID", &Record::ID}, eng::JsonField{"NAME", &Record::NAME},
+                          eng::JsonField{"VALUES", &Record::VALUES}};
+    }
+};
+void RegisterFruit() { lib::RegisterEnum<Fruit>("Fruit", {{"Apple", 1}, {"Pear", 2}, {"Plum", 4}, {"Fig", 8}}); }
+}  // namespace
+
+TEST(UtilityCollections, GuardsAndBoundsOnEmptyAbsentAndFullCollections) {
+    const std::vector<int> none;
+    const std::vector<int> three{1, 2, 3};
+    const std::vector<int>* absent = nullptr;
+    EXPECT_FALSE(GameUtility::IsValidCollection(absent));
+    EXPECT_FALSE(GameUtility::IsValidCollection(none));
+    EXPECT_TRUE(GameUtility::IsValidCollection(three));
+    EXPECT_TRUE(GameUtility::IsNullOrEmpty(absent));
+    EXPECT_TRUE(GameUtility::IsNullOrEmpty(none));
+    EXPECT_FALSE(GameUtility::IsNullOrEmpty(&three));
+    const struct {
+        int index;
+        bool lastOfThree, lastOfNone;
+    } last[] = {{-1, false, true}, {0, false, true}, {1, false, true}, {2, true, true}, {7, true, true}};
+    for (const auto& c : last) {
+        EXPECT_EQ(GameUtility::IsLast(c.index, three), c.lastOfThree) << c.index;
+        EXPECT_EQ(GameUtility::IsLast(c.index, none), c.lastOfNone) << c.index;
+    }
+    const struct {
+        float v, lo, hi;
+        bool inner;
+    } inner[] = {{0, 0, 0, true}, {-1, 0, 5, false}, {5, 0, 5, true}, {5.0001f, 0, 5, false}, {3, 5, 0, false}};
+    for (const auto& c : inner) EXPECT_EQ(GameUtility::IsInner(c.v, c.lo, c.hi), c.inner) << c.v;
+    EXPECT_TRUE(GameUtility::IsInner(5, 5, 5));
+    EXPECT_FALSE(GameUtility::IsInner(6, 0, 5));
+    EXPECT_FALSE(GameUtility::IsInner(-2147483647 - 1, -2147483647, 0));
+    EXPECT_EQ(GameUtility::ConcatArrays<int>({{1, 2}, {}, {3}}), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(GameUtility::ConcatArrays<int>({}).empty());
+}
+
+TEST(UtilityCollections, ShuffleKeepsTheElementsAndFollowsTheSeed) {
+    std::vector<int> a(20), b(20);
+    for (int i = 0; i < 20; ++i) a[static_cast<size_t>(i)] = b[static_cast<size_t>(i)] = i;
+    eng::Random r1(9), r2(9);
+    GameUtility::Shuffle(a, r1);
+    GameUtility::Shuffle(b, r2);
+    EXPECT_EQ(a, b);
+    std::vector<int> sorted = a;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(sorted[static_cast<size_t>(i)], i);
+    std::vector<int> original(20);
+    for (int i = 0; i < 20; ++i) original[static_cast<size_t>(i)] = i;
+    EXPECT_NE(a, original);
+    std::vector<int> empty, one{4};
+    GameUtility::Shuffle(empty, r1);
+    GameUtility::Shuffle(one, r1);
+    EXPECT_EQ(one, std::vector<int>{4});
+}
+
+TEST(UtilityFlags, BitsFlagsAndTheirEnumerationForms) {
+    const struct {
+        int mask, bit;
+        bool has, exact;
+        int added, removed;
+    } cases[] = {
+        {0, 0, false, true, 0, 0},
+        {0b1010, 0b0010, true, true, 0b1010, 0b1000},
+        {0b1010, 0b0110, true, false, 0b1110, 0b1000},
+        {0b1010, 0b0101, false, false, 0b1111, 0b1010},
+        {-1, 1 << 31, true, true, -1, 0x7fffffff},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameUtility::HasBit(c.mask, c.bit), c.has) << c.mask << "/" << c.bit;
+        EXPECT_EQ(GameUtility::IsHaveFlag(c.mask, c.bit), c.has);
+        EXPECT_EQ(GameUtility::HasBitExact(c.mask, c.bit), c.exact);
+        EXPECT_EQ(GameUtility::AddBit(c.mask, c.bit), c.added);
+        EXPECT_EQ(GameUtility::SubBit(c.mask, c.bit), c.removed);
+    }
+    const int flags[] = {1, 4};
+    EXPECT_EQ(GameUtility::SetFlag(-1, flags), 5) << "-1 means none set yet";
+    EXPECT_EQ(GameUtility::SetFlag(2, flags), 7);
+    EXPECT_EQ(GameUtility::SetFlag(0, {}), 0);
+    EXPECT_EQ(GameUtility::UnsetFlag(7, flags), 2);
+    EXPECT_EQ(GameUtility::UnsetFlag(-1, flags), ~5);
+    const Fruit picks[] = {Fruit::Apple, Fruit::Fig};
+    EXPECT_EQ(GameUtility::Set(Fruit::Pear, std::span<const Fruit>(picks)), static_cast<Fruit>(11));
+    EXPECT_EQ(GameUtility::Unset(static_cast<Fruit>(15), std::span<const Fruit>(picks)), static_cast<Fruit>(6));
+    EXPECT_TRUE(GameUtility::IsHaveFlag(static_cast<Fruit>(6), Fruit::Plum));
+    EXPECT_FALSE(GameUtility::HasBit(static_cast<Fruit>(6), Fruit::Fig));
+    EXPECT_EQ(GameUtility::ToInteger(Fruit::Plum), 4);
+    const struct {
+        int value, flag;
+    } toFlag[] = {{0, 1}, {1, 2}, {4, 16}, {31, static_cast<int>(1u << 31)}, {32, 1}, {33, 2}};
+    for (const auto& c : toFlag)
+        EXPECT_EQ(GameUtility::ToInteger(GameUtility::ToFlag(static_cast<Fruit>(c.value))), c.flag);
+}
+
+TEST(UtilityEnums, NamesOfRegisteredEnumerations) {
+    RegisterFruit();
+    EXPECT_EQ(GameUtility::ParseEnum<Fruit>("pLuM"), Fruit::Plum);
+    EXPECT_THROW(GameUtility::ParseEnum<Fruit>("Kiwi"), std::invalid_argument);
+    EXPECT_THROW(GameUtility::ParseEnum<Empty>("Apple"), std::invalid_argument) << "unregistered";
+    EXPECT_EQ(GameUtility::ParsingStringToEnumType<Fruit>("Fig"), Fruit::Fig);
+    EXPECT_EQ(GameUtility::ParsingStringToEnumType<Fruit>("fig"), std::nullopt);
+    EXPECT_EQ(GameUtility::ParsingStringToEnumType<Fruit>(""), std::nullopt);
+    ASSERT_NE(GameUtility::GetEnumType("Fruit"), nullptr);
+    EXPECT_EQ(GameUtility::GetEnumType("Vegetable"), nullptr);
+    const struct {
+        const char* type;
+        const char* value;
+        bool first;
+        std::optional<long long> got;
+    } byName[] = {{"Fruit", "Pear", false, 2},
+                  {"Fruit", "Kiwi", false, std::nullopt},
+                  {"Fruit", "Kiwi", true, 1},
+                  {"Vegetable", "Pear", true, std::nullopt},
+                  {"Fruit", "", true, 1}};
+    for (const auto& c : byName) EXPECT_EQ(GameUtility::GetEnumValue(c.type, c.value, c.first), c.got) << c.value;
+    EXPECT_EQ(GameUtility::GetEnumValue("Fruit", 8LL), 8);
+    EXPECT_EQ(GameUtility::GetEnumValue("Fruit", 3LL), std::nullopt);
+    const struct {
+        int index;
+        std::optional<long long> got;
+    } byIndex[] = {{-5, 1}, {0, 1}, {3, 8}, {4, std::nullopt}};
+    for (const auto& c : byIndex) EXPECT_EQ(GameUtility::GetEnumValueByIndex("Fruit", c.index), c.got) << c.index;
+    EXPECT_EQ(GameUtility::NextValue(Fruit::Apple), Fruit::Pear);
+    EXPECT_EQ(GameUtility::NextValue(Fruit::Fig), Fruit::Fig) << "clamped at the last";
+    EXPECT_EQ(GameUtility::NextValue(static_cast<Fruit>(3)), static_cast<Fruit>(3));
+}
+
+TEST(UtilityText, RatesIntegersOrdinalsCurrenciesAndNames) {
+    const struct {
+        float num, multiply;
+        const char* text;
+    } rates[] = {{50, 0.01f, "0.5%"}, {12.345f, 1, "12.35%"}, {0, 0.01f, "0%"},  {-25, 0.01f, "-0.25%"},
+                 {0.001f, 1, "0%"},   {100, 1, "100%"},       {1.1f, 1, "1.1%"}, {-0.001f, 1, "0%"}};
+    for (const auto& c : rates) EXPECT_EQ(GameUtility::GetRateFormat(c.num, c.multiply), c.text) << c.num;
+    EXPECT_EQ(GameUtility::GetRateFormat(75), "0.75%");
+    const struct {
+        float num;
+        const char* text;
+    } ints[] = {{2.9f, "2"}, {-2.1f, "-3"}, {0, "0"}, {-0.f, "0"}, {1e20f, "2147483647"}, {-1e20f, "-2147483648"}};
+    for (const auto& c : ints) EXPECT_EQ(GameUtility::GetIntFormat(c.num), c.text) << c.num;
+    EXPECT_EQ(GameUtility::GetIntFormat(std::numeric_limits<float>::quiet_NaN()), "0");
+    const struct {
+        int n;
+        const char* suffix;
+    } ordinals[] = {{0, "th"},
+                    {1, "st"},
+                    {2, "nd"},
+                    {3, "rd"},
+                    {4, "th"},
+                    {11, "th"},
+                    {12, "th"},
+                    {13, "th"},
+                    {21, "st"},
+                    {22, "nd"},
+                    {101, "st"},
+                    {111, "th"},
+                    {112, "th"},
+                    {-1, "st"},
+                    {-12, "th"},
+                    {1002, "nd"},
+                    {-2147483647 - 1, "th"}};
+    for (const auto& c : ordinals) EXPECT_EQ(GameUtility::OrdinalSuffixOf(c.n), c.suffix) << c.n;
+    const struct {
+        const char* iso;
+        const char* symbol;
+    } currencies[] = {{"USD", "$"}, {"eur", "€"}, {"KRW", "₩"}, {"JPY", "¥"}, {"", ""}, {"XYZ", ""}};
+    for (const auto& c : currencies) EXPECT_EQ(GameUtility::GetCurrencySymbol(c.iso), c.symbol) << c.iso;
+    EXPECT_EQ(GameUtility::GetISOCurrencySymbol("$"), "USD") << "the first region using it";
+    EXPECT_EQ(GameUtility::GetISOCurrencySymbol("¥"), "JPY");
+    EXPECT_EQ(GameUtility::GetISOCurrencySymbol("chf"), "CHF");
+    EXPECT_EQ(GameUtility::GetISOCurrencySymbol(""), "");
+    EXPECT_EQ(GameUtility::GetISOCurrencySymbol("@"), "");
+    Record r;
+    Record* p = &r;
+    EXPECT_EQ(GAME_VARIABLE_NAME(r.NAME), "NAME");
+    EXPECT_EQ(GAME_VARIABLE_NAME(p->VALUES), "VALUES");
+    EXPECT_EQ(GameUtility::GetVariableName("r"), "") << "not a member access";
+    EXPECT_EQ(GameUtility::GetVariableName(""), "");
+    EXPECT_EQ(GameUtility::GetVariableName("a.b.c  "), "c");
+    EXPECT_EQ(GameUtility::GetVariableName("f(x)"), "");
+}
+
+TEST(UtilityScene, ObjectsChildrenPathsAndAnimations) {
+    eng::World world;
+    eng::GameObject* root = world.CreateGameObject("Root");
+    eng::GameObject* arm = world.CreateGameObject("Arm", root->transform());
+    eng::GameObject* hand = world.CreateGameObject("Hand", arm->transform());
+    eng::GameObject* other = world.CreateGameObject("Other");
+    EXPECT_EQ(GameUtility::FindChild(root->transform(), "Hand"), hand->transform());
+    EXPECT_EQ(GameUtility::FindChild(root->transform(), "Root"), root->transform());
+    EXPECT_EQ(GameUtility::FindChild(root->transform(), "Leg"), nullptr);
+    EXPECT_EQ(GameUtility::FindChild(nullptr, "Hand"), nullptr);
+    EXPECT_EQ(GameUtility::GetPath(hand->transform()), "Root/Arm/Hand");
+    EXPECT_EQ(GameUtility::FindByPath("Root/Arm/Hand"), hand->transform());
+    EXPECT_EQ(GameUtility::FindByPath("Arm/Hand"), nullptr) << "paths start at a root";
+    EXPECT_EQ(GameUtility::FindByPath(""), nullptr);
+    EXPECT_TRUE(GameUtility::IsDirectLine(root->transform(), hand->transform()));
+    EXPECT_TRUE(GameUtility::IsDirectLine(hand->transform(), hand->transform()));
+    EXPECT_FALSE(GameUtility::IsDirectLine(hand->transform(), root->transform()));
+    EXPECT_FALSE(GameUtility::IsDirectLine(other->transform(), hand->transform()));
+
+    GameUtility::SetParentActive(hand, false);
+    EXPECT_FALSE(arm->activeSelf());
+    EXPECT_FALSE(hand->activeInHierarchy());
+    GameUtility::SetActive(arm->transform(), true);
+    EXPECT_TRUE(hand->activeInHierarchy());
+    auto* animator = hand->AddComponent<eng::Animator>();
+    animator->states = {"Idle", "Jump", "Win"};
+    EXPECT_TRUE(GameUtility::IsActiveAndEnabled(animator));
+    EXPECT_TRUE(GameUtility::PlayAnimation(animator, "jUMP"));
+    EXPECT_EQ(animator->currentState(), "Jump");
+    EXPECT_TRUE(GameUtility::PlayAnimation(animator, 2));
+    EXPECT_EQ(animator->currentState(), "Win");
+    EXPECT_FALSE(GameUtility::PlayAnimation(animator, 3));
+    EXPECT_FALSE(GameUtility::PlayAnimation(animator, -1));
+    EXPECT_FALSE(GameUtility::PlayAnimation(animator, "Fly"));
+    EXPECT_FALSE(GameUtility::PlayAnimation(static_cast<eng::Animator*>(nullptr), 0));
+
+    other->transform()->setLocalPosition({1, 2, 3});
+    other->transform()->setLocalScale({2, 2, 2});
+    GameUtility::AddChild(arm->transform(), other->transform(), {.position = true});
+    EXPECT_EQ(other->transform()->parent(), arm->transform());
+    EXPECT_EQ(other->transform()->localPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(other->transform()->localScale(), glm::vec3(1));
+    GameUtility::CopyTransform(other->transform(), hand->transform());
+    EXPECT_EQ(hand->transform()->localPosition(), glm::vec3(1, 2, 3));
+    auto* fx = hand->AddComponent<eng::ParticleSystem>();
+    fx->duration = 2.5f;
+    EXPECT_FLOAT_EQ(GameUtility::GetMaxParticleDuration(root), 2.5f);
+    GameUtility::DestroyImmediateChildren(arm->transform());
+    EXPECT_EQ(arm->transform()->childCount(), 0);
+    EXPECT_EQ(GameUtility::GetMaxParticleDuration(root), 0.f);
+}
+
+TEST(UtilityMasksColoursAngles, TablesOfCases) {
+    const int oneThree[] = {1, 3};
+    EXPECT_TRUE(GameUtility::Contains(0b1010, oneThree));
+    EXPECT_FALSE(GameUtility::Contains(0b0010, oneThree));
+    EXPECT_FALSE(GameUtility::Contains(-1, {})) << "no layers: false";
+    const int wrapped[] = {33};  // 33 & 31 is layer 1
+    EXPECT_TRUE(GameUtility::Contains(0b10, wrapped));
+    int mask = 0b1111;
+    GameUtility::Remove(mask, oneThree);
+    EXPECT_EQ(mask, 0b0101);
+    const int layers[] = {0, 2, 5};
+    EXPECT_EQ(GameUtility::CombinationLayer(layers, [](int l) { return l == 5 ? "" : "named"; }), 0b101);
+    EXPECT_EQ(GameUtility::CombinationLayer(layers, [](int) { return ""; }), 0);
+
+    EXPECT_EQ(GameUtility::GetColor(255, 0, 51), (eng::Color{1.f, 0.f, 0.2f, 1.f}));
+    EXPECT_EQ(GameUtility::GetColor(0, 0, 0, 0), eng::Color::Clear());
+    EXPECT_FLOAT_EQ(GameUtility::GetColor(127.5f, 0.f, 0.f).r, 0.5f);
+
+    const glm::vec3 fwd{0, 0, 1}, right{1, 0, 0}, left{-1, 0, 0}, back{0, 0, -1};
+    const struct {
+        glm::vec3 to;
+        float with180, with360;
+        int dir;
+    } angles[] = {{fwd, 0, 0, 0}, {right, 90, 90, 1}, {left, 90, 270, -1}, {back, 180, 180, 0}, {{0, 0, 0}, 0, 0, 0}};
+    for (const auto& c : angles) {
+        EXPECT_NEAR(GameUtility::Vector3AngleWith180(fwd, c.to), c.with180, 1e-3f);
+        EXPECT_NEAR(GameUtility::Vector3AngleWith360(fwd, c.to), c.with360, 1e-3f);
+        EXPECT_EQ(GameUtility::AngleDir(fwd, c.to), c.dir);
+    }
+    EXPECT_LT(GameUtility::Vector3AngleWith360(fwd, glm::vec3(-1e-7f, 0, 1)), 1e-3f)
+        << "just left of ahead wraps below 0";
+    EXPECT_TRUE(GameUtility::IsFront(fwd, right));
+    EXPECT_FALSE(GameUtility::IsFront(fwd, glm::vec3(1, 0, -0.01f)));
+    auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-5f; };
+    EXPECT_TRUE(near(GameUtility::RotateY(fwd, 90), right));
+    EXPECT_TRUE(near(GameUtility::RotateX(fwd, 90), glm::vec3(0, -1, 0)));
+    EXPECT_TRUE(near(GameUtility::RotateZ(right, 90), glm::vec3(0, 1, 0)));
+    EXPECT_TRUE(near(GameUtility::RotateY(fwd, 360), fwd));
+    const struct {
+        float in, out;
+    } wraps[] = {{0, 0}, {180, 180}, {181, -179}, {360, 0}, {540, 180}, {725, 5}, {-90, -90}, {-270, -270}};
+    for (const auto& c : wraps) EXPECT_FLOAT_EQ(GameUtility::WrapAngle(c.in), c.out) << c.in;
+    eng::Random random(4);
+    std::vector<int> seen(8, 0);
+    for (int i = 0; i < 400; ++i) {
+        const float v = GameUtility::GetRandomRotateValue(random);
+        ASSERT_EQ(std::fmod(v, 45.f), 0.f);
+        ASSERT_TRUE(v >= 0.f && v <= 315.f) << v;
+        ++seen[static_cast<size_t>(v / 45.f)];
+    }
+    for (int count : seen) EXPECT_GT(count, 0);
+}
+
+TEST(UtilityObjects, CopiesThroughTheRecordsFields) {
+    Record a{7, "seven", {1.5f, 2.f}};
+    Record b = GameUtility::DeepClone(a);
+    EXPECT_EQ(b.ID, 7);
+    EXPECT_EQ(b.NAME, "seven");
+    EXPECT_EQ(b.VALUES, a.VALUES);
+    b.VALUES.push_back(3.f);
+    EXPECT_EQ(a.VALUES.size(), 2u) << "a deep copy shares nothing";
+    EXPECT_EQ(GameUtility::Clone(42), 42);
+    Record target{1, "one", {}};
+    GameUtility::CopyAllTo(a, target);
+    EXPECT_EQ(target.NAME, "seven");
+    EXPECT_EQ(target.VALUES, a.VALUES);
+}
