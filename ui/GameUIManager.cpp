@@ -1,6 +1,7 @@
 #include "ui/GameUIManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "data/GameDataHooks.h"
@@ -13,6 +14,8 @@
 #include "library/VexorTweenNumberText.h"
 #include "library/VexorTweenPosition.h"
 #include "library/VexorTweenScale.h"
+#include "platform/Log.h"
+#include "platform/tween/TransformTweens.h"
 #include "presentation/GameCameraManager.h"
 #include "presentation/GameSoundManager.h"
 #include "presentation/ResourceManager.h"
@@ -20,7 +23,12 @@
 #include "stage/GameConfig.h"
 #include "stage/GameMainManager.h"
 #include "stage/PlayerUnit.h"
+#include "services/AdsManager.h"
+#include "services/GameAdsHelper.h"
 #include "ui/BuffButtonCtrl.h"
+#include "ui/GoldGainFxManager.h"
+#include "ui/TweenLuckyBoxManager.h"
+#include "ui/VexorTweenRoulette.h"
 
 namespace {
 
@@ -30,6 +38,16 @@ constexpr float kCoinPopupRise = 180.f;
 constexpr float kInGameGoldCountDuration = 0.5f;
 constexpr float kLobbyMusicDelayAfterClear = 3.5f;
 constexpr float kLobbyMusicDelayAfterFail = 2.f;
+constexpr float kRewardCountDuration = 1.f;
+constexpr float kBonusCountDuration = 2.f;
+constexpr float kBalanceCountDuration = 4.f;
+constexpr float kBalanceCountDelay = 1.f;
+constexpr float kRouletteSwing = 0.844f;
+constexpr float kPlainRewardWait = 3.f;
+constexpr float kLuckySoundDelay = 0.025f;
+constexpr const char* kRewardCounterFormat = "+{0} ";
+// The wait before the plain reward button, a tween of the controller's own position.
+constexpr const char* kPlainRewardWaitId = "GameUIManager_PlainRewardWait";
 
 std::string Comma(int n) { return GameUtility::GetCommaThreeDigits(n); }
 
@@ -50,6 +68,17 @@ void PlaySound(SoundType type, float delay = 0.f) {
 
 GameDataManager* Data() { return GameDataManager::Instance(); }
 GameMainManager* Main() { return GameMainManager::Instance(); }
+GameAdsHelper* Ads() { return GameAdsHelper::IsValid() ? GameAdsHelper::Instance() : nullptr; }
+
+// base + floor(0.5 * base), in 32-bit float as the table values are.
+int AddLuckyHalf(int base) {
+    return base + static_cast<int>(std::floor(GameConfig::LuckyExtraRewardValue * static_cast<float>(base)));
+}
+
+void SetButtonInteractable(const eng::Ref<eng::GameObject>& go, bool interactable) {
+    if (eng::GameObject* g = go.get())
+        if (auto* button = g->GetComponent<eng::Button>()) button->interactable = interactable;
+}
 
 // The hooks outlive any one world; without a world or a screen controller they do nothing,
 // and they never create a controller of their own.
@@ -88,6 +117,7 @@ void GameUIManager::Start() {
 }
 
 void GameUIManager::Update() {
+    if (world().input().GetBackDown()) OnClickBack();
     RefreshRemainTime();
     TurnIndicator();
 }
@@ -295,6 +325,7 @@ bool GameUIManager::IsEnableTouchTutorial() const {
 
 void GameUIManager::OnLobbyEnter() {
     FreeBuffType = eBuffType::None;
+    ClearCoinFlight();
     OnChangeGold();
     OnChangeStage();
     OnChangeBuff();
@@ -365,9 +396,12 @@ void GameUIManager::OnChangePlayer() {
         goldBtn->SetActive(!owned && priceType == ePriceType::Gold);
     }
     if (eng::GameObject* adsBtn = GoPlayerAdsBuyingBtn.get()) {
+        const bool ads = AdsAvailable();
         if (eng::Text* price = TxtPriceAds.get(); price && row)
-            price->text = std::to_string(data->GetAdsViewCountForCharacter(row->CHARACTER_INDEX)) + "/" +
-                          std::to_string(row->PRICE);
+            price->text = ads ? std::to_string(data->GetAdsViewCountForCharacter(row->CHARACTER_INDEX)) + "/" +
+                                    std::to_string(row->PRICE)
+                              : kNoAdsText;
+        SetButtonInteractable(GoPlayerAdsBuyingBtn, ads);
         adsBtn->SetActive(!owned && priceType == ePriceType::Ads);
     }
 
@@ -389,13 +423,239 @@ void GameUIManager::OnChangePlayer() {
 
 void GameUIManager::SetIndicator(bool onoff) { SetActive(GoIndicator, onoff); }
 
+// ---- lobby buttons --------------------------------------------------------------------
+
+bool GameUIManager::AdsAvailable() const {
+    GameAdsHelper* ads = Ads();
+    return ads && ads->IsAdsAvailable();
+}
+
+void GameUIManager::OnClickPrevPlayer() {
+    PlaySound(SoundType::Click);
+    GameDataManager* data = Data();
+    if (!data || data->CurrCharacter() <= 1) return;
+    data->SetCurrCharacter(data->CurrCharacter() - 1);
+    if (GameMainManager* main = Main()) main->InitPlayer();
+    OnChangePlayer();
+}
+
+void GameUIManager::OnClickNextPlayer() {
+    PlaySound(SoundType::Click);
+    GameDataManager* data = Data();
+    if (!data || data->CurrCharacter() >= data->GetCharacterDataCount()) return;
+    data->SetCurrCharacter(data->CurrCharacter() + 1);
+    if (GameMainManager* main = Main()) main->InitPlayer();
+    OnChangePlayer();
+}
+
+void GameUIManager::OnClickBuyPlayer() {
+    GameDataManager* data = Data();
+    const Vexor53::TableCharacter* row = data ? data->GetCurrCharacterData() : nullptr;
+    if (!row) return;
+    if (data->Gold() < row->PRICE) {
+        PlaySound(SoundType::LeakGold);
+        return;
+    }
+    PlaySound(SoundType::Click);
+    data->OnPurchaseCharacter(data->CurrCharacter());
+}
+
+void GameUIManager::OnClickAdsPlayer() {
+    PlaySound(SoundType::Click);
+    GameAdsHelper* ads = Ads();
+    if (!ads || !ads->IsAdsAvailable()) {
+        eng::Log::Warning("lobby: no advert can be shown, so the character cannot be earned by adverts now");
+        return;
+    }
+    ads->OnRewardedAd(GameAdsHelper::SameForEveryOutcome([] {
+        if (GameDataManager* data = Data()) data->OnCompleteRewardedAdsForCharacterBuying(data->CurrCharacter());
+    }));
+}
+
+namespace {
+struct BuffAccess {
+    int (GameDataManager::*level)() const;
+    void (GameDataManager::*setLevel)(int);
+    int (GameDataManager::*price)() const;
+};
+BuffAccess AccessOf(eBuffType buff) {
+    switch (buff) {
+        case eBuffType::Freeze:
+            return {&GameDataManager::FreezeBuffLevel, &GameDataManager::SetFreezeBuffLevel,
+                    &GameDataManager::GetFreezeBuffUpgradePrice};
+        case eBuffType::LimitTime:
+            return {&GameDataManager::LimitTimeBuffLevel, &GameDataManager::SetLimitTimeBuffLevel,
+                    &GameDataManager::GetLimitTimeBuffUpgradePrice};
+        case eBuffType::Coin:
+            return {&GameDataManager::CoinBuffLevel, &GameDataManager::SetCoinBuffLevel,
+                    &GameDataManager::GetCoinBuffUpgradePrice};
+        default:
+            return {&GameDataManager::RewardBuffLevel, &GameDataManager::SetRewardBuffLevel,
+                    &GameDataManager::GetRewardBuffUpgradePrice};
+    }
+}
+void PlayPlayerHello() {
+    if (GameMainManager* main = Main())
+        if (PlayerUnit* player = main->Player.get()) player->PlayHello();
+}
+}  // namespace
+
+void GameUIManager::OnClickUpgradeFreezeBuff() { UpgradeBuff(eBuffType::Freeze); }
+void GameUIManager::OnClickUpgradeLimitTimeBuff() { UpgradeBuff(eBuffType::LimitTime); }
+void GameUIManager::OnClickUpgradeCoinBuff() { UpgradeBuff(eBuffType::Coin); }
+void GameUIManager::OnClickUpgradeRewardBuff() { UpgradeBuff(eBuffType::Reward); }
+
+void GameUIManager::UpgradeBuff(eBuffType buff) {
+    GameDataManager* data = Data();
+    if (!data || !data->HasCharacter(data->CurrCharacter())) return;
+    const BuffAccess access = AccessOf(buff);
+    const int level = (data->*access.level)();
+    if (level >= data->FinalBuffLevel()) {
+        PlaySound(SoundType::AlreadyMaxBuff);
+        return;
+    }
+    if (FreeBuffType == buff) {
+        GameAdsHelper* ads = Ads();
+        if (!ads) return;
+        eng::Ref<GameUIManager> self(this);
+        ads->OnRewardedAd(GameAdsHelper::SameForEveryOutcome([self, buff] {
+            GameUIManager* ui = self.get();
+            GameDataManager* d = Data();
+            if (!ui || !d) return;
+            ui->FreeBuffType = eBuffType::None;
+            PlaySound(SoundType::UpgradeBuff);
+            const BuffAccess a = AccessOf(buff);
+            (d->*a.setLevel)((d->*a.level)() + 1);
+            PlayPlayerHello();
+            ui->OnChangeBuff();
+        }));
+        return;
+    }
+    const int price = (data->*access.price)();
+    if (data->Gold() < price) {
+        PlaySound(SoundType::LeakGold);
+        return;
+    }
+    PlaySound(SoundType::UpgradeBuff);
+    (data->*access.setLevel)(level + 1);
+    data->SetGold(data->Gold() - price);
+    PlayPlayerHello();
+    // The next level for an advert, when the gold no longer reaches it; only while an
+    // advert can be shown.
+    if (data->Gold() < (data->*access.price)() && AdsAvailable()) FreeBuffType = buff;
+    OnChangeGold();
+    OnChangeBuff();
+}
+
+// ---- settings, back key, exit alert, banner ---------------------------------------------
+
+void GameUIManager::RefreshSettingMarks() {
+    GameDataManager* data = Data();
+    if (!data) return;
+    SetActive(GoToggleFrame30, data->FrameRate() == 30);
+    SetActive(GoToggleFrame60, data->FrameRate() == 60);
+    SetActive(GoToggleBgm, !data->IsBgmMute());
+    SetActive(GoToggleSfx, !data->IsSfxMute());
+}
+
+void GameUIManager::OnClickSetting() {
+    PlaySound(SoundType::Click);
+    RefreshSettingMarks();
+    SetActive(GoSettingUI, true);
+}
+
+void GameUIManager::OnClickCloseSetting() {
+    PlaySound(SoundType::Click);
+    SetActive(GoSettingUI, false);
+    // An advert that ended while the panel was open left the game paused for it.
+    GameAdsHelper* ads = Ads();
+    if (!ads || !ads->IsRequestOpen()) world().time().timeScale = 1.f;
+}
+
+void GameUIManager::OnClickFrameRate_30() {
+    PlaySound(SoundType::Click);
+    if (GameDataManager* data = Data()) data->SetFrameRate(30);
+    RefreshSettingMarks();
+}
+
+void GameUIManager::OnClickFrameRate_60() {
+    PlaySound(SoundType::Click);
+    if (GameDataManager* data = Data()) data->SetFrameRate(60);
+    RefreshSettingMarks();
+}
+
+void GameUIManager::OnClickMuteToggleBGM() {
+    PlaySound(SoundType::Click);
+    GameDataManager* data = Data();
+    if (!data) return;
+    data->SetIsBgmMute(!data->IsBgmMute());
+    SetActive(GoToggleBgm, !data->IsBgmMute());
+}
+
+void GameUIManager::OnClickMuteToggleSFX() {
+    PlaySound(SoundType::Click);
+    GameDataManager* data = Data();
+    if (!data) return;
+    data->SetIsSfxMute(!data->IsSfxMute());
+    SetActive(GoToggleSfx, !data->IsSfxMute());
+}
+
+void GameUIManager::OnClickBack() {
+    const eng::GameObject* alert = GoExitAlertUI.get();
+    const eng::GameObject* setting = GoSettingUI.get();
+    if (alert && alert->activeSelf()) {
+        OnClickExitAlertNo();
+    } else if (setting && setting->activeSelf()) {
+        OnClickCloseSetting();
+    } else if (GoExitAlertUI) {
+        GameMainManager* main = Main();
+        if (main && main->IsGamePlaying) return;
+        PlaySound(SoundType::Click);
+        SetActive(GoExitAlertUI, true);
+    }
+}
+
+void GameUIManager::OnClickExitAlertNo() {
+    PlaySound(SoundType::Click);
+    SetActive(GoExitAlertUI, false);
+}
+
+void GameUIManager::OnClickExitAlertYes() {
+    PlaySound(SoundType::Click);
+    SetActive(GoExitAlertUI, false);
+    world().application().Quit();
+}
+
+void GameUIManager::OnClickBanner() {
+    PlaySound(SoundType::Click);
+    GameAdsHelper* ads = Ads();
+    const std::string url = ads && ads->settings ? ads->settings->StoreURL() : std::string();
+    if (url.empty()) {
+        eng::Log::Error("banner: the settings asset gives no store link (SharedInfo.playStoreURL)");
+        return;
+    }
+    if (!world().application().OpenURL(url)) eng::Log::Error("banner: the store link \"" + url + "\" was refused");
+}
+
 // ---- result -----------------------------------------------------------------------------
+
+int GameUIManager::RewardBase() const {
+    GameMainManager* main = Main();
+    GameDataManager* data = Data();
+    const Vexor53::TableStage* stage = main ? main->CurrStageData() : nullptr;
+    if (!stage || !data || main->CurrStageMode() == eStageMode::GoldBonus) return 0;
+    return data->GetBuffAppliedRewardGold(stage->STAGE_REWARD);
+}
+
+int GameUIManager::LuckyReward() const {
+    const int base = RewardBase();
+    return IsLuckyExtraReward ? AddLuckyHalf(base) : base;
+}
 
 void GameUIManager::OnResultGame(bool isSuccess) {
     GameMainManager* main = Main();
     GameDataManager* data = Data();
     const eStageMode mode = main ? main->CurrStageMode() : eStageMode::None;
-    const Vexor53::TableStage* stage = main ? main->CurrStageData() : nullptr;
 
     if (isSuccess) {
         ResourceManager* res = ResourceManager::Instance();
@@ -406,15 +666,13 @@ void GameUIManager::OnResultGame(bool isSuccess) {
             PlaySound(SoundType::ResultFirework);
         }
     }
+    world().tweens().Kill(kPlainRewardWaitId);
     IsLuckyExtraReward = false;
-    int baseReward = stage && data ? data->GetBuffAppliedRewardGold(stage->STAGE_REWARD) : 0;
+    const int baseReward = RewardBase();
     const bool goldBonus = mode == eStageMode::GoldBonus;
-    if (goldBonus) {
-        // Every GoldBonus end counts as a clear without a stage reward; the firework above
-        // still followed what the stage controller reported.
-        baseReward = 0;
-        isSuccess = true;
-    }
+    // Every GoldBonus end counts as a clear without a stage reward; the firework above
+    // still followed what the stage controller reported.
+    if (goldBonus) isSuccess = true;
 
     SetActive(GoScoreInfo, false);
     SetActive(GoSkipStageBtn, false);
@@ -436,7 +694,8 @@ void GameUIManager::OnResultGame(bool isSuccess) {
             OnChangeStage();
         } else {
             data->SetStageFailCount(data->StageFailCount() + 1);
-            SetActive(GoSkipStageBtn, data->StageFailCount() > GameConfig::StageFailCountForSkip);
+            // Skipping is an advert; with none to show, the offer is not made.
+            SetActive(GoSkipStageBtn, data->StageFailCount() > GameConfig::StageFailCountForSkip && AdsAvailable());
         }
     }
 
@@ -452,6 +711,7 @@ void GameUIManager::OnResultGame(bool isSuccess) {
     const bool rewardBuff = data && data->HasBuffFromCharacter(eBuffType::Reward, data->CurrCharacter());
     SetActive(GoResRewardIcon, !rewardBuff);
     SetActive(GoResRewardBuffIcon, rewardBuff);
+    SetObjectActive(DctRoulette, false);
 
     ShowPanel(Panel::Result);
     if (VexorTweenNumberText* counter = DctResCurrGold.get(); counter && data) counter->SetValueText(data->Gold());
@@ -459,14 +719,187 @@ void GameUIManager::OnResultGame(bool isSuccess) {
     lastResult_.count += 1;
     lastResult_.lastSuccess = isSuccess;
     lastResult_.lastStage = playedStage;
+    lastResult_.rewardBase = isSuccess ? baseReward : 0;
+    lastResult_.lucky = false;
+    lastResult_.multiplier = 0;
+    lastResult_.rewardPaid = 0;
+    lastResult_.skipped = skipping_;
+    skipping_ = false;
 
-    // The reward show (hiding the roulette, the count, the lucky box, the offer and the
-    // payout) is not built yet: a rewarded clear stops here, without its continue control.
-    if (!rewarded) SetActive(GoRetryBtn, true);
+    if (rewarded) {
+        if (VexorTweenNumberText* counter = DctResRewardGold.get()) {
+            counter->InitStrFormat(kRewardCounterFormat);
+            eng::Ref<GameUIManager> self(this);
+            counter->TweenValueChange(0, baseReward, kRewardCountDuration, 0.f, nullptr, [self] {
+                if (GameUIManager* ui = self.get()) ui->OnRewardCounted();
+            }, true);
+        }
+        return;
+    }
+    SetActive(GoRetryBtn, true);
+}
+
+void GameUIManager::OnRewardCounted() {
+    IsLuckyExtraReward = TwLuckyBox && world().random().Value() <= GameConfig::LuckyExtraRewardChance;
+    lastResult_.lucky = IsLuckyExtraReward;
+    TweenLuckyBoxManager* box = TwLuckyBox.get();
+    if (!IsLuckyExtraReward || !box) {
+        StartOffer();
+        return;
+    }
+    PlaySound(SoundType::LuckyBox, kLuckySoundDelay);
+    eng::Ref<GameUIManager> self(this);
+    box->Run([self] {
+        GameUIManager* ui = self.get();
+        VexorTweenNumberText* counter = ui ? ui->DctResRewardGold.get() : nullptr;
+        if (!counter) {
+            if (ui) ui->StartOffer();
+            return;
+        }
+        const int base = ui->RewardBase();
+        counter->TweenValueChange(base, AddLuckyHalf(base), kRewardCountDuration, 0.f, nullptr, [self] {
+            if (GameUIManager* u = self.get()) u->OnLuckyCounted();
+        }, true);
+    });
+}
+
+void GameUIManager::OnLuckyCounted() { StartOffer(); }
+
+void GameUIManager::StartOffer() {
+    SetObjectActive(ImgAdsRewardBtn, true);
+    SetActive(GoRewardBtnParent, true);
+    const bool ads = AdsAvailable();
+    if (eng::Image* img = ImgAdsRewardBtn.get())
+        if (auto* button = img->GetComponent<eng::Button>()) button->interactable = ads;
+    if (!ads) {
+        SetText(TxtAdsBonusRewardBtn, kNoAdsText);
+    } else if (VexorTweenRoulette* roulette = DctRoulette.get()) {
+        if (eng::Image* img = ImgAdsRewardBtn.get()) img->color = roulette->GetCurrRouletteSplit(false).SplitColor;
+        roulette->Duration = kRouletteSwing;
+        roulette->gameObject()->SetActive(true);
+        eng::Ref<GameUIManager> self(this);
+        roulette->RunRoulette([self](int multiplier, eng::Color color) {
+            GameUIManager* ui = self.get();
+            if (!ui) return;
+            if (eng::Text* caption = ui->TxtAdsBonusRewardBtn.get()) caption->text = "REWARD x" + std::to_string(multiplier);
+            if (eng::Image* img = ui->ImgAdsRewardBtn.get()) img->color = color;
+        });
+    }
+    eng::Ref<GameUIManager> self(this);
+    eng::Move(transform(), transform()->position(), kPlainRewardWait).SetId(kPlainRewardWaitId).OnComplete([self] {
+        if (GameUIManager* ui = self.get()) SetActive(ui->GoRewardBtn, true);
+    });
+}
+
+void GameUIManager::OnClickRewardBtn() {
+    PlaySound(SoundType::Click);
+    SetActive(GoRewardBtnParent, false);
+    SetObjectActive(DctRoulette, false);
+    RunGoldGainAnimation(1);
+}
+
+void GameUIManager::OnClickAdsBonusRewardBtn() {
+    PlaySound(SoundType::Click);
+    SetActive(GoRewardBtnParent, false);
+    int multiplier = 1;
+    if (VexorTweenRoulette* roulette = DctRoulette.get()) multiplier = roulette->GetCurrRouletteSplit(true).MultipleValue;
+    GameAdsHelper* ads = Ads();
+    if (!ads || !ads->IsAdsAvailable()) {
+        RunGoldGainAnimation(1);
+        return;
+    }
+    eng::Ref<GameUIManager> self(this);
+    ads->OnRewardedAd(GameAdsHelper::SameForEveryOutcome([self, multiplier] {
+        if (GameUIManager* ui = self.get()) ui->RunGoldGainAnimation(multiplier);
+    }));
+}
+
+void GameUIManager::RunGoldGainAnimation(int AdsMultipleValue) {
+    VexorTweenNumberText* counter = DctResRewardGold.get();
+    if (!counter) return;
+    const int lucky = LuckyReward();
+    const int gain = lucky * AdsMultipleValue;
+    lastResult_.multiplier = AdsMultipleValue;
+    const float duration = AdsMultipleValue != 1 ? kBonusCountDuration : 0.f;
+    eng::Ref<GameUIManager> self(this);
+    counter->TweenValueChange(lucky, gain, duration, 0.f, nullptr, [self, AdsMultipleValue, gain] {
+        if (GameUIManager* ui = self.get()) ui->PayGain(AdsMultipleValue, gain);
+    }, true);
+}
+
+void GameUIManager::ClearCoinFlight() {
+    if (GoldGainFxManager* fx = FxGoldMng.get()) world().Destroy(fx->gameObject());
+    FxGoldMng.reset();
+}
+
+void GameUIManager::PayGain(int multiplier, int gain) {
+    SetObjectActive(DctResRewardGold, false);
+    ClearCoinFlight();
+    ResourceManager* res = ResourceManager::Instance();
+    if (const eng::Prefab* prefab = res ? res->GoResFxResCoin : nullptr)
+        if (eng::GameObject* go = world().Instantiate(prefab)) FxGoldMng = go->GetComponent<GoldGainFxManager>();
+    eng::Ref<GameUIManager> self(this);
+    auto afterPunch = [self, multiplier, gain] {
+        GameUIManager* ui = self.get();
+        if (!ui) return;
+        PlaySound(multiplier > 1 ? SoundType::CoinGain2 : SoundType::CoinGain1);
+        if (GoldGainFxManager* fx = ui->FxGoldMng.get())
+            if (eng::Transform* icon = ui->TransResultCurrGoldIcon.get()) fx->Run(icon->position());
+        GameDataManager* data = Data();
+        if (!data) return;
+        if (VexorTweenNumberText* balance = ui->DctResCurrGold.get()) {
+            balance->TweenValueChange(data->Gold(), data->Gold() + gain, kBalanceCountDuration, kBalanceCountDelay,
+                                      nullptr, [self, multiplier, gain] {
+                                          if (GameUIManager* u = self.get()) u->FinishPayout(multiplier, gain);
+                                      }, true);
+        } else {
+            data->SetGold(data->Gold() + gain);
+            ui->lastResult_.rewardPaid = gain;
+            ui->lastResult_.payouts += 1;
+        }
+    };
+    eng::Transform* gold = TransResultCurrGold.get();
+    if (!gold) {
+        afterPunch();
+        return;
+    }
+    const int id = gold->GetInstanceID();
+    world().tweens().Kill(id);
+    gold->setLocalScale(glm::vec3(1.f));
+    eng::ScaleTo(gold, 1.5f, 0.3f).SetEase(eng::Ease::OutQuad).SetId(id).OnComplete(afterPunch);
+}
+
+void GameUIManager::FinishPayout(int multiplier, int gain) {
+    PlaySound(multiplier > 1 ? SoundType::CoinReward2 : SoundType::CoinReward1);
+    if (eng::Transform* gold = TransResultCurrGold.get())
+        eng::ScaleTo(gold, 1.f, 0.5f).SetEase(eng::Ease::InQuad).SetId(gold->GetInstanceID());
+    SetActive(GoRetryBtn, true);
+    lastResult_.rewardPaid = gain;
+    lastResult_.payouts += 1;
+    if (GameDataManager* data = Data()) data->SetGold(data->Gold() + gain);
+}
+
+void GameUIManager::OnClickSkipStage() {
+    PlaySound(SoundType::Click);
+    GameAdsHelper* ads = Ads();
+    if (!ads || !ads->IsAdsAvailable()) {
+        eng::Log::Warning("result: no advert can be shown, so the stage cannot be skipped now");
+        return;
+    }
+    SetActive(GoSkipStageBtn, false);
+    eng::Ref<GameUIManager> self(this);
+    ads->OnRewardedAd(GameAdsHelper::SameForEveryOutcome([self] {
+        GameUIManager* ui = self.get();
+        if (!ui) return;
+        ui->skipping_ = true;
+        ui->OnResultGame(true);
+    }));
 }
 
 void GameUIManager::OnClickLobby() {
     PlaySound(SoundType::Click);
+    world().tweens().Kill(kPlainRewardWaitId);
+    SetObjectActive(DctRoulette, false);
     if (GameMainManager* main = Main()) {
         main->OnLobbyEnter();
         if (GameCameraManager* cam = main->CamMng()) cam->SetCamMode(true);
