@@ -396,7 +396,9 @@ void GameUIManager::OnChangePlayer() {
         goldBtn->SetActive(!owned && priceType == ePriceType::Gold);
     }
     if (eng::GameObject* adsBtn = GoPlayerAdsBuyingBtn.get()) {
-        const bool ads = AdsAvailable();
+        // Screens without an advert front (tools, tests of the screens alone) show the
+        // progress; a front that cannot show adverts says so.
+        const bool ads = !Ads() || AdsAvailable();
         if (eng::Text* price = TxtPriceAds.get(); price && row)
             price->text = ads ? std::to_string(data->GetAdsViewCountForCharacter(row->CHARACTER_INDEX)) + "/" +
                                     std::to_string(row->PRICE)
