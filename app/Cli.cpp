@@ -1,10 +1,12 @@
 #include "app/Cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/ProfileCommand.h"
 #include "app/TableCli.h"
+#include "app/commands/AdsOptions.h"
 #include "app/commands/CliArgs.h"
 #include "app/commands/DemoCommand.h"
 #include "app/commands/HeadlessStage.h"
@@ -60,6 +62,8 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
                         "Play on this profile directory and keep the progress there (default: a fresh profile "
                         "in memory)")
         ->type_name("DIR");
+    AdsTexts playAds;
+    AddAdsOptions(playCmd, playAds);
 
     Texts road;
     auto* roadCmd = app.add_subcommand("road", "Print the floors a stage generates, one JSON line per floor");
@@ -88,6 +92,9 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
     simCmd->add_option("--jobs", sim.jobs, "Worker threads (default: one per core)")
         ->check(IntInRange(1, 1024))
         ->type_name("J");
+    AdsTexts simAds;
+    AddAdsOptions(simCmd, simAds);
+    std::string adsError;
 
     ProfileOptions profile;
     auto* profileCmd = app.add_subcommand("profile", "Show, set or clear the stored preferences of a profile");
@@ -132,6 +139,10 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
         o.seed = Seed(play.seed);
         if (!play.bot.empty()) o.bot = *ParseBotKind(play.bot);
         o.profileDir = playProfile;
+        if (!ResolveAdsPlan(playAds, std::getenv("STAIRHOP_ADS"), &o.ads, &adsError)) {
+            err << "stairhop: play: " << adsError << "\n";
+            return kUsageError;
+        }
         return RunPlay(o, backend, out, err);
     }
     if (roadCmd->parsed()) {
@@ -152,6 +163,10 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
         o.seed = Seed(sim.seed);
         o.format = sim.format;
         o.jobs = sim.jobs.empty() ? 0 : Number(sim.jobs);
+        if (!ResolveAdsPlan(simAds, std::getenv("STAIRHOP_ADS"), &o.ads, &adsError)) {
+            err << "stairhop: sim: " << adsError << "\n";
+            return kUsageError;
+        }
         return RunSim(o, backend, out, err, &err == &std::cerr && StderrIsTerminal());
     }
     if (profileCmd->parsed()) {

@@ -15,6 +15,7 @@ struct PlayOptions {
     uint64_t seed = 1;
     BotKind bot = BotKind::Perfect;
     std::string profileDir;  // empty: a fresh profile in memory
+    AdsPlan ads;
 };
 
 nlohmann::ordered_json PlayResultJson(const PlayResult& result, BotKind bot);
