@@ -22,6 +22,7 @@ StageFixture::StageFixture(Options options) : dt_(options.dt) {
     if (options.prefs) options.prefs(prefs);
     eng::ads::Setup(*world_).overrideKind = options.ads;
     scene_ = BuildGameScene(*world_, options.scene);
+    if (options.beforeStart) options.beforeStart(scene_);
     Step();  // the scene starts: lobby entry
     resultsAtStart_ = scene_.main->LastOutcome().resultCount;
 }

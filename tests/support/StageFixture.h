@@ -36,6 +36,8 @@ public:
         GameSceneOptions scene;
         // The advert network; the scripted one fills every request unless told otherwise.
         std::optional<eng::ads::NetworkKind> ads = eng::ads::NetworkKind::Scripted;
+        // Changes to the built scene before it starts.
+        std::function<void(GameScene&)> beforeStart;
     };
 
     StageFixture() : StageFixture(Options{}) {}
