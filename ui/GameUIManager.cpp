@@ -776,9 +776,14 @@ void GameUIManager::StartOffer() {
     if (!ads) {
         SetText(TxtAdsBonusRewardBtn, kNoAdsText);
     } else if (VexorTweenRoulette* roulette = DctRoulette.get()) {
-        if (eng::Image* img = ImgAdsRewardBtn.get()) img->color = roulette->GetCurrRouletteSplit(false).SplitColor;
         roulette->Duration = kRouletteSwing;
         roulette->gameObject()->SetActive(true);
+        // Read once the dial is shown, which puts the needle at the swing's start: the
+        // caption follows split changes only and would otherwise show the last result's
+        // multiplier until the needle first crosses a border.
+        const RouletteSplitInfo under = roulette->GetCurrRouletteSplit(false);
+        if (eng::Image* img = ImgAdsRewardBtn.get()) img->color = under.SplitColor;
+        if (!roulette->SplitInfoList.empty()) SetText(TxtAdsBonusRewardBtn, "REWARD x" + std::to_string(under.MultipleValue));
         eng::Ref<GameUIManager> self(this);
         roulette->RunRoulette([self](int multiplier, eng::Color color) {
             GameUIManager* ui = self.get();

@@ -160,6 +160,7 @@ TEST(ResultScreen, TheAdvertCaptionFollowsTheNeedle) {
     s.End(true, false);
     ASSERT_TRUE(s.RunToOffer());
     EXPECT_TRUE(s.ui->DctRoulette->gameObject()->activeInHierarchy());
+    EXPECT_EQ(s.ui->TxtAdsBonusRewardBtn->text, "REWARD x2") << "the needle starts over the x2 split";
     std::set<std::string> captions;
     for (int frame = 0; frame < 60; ++frame) {
         s.f->Step();
