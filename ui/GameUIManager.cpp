@@ -668,7 +668,7 @@ void GameUIManager::OnResultGame(bool isSuccess) {
             PlaySound(SoundType::ResultFirework);
         }
     }
-    world().tweens().Kill(kPlainRewardWaitId);
+    StopRewardShow();
     IsLuckyExtraReward = false;
     const int baseReward = RewardBase();
     const bool goldBonus = mode == eStageMode::GoldBonus;
@@ -732,8 +732,8 @@ void GameUIManager::OnResultGame(bool isSuccess) {
         if (VexorTweenNumberText* counter = DctResRewardGold.get()) {
             counter->InitStrFormat(kRewardCounterFormat);
             eng::Ref<GameUIManager> self(this);
-            counter->TweenValueChange(0, baseReward, kRewardCountDuration, 0.f, nullptr, [self] {
-                if (GameUIManager* ui = self.get()) ui->OnRewardCounted();
+            counter->TweenValueChange(0, baseReward, kRewardCountDuration, 0.f, nullptr, [self, show = showGeneration_] {
+                if (GameUIManager* ui = self.get(); ui && ui->showGeneration_ == show) ui->OnRewardCounted();
             }, true);
         }
         return;
@@ -751,16 +751,17 @@ void GameUIManager::OnRewardCounted() {
     }
     PlaySound(SoundType::LuckyBox, kLuckySoundDelay);
     eng::Ref<GameUIManager> self(this);
-    box->Run([self] {
+    box->Run([self, show = showGeneration_] {
         GameUIManager* ui = self.get();
-        VexorTweenNumberText* counter = ui ? ui->DctResRewardGold.get() : nullptr;
+        if (!ui || ui->showGeneration_ != show) return;
+        VexorTweenNumberText* counter = ui->DctResRewardGold.get();
         if (!counter) {
-            if (ui) ui->StartOffer();
+            ui->StartOffer();
             return;
         }
         const int base = ui->RewardBase();
-        counter->TweenValueChange(base, AddLuckyHalf(base), kRewardCountDuration, 0.f, nullptr, [self] {
-            if (GameUIManager* u = self.get()) u->OnLuckyCounted();
+        counter->TweenValueChange(base, AddLuckyHalf(base), kRewardCountDuration, 0.f, nullptr, [self, show] {
+            if (GameUIManager* u = self.get(); u && u->showGeneration_ == show) u->OnLuckyCounted();
         }, true);
     });
 }
@@ -828,9 +829,10 @@ void GameUIManager::RunGoldGainAnimation(int AdsMultipleValue) {
     const int gain = lucky * AdsMultipleValue;
     lastResult_.multiplier = AdsMultipleValue;
     const float duration = AdsMultipleValue != 1 ? kBonusCountDuration : 0.f;
+    pendingGain_ = gain;
     eng::Ref<GameUIManager> self(this);
-    counter->TweenValueChange(lucky, gain, duration, 0.f, nullptr, [self, AdsMultipleValue, gain] {
-        if (GameUIManager* ui = self.get()) ui->PayGain(AdsMultipleValue, gain);
+    counter->TweenValueChange(lucky, gain, duration, 0.f, nullptr, [self, AdsMultipleValue, gain, show = showGeneration_] {
+        if (GameUIManager* ui = self.get(); ui && ui->showGeneration_ == show) ui->PayGain(AdsMultipleValue, gain);
     }, true);
 }
 
@@ -846,9 +848,9 @@ void GameUIManager::PayGain(int multiplier, int gain) {
     if (const eng::Prefab* prefab = res ? res->GoResFxResCoin : nullptr)
         if (eng::GameObject* go = world().Instantiate(prefab)) FxGoldMng = go->GetComponent<GoldGainFxManager>();
     eng::Ref<GameUIManager> self(this);
-    auto afterPunch = [self, multiplier, gain] {
+    auto afterPunch = [self, multiplier, gain, show = showGeneration_] {
         GameUIManager* ui = self.get();
-        if (!ui) return;
+        if (!ui || ui->showGeneration_ != show) return;
         PlaySound(multiplier > 1 ? SoundType::CoinGain2 : SoundType::CoinGain1);
         if (GoldGainFxManager* fx = ui->FxGoldMng.get())
             if (eng::Transform* icon = ui->TransResultCurrGoldIcon.get()) fx->Run(icon->position());
@@ -856,13 +858,12 @@ void GameUIManager::PayGain(int multiplier, int gain) {
         if (!data) return;
         if (VexorTweenNumberText* balance = ui->DctResCurrGold.get()) {
             balance->TweenValueChange(data->Gold(), data->Gold() + gain, kBalanceCountDuration, kBalanceCountDelay,
-                                      nullptr, [self, multiplier, gain] {
-                                          if (GameUIManager* u = self.get()) u->FinishPayout(multiplier, gain);
+                                      nullptr, [self, multiplier, show] {
+                                          if (GameUIManager* u = self.get(); u && u->showGeneration_ == show)
+                                              u->FinishPayout(multiplier);
                                       }, true);
         } else {
-            data->SetGold(data->Gold() + gain);
-            ui->lastResult_.rewardPaid = gain;
-            ui->lastResult_.payouts += 1;
+            ui->PayPending();
         }
     };
     eng::Transform* gold = TransResultCurrGold.get();
@@ -876,14 +877,31 @@ void GameUIManager::PayGain(int multiplier, int gain) {
     eng::ScaleTo(gold, 1.5f, 0.3f).SetEase(eng::Ease::OutQuad).SetId(id).OnComplete(afterPunch);
 }
 
-void GameUIManager::FinishPayout(int multiplier, int gain) {
+void GameUIManager::FinishPayout(int multiplier) {
     PlaySound(multiplier > 1 ? SoundType::CoinReward2 : SoundType::CoinReward1);
     if (eng::Transform* gold = TransResultCurrGold.get())
         eng::ScaleTo(gold, 1.f, 0.5f).SetEase(eng::Ease::InQuad).SetId(gold->GetInstanceID());
     SetActive(GoRetryBtn, true);
+    PayPending();
+}
+
+void GameUIManager::PayPending() {
+    if (pendingGain_ <= 0) return;
+    const int gain = pendingGain_;
+    pendingGain_ = 0;
     lastResult_.rewardPaid = gain;
     lastResult_.payouts += 1;
     if (GameDataManager* data = Data()) data->SetGold(data->Gold() + gain);
+}
+
+void GameUIManager::StopRewardShow() {
+    ++showGeneration_;
+    eng::TweenManager& tweens = world().tweens();
+    tweens.Kill(kPlainRewardWaitId);
+    if (VexorTweenNumberText* counter = DctResRewardGold.get()) tweens.Kill(counter->TweenKey());
+    if (VexorTweenNumberText* balance = DctResCurrGold.get()) tweens.Kill(balance->TweenKey());
+    // A payout cut short still pays: the stage has already moved on.
+    PayPending();
 }
 
 void GameUIManager::OnClickSkipStage() {
@@ -905,7 +923,7 @@ void GameUIManager::OnClickSkipStage() {
 
 void GameUIManager::OnClickLobby() {
     PlaySound(SoundType::Click);
-    world().tweens().Kill(kPlainRewardWaitId);
+    StopRewardShow();
     SetObjectActive(DctRoulette, false);
     if (GameMainManager* main = Main()) {
         main->OnLobbyEnter();

@@ -155,8 +155,11 @@ private:
     void OnLuckyCounted();
     void StartOffer();
     void PayGain(int multiplier, int gain);
-    void FinishPayout(int multiplier, int gain);
+    void FinishPayout(int multiplier);
     void ClearCoinFlight();
+    void PayPending();
+    // Ends a reward show left before its end: its later steps do nothing.
+    void StopRewardShow();
     bool AdsAvailable() const;
 
     bool IsLuckyExtraReward = false;
@@ -164,4 +167,6 @@ private:
     eBuffType FreeBuffType = eBuffType::None;
     ResultRecord lastResult_;
     bool skipping_ = false;
+    int showGeneration_ = 0;
+    int pendingGain_ = 0;
 };

@@ -242,3 +242,31 @@ TEST(ResultScreen, AClearPlayedThroughPaysOnTopOfTheCoins) {
 }
 
 }  // namespace
+
+namespace {
+
+// The continue control shows only once the show is over; leaving earlier (as tools may)
+// must not let the show go on in the lobby, nor lose a payout already begun.
+TEST(ResultScreen, LeavingMidShowStopsItAndKeepsABegunPayout) {
+    ResultScreen early(100);
+    early.End(true, false);
+    early.f->RunFor(0.5f);
+    early.f->ReturnToLobby();
+    early.f->RunFor(6.f);
+    EXPECT_FALSE(early.ui->DctRoulette->gameObject()->activeSelf());
+    EXPECT_FALSE(Shown(early.ui->GoRewardBtnParent));
+    EXPECT_EQ(early.data->Gold(), 0) << "no reward was taken";
+
+    ResultScreen paying(100);
+    paying.End(true, false);
+    ASSERT_TRUE(paying.RunToOffer());
+    ASSERT_TRUE(paying.f->RunUntil([&] { return Shown(paying.ui->GoRewardBtn); }, 3.1f));
+    ASSERT_TRUE(Press(paying.ui->GoRewardBtn));
+    paying.f->RunFor(0.5f);
+    paying.f->ReturnToLobby();
+    EXPECT_EQ(paying.data->Gold(), 100);
+    paying.f->RunFor(6.f);
+    EXPECT_EQ(paying.data->Gold(), 100) << "paid once";
+}
+
+}  // namespace
