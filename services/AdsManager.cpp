@@ -63,9 +63,10 @@ void AdsManager::SetIndicator(bool isState) {
 }
 
 bool AdsManager::ShowAd(ADTYPE adType) {
-    SetIndicator(true);
     const bool fullScreen = adType == ADTYPE::RewardedVidio || adType == ADTYPE::InterstitialVidio;
+    // Nothing is shown for the other kinds, so nothing would turn the panel off again.
     if (!fullScreen) return true;
+    SetIndicator(true);
     requestOpen_ = true;
     requestAge_ = 0.f;
     MediationController* controller = IsAvailable() ? mediationController.get() : nullptr;

@@ -53,6 +53,12 @@ void GameAdsHelper::OnInterstitialAd(std::optional<AdCallbackTable> callbackDict
 
 void GameAdsHelper::OnAds(const char* adName, VexorLab::ADTYPE adType) {
     (void)adName;
+    // Only full-screen adverts answer with an outcome; pausing for any other kind would
+    // never end.
+    if (adType != VexorLab::ADTYPE::RewardedVidio && adType != VexorLab::ADTYPE::InterstitialVidio) {
+        if (AdsManager* ads = AdsManager::Instance()) ads->ShowAd(adType);
+        return;
+    }
     ++requests_;
     world().time().timeScale = 0.f;
     GameUIManager* ui = Ui();

@@ -125,6 +125,23 @@ TEST(AdRequest, OutcomesWithNoRequestOpenRunNoStaleCallback) {
     EXPECT_EQ(heard.calls, 1);
 }
 
+TEST(AdRequest, KindsWithoutAFullScreenAdvertShowNothingAndKeepTheGameRunning) {
+    StageFixture f({.stage = 1});
+    VexorLab::AdsManager* manager = VexorLab::AdsManager::Instance();
+    eng::GameObject* panel = f.world().CreateGameObject("IndicatorPanel");
+    panel->SetActive(false);
+    manager->IndicatorPanel = panel;
+    for (VexorLab::ADTYPE kind : {VexorLab::ADTYPE::Banner, VexorLab::ADTYPE::MREC, VexorLab::ADTYPE::RewardedInterstitialVidio}) {
+        EXPECT_TRUE(manager->ShowAd(kind));
+        f.scene().ads->OnAds(nullptr, kind);
+        EXPECT_FALSE(panel->activeSelf());
+        EXPECT_FALSE(manager->IsRequestOpen());
+        EXPECT_EQ(f.world().time().timeScale, 1.f);
+        EXPECT_FALSE(IndicatorShown(f));
+    }
+    EXPECT_EQ(f.Ads()->ShowCount(eng::ads::AdKind::Rewarded), 0);
+}
+
 TEST(AdRequest, ASecondRequestWhileOneIsOpenIsRefused) {
     StageFixture f({.stage = 1});
     ASSERT_TRUE(f.WaitForRewardedAdvert());
