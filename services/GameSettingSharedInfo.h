@@ -32,6 +32,24 @@ struct GameSettingSharedInfo {
     std::string attributionDevKey;
     std::vector<ADS> adsData;
     bool hasAdsData = false;
+
+    // What a newly made asset holds: a video-ad network's entries for both OSes, without keys.
+    static GameSettingSharedInfo NewAsset() {
+        GameSettingSharedInfo info;
+        info.hasAdsData = true;
+        const std::pair<OSType, const char*> oses[] = {{OSType::AOS, "Android"}, {OSType::IOS, "iOS"}};
+        for (const auto& [os, suffix] : oses) {
+            ADS ads;
+            ads.mediaName = "VideoAds";
+            ads.adOSType = os;
+            ads.hasPlacements = true;
+            ads.adPlacements = {{ADTYPE::RewardedVidio, std::string("Rewarded_") + suffix},
+                                {ADTYPE::InterstitialVidio, std::string("Interstitial_") + suffix},
+                                {ADTYPE::Banner, std::string("Banner_") + suffix}};
+            info.adsData.push_back(std::move(ads));
+        }
+        return info;
+    }
 };
 
 }  // namespace VexorLab
