@@ -423,17 +423,23 @@ const eng::Prefab* CreateResultCoinTemplate(eng::World& world) {
         "FxResCoin",
         [](eng::World& w) {
             eng::ParticleSystem* fx = scene::AddEffect(w, nullptr, "FxResCoin", {1.2f, false, false, 40.f, scene::Rgb(255, 215, 70)});
-            auto* flight = fx->gameObject()->AddComponent<GoldGainFxManager>();
+            eng::GameObject* root = fx->gameObject();
+            auto* rect = root->AddComponent<eng::RectTransform>();
+            rect->sizeDelta = {400.f, 100.f};
+            auto* flight = root->AddComponent<GoldGainFxManager>();
             flight->FxGoldGain = fx;
-            eng::Material* gold = scene::SharedMaterial(w, "ResultCoin", scene::Rgb(255, 200, 40));
+            // UI coins, so that they fly across the result screen to its gold icon.
+            const eng::Sprite* sprite = w.resources().LoadSprite("Image/UI/Coin");
             for (int i = 0; i < kResultCoinCount; ++i) {
-                eng::GameObject* coin = scene::AddShape(w, fx->transform(), "Coin" + std::to_string(i), eng::MeshShape::Cylinder,
-                                                        {0.3f, 0.05f, 0.3f}, {}, gold);
-                coin->transform()->setLocalPosition({0.2f * static_cast<float>(i - kResultCoinCount / 2), 0.f, 0.f});
+                eng::GameObject* coin = w.CreateGameObject("Coin" + std::to_string(i), root->transform());
+                coin->AddComponent<eng::RectTransform>()->sizeDelta = {72.f, 72.f};
+                auto* img = coin->AddComponent<eng::Image>();
+                img->sprite = sprite;
+                coin->transform()->setLocalPosition({40.f * static_cast<float>(i - kResultCoinCount / 2), 0.f, 0.f});
                 coin->transform()->setLocalScale(glm::vec3(0.f));
                 flight->TransCoinList.emplace_back(coin->transform());
             }
-            return fx->gameObject();
+            return root;
         },
         "Prefabs/Fx/FxResCoin");
 }

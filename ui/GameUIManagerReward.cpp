@@ -136,7 +136,12 @@ void GameUIManager::PayGain(int multiplier, int gain) {
     ClearCoinFlight();
     ResourceManager* res = ResourceManager::Instance();
     if (const eng::Prefab* prefab = res ? res->GoResFxResCoin : nullptr)
-        if (eng::GameObject* go = world().Instantiate(prefab)) FxGoldMng = go->GetComponent<GoldGainFxManager>();
+        if (eng::GameObject* go = world().Instantiate(prefab, GoResultUI ? GoResultUI->transform() : nullptr)) {
+            FxGoldMng = go->GetComponent<GoldGainFxManager>();
+            // The coins rise from the reward counter on the result screen (the effect's own
+            // start lies in the road's world, far from the screens).
+            if (VexorTweenNumberText* counter = DctResRewardGold.get()) go->transform()->setPosition(counter->transform()->position());
+        }
     eng::Ref<GameUIManager> self(this);
     auto afterPunch = [self, multiplier, gain, show = showGeneration_] {
         GameUIManager* ui = self.get();

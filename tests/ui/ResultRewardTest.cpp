@@ -14,6 +14,7 @@
 #include "stage/GameConfig.h"
 #include "tests/support/StageFixture.h"
 #include "ui/GameUIManager.h"
+#include "ui/GoldGainFxManager.h"
 #include "ui/VexorTweenRoulette.h"
 
 namespace {
@@ -267,6 +268,42 @@ TEST(ResultScreen, LeavingMidShowStopsItAndKeepsABegunPayout) {
     EXPECT_EQ(paying.data->Gold(), 100);
     paying.f->RunFor(6.f);
     EXPECT_EQ(paying.data->Gold(), 100) << "paid once";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GoldGainFx, CoinsFlyOneAfterAnotherUnderTheirKeysAndHideOnArrival) {
+    eng::World world;
+    eng::GameObject* root = world.CreateGameObject("Fx");
+    auto* fx = root->AddComponent<GoldGainFxManager>();
+    for (int i = 0; i < 3; ++i) {
+        eng::GameObject* coin = world.CreateGameObject("Coin" + std::to_string(i), root->transform());
+        coin->transform()->setLocalScale(glm::vec3(0.f));
+        fx->TransCoinList.emplace_back(coin->transform());
+    }
+    fx->TransCoinList.emplace_back(nullptr);  // a missing coin is skipped
+    world.Step(1.f / 60.f);
+    EXPECT_EQ(root->transform()->position(), glm::vec3(0.f, -0.5f, 10.f));
+    const std::string id = std::to_string(fx->GetInstanceID());
+    EXPECT_EQ(fx->MoveKey(2), id + "mv2");
+    EXPECT_EQ(fx->ScaleKey(0), id + "sc0");
+
+    const glm::vec3 to{5.f, 6.f, 0.f};
+    fx->Run(to);
+    world.RunFor(1.1f, 1.f / 60.f);
+    EXPECT_TRUE(world.tweens().IsTweening(fx->MoveKey(0)));
+    EXPECT_EQ(fx->TransCoinList[1]->position(), glm::vec3(0.f, -0.5f, 10.f)) << "coin 1 waits 1.2 s";
+    world.RunFor(1.f, 1.f / 60.f);
+    EXPECT_FALSE(fx->TransCoinList[0]->gameObject()->activeSelf()) << "arrived";
+    EXPECT_EQ(fx->TransCoinList[0]->position(), to);
+    EXPECT_TRUE(fx->TransCoinList[2]->gameObject()->activeSelf()) << "still flying";
+
+    world.Destroy(root);
+    world.Step(1.f / 60.f);
+    EXPECT_FALSE(world.tweens().IsTweening(id + "mv2"));
+    EXPECT_FALSE(world.tweens().IsTweening(id + "sc2"));
 }
 
 }  // namespace
