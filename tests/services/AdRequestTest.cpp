@@ -142,6 +142,19 @@ TEST(AdRequest, KindsWithoutAFullScreenAdvertShowNothingAndKeepTheGameRunning) {
     EXPECT_EQ(f.Ads()->ShowCount(eng::ads::AdKind::Rewarded), 0);
 }
 
+TEST(AdRequest, AnAdvertThatNeverEndsIsGivenUpAfterTwoMinutes) {
+    StageFixture f({.stage = 1});
+    f.Ads()->WatchSeconds = 1000.f;
+    ASSERT_TRUE(f.WaitForRewardedAdvert());
+    Heard heard;
+    f.scene().ads->OnRewardedAd(heard.Table());
+    f.RunFor(119.f);
+    EXPECT_EQ(heard.calls, 0);
+    ASSERT_TRUE(f.RunUntil([&] { return heard.calls > 0; }, 2.f));
+    EXPECT_EQ(heard.outcomes, std::vector<AdShowResult>{AdShowResult::Failed});
+    EXPECT_EQ(f.world().time().timeScale, 1.f);
+}
+
 TEST(AdRequest, ASecondRequestWhileOneIsOpenIsRefused) {
     StageFixture f({.stage = 1});
     ASSERT_TRUE(f.WaitForRewardedAdvert());
