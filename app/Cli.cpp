@@ -1,10 +1,12 @@
 #include "app/Cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/ProfileCommand.h"
 #include "app/TableCli.h"
+#include "app/commands/AdsOptions.h"
 #include "app/commands/CliArgs.h"
 #include "app/commands/AchievementsCommand.h"
 #include "app/commands/DemoCommand.h"
@@ -64,6 +66,8 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
                         "in memory)")
         ->type_name("DIR");
     playCmd->add_flag("--no-analytics", noAnalytics, "Record no analytics events for this run");
+    AdsTexts playAds;
+    AddAdsOptions(playCmd, playAds);
 
     Texts road;
     auto* roadCmd = app.add_subcommand("road", "Print the floors a stage generates, one JSON line per floor");
@@ -92,6 +96,9 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
     simCmd->add_option("--jobs", sim.jobs, "Worker threads (default: one per core)")
         ->check(IntInRange(1, 1024))
         ->type_name("J");
+    AdsTexts simAds;
+    AddAdsOptions(simCmd, simAds);
+    std::string adsError;
 
     ProfileOptions profile;
     auto* profileCmd = app.add_subcommand("profile", "Show, set or clear the stored preferences of a profile");
@@ -140,6 +147,10 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
         if (!play.bot.empty()) o.bot = *ParseBotKind(play.bot);
         o.profileDir = playProfile;
         o.noAnalytics = noAnalytics;
+        if (!ResolveAdsPlan(playAds, std::getenv("STAIRHOP_ADS"), &o.ads, &adsError)) {
+            err << "stairhop: play: " << adsError << "\n";
+            return kUsageError;
+        }
         return RunPlay(o, backend, out, err);
     }
     if (roadCmd->parsed()) {
@@ -160,6 +171,10 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
         o.seed = Seed(sim.seed);
         o.format = sim.format;
         o.jobs = sim.jobs.empty() ? 0 : Number(sim.jobs);
+        if (!ResolveAdsPlan(simAds, std::getenv("STAIRHOP_ADS"), &o.ads, &adsError)) {
+            err << "stairhop: sim: " << adsError << "\n";
+            return kUsageError;
+        }
         return RunSim(o, backend, out, err, &err == &std::cerr && StderrIsTerminal());
     }
     if (profileCmd->parsed()) {

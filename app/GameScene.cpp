@@ -16,6 +16,10 @@
 #include "presentation/ResourceManager.h"
 #include "stage/GameMainManager.h"
 #include "stage/RaceUnit.h"
+#include "platform/Log.h"
+#include "services/AdsManager.h"
+#include "services/GameAdsHelper.h"
+#include "services/MediationController.h"
 #include "ui/GameUIManager.h"
 
 GameSceneContent DescribeGameScene(const GameSceneOptions& options) {
@@ -35,6 +39,22 @@ GameSceneContent DescribeGameScene(const GameSceneOptions& options) {
     content.racerCount = largestRace + 1;
     return content;
 }
+
+namespace {
+// The advert front with the shipped settings asset, and the ad manager with its mediation
+// controller. A settings asset that cannot be read leaves the game without adverts.
+eng::Ref<GameAdsHelper> BuildAdvertLayer(eng::World& world) {
+    eng::GameObject* managerObject = world.CreateGameObject("VexorLab.AdsManager");
+    auto* manager = managerObject->AddComponent<VexorLab::AdsManager>();
+    manager->mediationController = managerObject->AddComponent<VexorLab::MediationController>();
+    eng::GameObject* helperObject = world.CreateGameObject("GameAdsHelper");
+    auto* helper = helperObject->AddComponent<GameAdsHelper>();
+    std::string error;
+    helper->settings = VexorLab::GameSetting::Shipped(&error);
+    if (!helper->settings) eng::Log::Error("adverts unavailable: " + error);
+    return helper;
+}
+}  // namespace
 
 GameScene BuildGameScene(eng::World& world, const GameSceneOptions& options) {
     eng::World::ConstructionScope scope(world);
@@ -92,7 +112,9 @@ GameScene BuildGameScene(eng::World& world, const GameSceneOptions& options) {
     main->MatRoadUpper = roadMaterials.roadUpper;
     scene.main = main;
 
+    res->GoResFxResCoin = CreateResultCoinTemplate(world);
     scene.ui = BuildUiScene(world);
     if (options.services) BuildServicesScene(world, scene);
+    scene.ads = BuildAdvertLayer(world);
     return scene;
 }

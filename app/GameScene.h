@@ -25,6 +25,7 @@ class ResourceManager;
 class GameSoundManager;
 class GameCameraManager;
 class GameUIManager;
+class GameAdsHelper;
 
 struct GameSceneOptions {
     // Tables other than the ones built into the program (kept alive by the caller).
@@ -42,6 +43,7 @@ struct GameScene {
     eng::Ref<GameSoundManager> sound;
     eng::Ref<GameCameraManager> camera;
     eng::Ref<GameUIManager> ui;
+    eng::Ref<GameAdsHelper> ads;
     eng::Ref<eng::Transform> roadParent;
 };
 

@@ -3,13 +3,19 @@
 #include <functional>
 #include <string>
 
+#include "app/scene/SceneShapes.h"
 #include "library/VexorTweenColor.h"
 #include "library/VexorTweenNumberText.h"
 #include "library/VexorTweenPosition.h"
+#include "library/VexorTweenRotation.h"
 #include "library/VexorTweenScale.h"
 #include "platform/Presentation.h"
+#include "platform/ads/MediationSdk.h"
 #include "ui/BuffButtonCtrl.h"
 #include "ui/GameUIManager.h"
+#include "ui/GoldGainFxManager.h"
+#include "ui/TweenLuckyBoxManager.h"
+#include "ui/VexorTweenRoulette.h"
 
 namespace {
 
@@ -90,18 +96,23 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->TxtStageList.emplace_back(b.Label("StageText", panel, {0.f, 600.f}, "STAGE 1", 80));
     b.Picture("GoldIcon", panel, {-440.f, 860.f}, {72.f, 72.f}, "Coin");
     ui->TxtGoldList.emplace_back(b.Label("GoldText", panel, {-260.f, 860.f}, "0", 56));
-    b.ButtonNode("SettingBtn", panel, {460.f, 860.f}, {110.f, 110.f}, "Setting");
+    b.ButtonNode("SettingBtn", panel, {460.f, 860.f}, {110.f, 110.f}, "Setting", &GameUIManager::OnClickSetting);
+    b.ButtonNode("Banner", panel, {0.f, 760.f}, {1080.f, 140.f}, "StoreBanner", &GameUIManager::OnClickBanner);
 
-    ui->GoPrevPlayerBtn = b.ButtonNode("PrevPlayerBtn", panel, {-400.f, -60.f}, {120.f, 160.f}, "ArrowLeft");
-    ui->GoNextPlayerBtn = b.ButtonNode("NextPlayerBtn", panel, {400.f, -60.f}, {120.f, 160.f}, "ArrowRight");
+    ui->GoPrevPlayerBtn = b.ButtonNode("PrevPlayerBtn", panel, {-400.f, -60.f}, {120.f, 160.f}, "ArrowLeft",
+                                       &GameUIManager::OnClickPrevPlayer);
+    ui->GoNextPlayerBtn = b.ButtonNode("NextPlayerBtn", panel, {400.f, -60.f}, {120.f, 160.f}, "ArrowRight",
+                                       &GameUIManager::OnClickNextPlayer);
 
-    eng::GameObject* goldBuy = b.ButtonNode("GoldBuyBtn", panel, {0.f, -300.f}, {420.f, 140.f}, "ButtonYellow");
+    eng::GameObject* goldBuy = b.ButtonNode("GoldBuyBtn", panel, {0.f, -300.f}, {420.f, 140.f}, "ButtonYellow",
+                                           &GameUIManager::OnClickBuyPlayer);
     b.Picture("Icon", goldBuy->transform(), {-130.f, 0.f}, {64.f, 64.f}, "Coin");
     ui->TxtPriceGold = b.Label("Price", goldBuy->transform(), {40.f, 0.f}, "0", 52);
     ui->GoPlayerGoldBuyingBtn = goldBuy;
     goldBuy->SetActive(false);
 
-    eng::GameObject* adsBuy = b.ButtonNode("AdsBuyBtn", panel, {0.f, -300.f}, {420.f, 140.f}, "ButtonGreen");
+    eng::GameObject* adsBuy = b.ButtonNode("AdsBuyBtn", panel, {0.f, -300.f}, {420.f, 140.f}, "ButtonGreen",
+                                          &GameUIManager::OnClickAdsPlayer);
     b.Picture("Icon", adsBuy->transform(), {-130.f, 0.f}, {64.f, 64.f}, "AdsIcon");
     ui->TxtPriceAds = b.Label("Progress", adsBuy->transform(), {40.f, 0.f}, "0/0", 52);
     ui->GoPlayerAdsBuyingBtn = adsBuy;
@@ -125,15 +136,17 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     struct BuffSlot {
         const char* name;
         eng::Ref<BuffButtonCtrl>* field;
+        void (GameUIManager::*handler)();
     };
-    const BuffSlot slots[] = {{"Freeze", &ui->BuffFreezeCtrl},
-                              {"LimitTime", &ui->BuffLimitTimeCtrl},
-                              {"Coin", &ui->BuffCoinCtrl},
-                              {"Reward", &ui->BuffRewardCtrl}};
+    const BuffSlot slots[] = {{"Freeze", &ui->BuffFreezeCtrl, &GameUIManager::OnClickUpgradeFreezeBuff},
+                              {"LimitTime", &ui->BuffLimitTimeCtrl, &GameUIManager::OnClickUpgradeLimitTimeBuff},
+                              {"Coin", &ui->BuffCoinCtrl, &GameUIManager::OnClickUpgradeCoinBuff},
+                              {"Reward", &ui->BuffRewardCtrl, &GameUIManager::OnClickUpgradeRewardBuff}};
     float x = -390.f;
     for (const BuffSlot& slot : slots) {
         eng::GameObject* btn =
-            b.ButtonNode(std::string("Buff") + slot.name + "Btn", module->transform(), {x, 0.f}, {240.f, 220.f}, "BuffButton");
+            b.ButtonNode(std::string("Buff") + slot.name + "Btn", module->transform(), {x, 0.f}, {240.f, 220.f}, "BuffButton",
+                                           slot.handler);
         b.Picture("Icon", btn->transform(), {0.f, 40.f}, {96.f, 96.f}, std::string("Buff_") + slot.name);
         auto* ctrl = btn->AddComponent<BuffButtonCtrl>();
         ctrl->TxtLevel = b.Label("Level", btn->transform(), {0.f, 100.f}, "Lv.1", 36);
@@ -233,6 +246,45 @@ void BuildInGame(UiBuilder& b, eng::World& world, GameUIManager* ui, eng::Transf
     ui->GoTouchTutorial = tutorial->gameObject();
 }
 
+// The multipliers of the dial, left to right: the middle pays most.
+struct SplitLook {
+    float from, to;
+    int multiplier;
+    eng::Color color;
+};
+constexpr SplitLook kRouletteSplits[] = {
+    {-45.f, -27.f, 2, {0.35f, 0.75f, 1.f, 1.f}}, {-27.f, -9.f, 3, {0.45f, 0.9f, 0.4f, 1.f}},
+    {-9.f, 9.f, 5, {1.f, 0.45f, 0.3f, 1.f}},     {9.f, 27.f, 3, {0.45f, 0.9f, 0.4f, 1.f}},
+    {27.f, 45.f, 2, {0.35f, 0.75f, 1.f, 1.f}},
+};
+
+void BuildRoulette(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
+    eng::Image* dial = b.Picture("Roulette", panel, {0.f, -120.f}, {620.f, 320.f}, "RouletteDial");
+    eng::Image* needle = b.Picture("Needle", dial->transform(), {0.f, -140.f}, {40.f, 300.f}, "RouletteNeedle");
+    auto* rotator = needle->gameObject()->AddComponent<VexorTweenRotation>();
+    rotator->Loop = -1;
+    rotator->LoopType = eng::LoopType::Yoyo;
+    auto* roulette = dial->gameObject()->AddComponent<VexorTweenRoulette>();
+    roulette->RectTransIndicator = needle->transform();
+    roulette->DctRotator = rotator;
+    for (size_t i = 0; i < std::size(kRouletteSplits); ++i) {
+        const SplitLook& look = kRouletteSplits[i];
+        roulette->SplitInfoList.push_back({static_cast<int>(i), look.from, look.to, look.multiplier, look.color});
+    }
+    dial->gameObject()->SetActive(false);
+    ui->DctRoulette = roulette;
+}
+
+void BuildLuckyBox(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
+    eng::GameObject* root = b.Node("LuckyBox", panel, {}, {1080.f, 1920.f});
+    auto* box = root->AddComponent<TweenLuckyBoxManager>();
+    box->TransTitle = b.Picture("Title", root->transform(), {-1200.f, 378.5f}, {640.f, 160.f}, "LuckyBoxTitle")->transform();
+    eng::Image* chest = b.Picture("Box", root->transform(), {0.f, 100.f}, {200.f, 200.f}, "LuckyBox");
+    chest->transform()->setLocalScale(glm::vec3(0.f));
+    box->TransBox = chest->transform();
+    ui->TwLuckyBox = box;
+}
+
 void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->TxtResult = b.Label("Headline", panel, {0.f, 480.f}, "", 100);
     eng::Image* scoreInfo = b.Picture("ScoreInfo", panel, {0.f, 260.f}, {600.f, 160.f}, "ScorePanel");
@@ -253,14 +305,17 @@ void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     eng::GameObject* rewards = b.Node("RewardButtons", panel, {0.f, -360.f}, {900.f, 400.f});
     rewards->SetActive(false);
     ui->GoRewardBtnParent = rewards;
-    eng::GameObject* ads = b.ButtonNode("AdsRewardBtn", rewards->transform(), {0.f, 60.f}, {560.f, 170.f}, "ButtonGreen");
+    eng::GameObject* ads = b.ButtonNode("AdsRewardBtn", rewards->transform(), {0.f, 60.f}, {560.f, 170.f}, "ButtonGreen",
+                                        &GameUIManager::OnClickAdsBonusRewardBtn);
     ui->ImgAdsRewardBtn = ads->GetComponent<eng::Image>();
     ui->TxtAdsBonusRewardBtn = b.Label("Caption", ads->transform(), {0.f, 0.f}, "", 56);
-    eng::GameObject* plain = b.ButtonNode("RewardBtn", rewards->transform(), {0.f, -140.f}, {360.f, 110.f}, "ButtonPlain");
+    eng::GameObject* plain = b.ButtonNode("RewardBtn", rewards->transform(), {0.f, -140.f}, {360.f, 110.f}, "ButtonPlain",
+                                          &GameUIManager::OnClickRewardBtn);
     plain->SetActive(false);
     ui->GoRewardBtn = plain;
 
-    eng::GameObject* skip = b.ButtonNode("SkipStageBtn", panel, {0.f, -150.f}, {460.f, 140.f}, "ButtonSkip");
+    eng::GameObject* skip = b.ButtonNode("SkipStageBtn", panel, {0.f, -150.f}, {460.f, 140.f}, "ButtonSkip",
+                                     &GameUIManager::OnClickSkipStage);
     skip->SetActive(false);
     ui->GoSkipStageBtn = skip;
 
@@ -269,25 +324,42 @@ void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->TxtResLobbyBtn = b.Label("Caption", retry->transform(), {0.f, 0.f}, "", 64);
     retry->SetActive(false);
     ui->GoRetryBtn = retry;
+
+    BuildRoulette(b, ui, panel);
+    BuildLuckyBox(b, ui, panel);
 }
 
 void BuildSettings(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     b.Picture("Frame", panel, {0.f, 0.f}, {860.f, 900.f}, "Popup");
-    b.ButtonNode("CloseBtn", panel, {380.f, 400.f}, {100.f, 100.f}, "Close");
-    b.ButtonNode("Frame30Btn", panel, {-200.f, 200.f}, {260.f, 120.f}, "Toggle30");
-    b.ButtonNode("Frame60Btn", panel, {200.f, 200.f}, {260.f, 120.f}, "Toggle60");
-    b.ButtonNode("BgmBtn", panel, {-200.f, -100.f}, {200.f, 200.f}, "Bgm");
-    b.ButtonNode("SfxBtn", panel, {200.f, -100.f}, {200.f, 200.f}, "Sfx");
+    b.ButtonNode("CloseBtn", panel, {380.f, 400.f}, {100.f, 100.f}, "Close", &GameUIManager::OnClickCloseSetting);
+    b.ButtonNode("Frame30Btn", panel, {-200.f, 200.f}, {260.f, 120.f}, "Toggle30", &GameUIManager::OnClickFrameRate_30);
+    b.ButtonNode("Frame60Btn", panel, {200.f, 200.f}, {260.f, 120.f}, "Toggle60", &GameUIManager::OnClickFrameRate_60);
+    b.ButtonNode("BgmBtn", panel, {-200.f, -100.f}, {200.f, 200.f}, "Bgm", &GameUIManager::OnClickMuteToggleBGM);
+    b.ButtonNode("SfxBtn", panel, {200.f, -100.f}, {200.f, 200.f}, "Sfx", &GameUIManager::OnClickMuteToggleSFX);
     ui->GoToggleFrame30 = b.Picture("Frame30Mark", panel, {-200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
     ui->GoToggleFrame60 = b.Picture("Frame60Mark", panel, {200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
     ui->GoToggleBgm = b.Picture("BgmMark", panel, {-200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
     ui->GoToggleSfx = b.Picture("SfxMark", panel, {200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
 }
 
+// The game's own adverts promote its stage modes, on the lobby's mode decorations.
+struct HousePromoLook {
+    const char* title;
+    const char* caption;
+    const char* sprite;
+};
+constexpr HousePromoLook kHousePromos[] = {
+    {"CHASER", "Catch the runaway before the floor falls!", "StartMask_Chaser"},
+    {"SHEPHERD", "Round up every sheep in time!", "StartMask_Shepherd"},
+    {"RACE", "Beat the racers to the goal!", "StartMask_Race"},
+    {"ELECTRIC", "Dodge the thunder on the live floors!", "StartMask_Electric"},
+    {"GOLD BONUS", "A coin on every floor!", "StartMask_GoldBonus"},
+};
+
 void BuildExitAlert(UiBuilder& b, eng::Transform* panel) {
     b.Picture("Frame", panel, {0.f, 0.f}, {760.f, 480.f}, "Popup");
-    b.ButtonNode("YesBtn", panel, {-180.f, -120.f}, {260.f, 120.f}, "ButtonYes");
-    b.ButtonNode("NoBtn", panel, {180.f, -120.f}, {260.f, 120.f}, "ButtonNo");
+    b.ButtonNode("YesBtn", panel, {-180.f, -120.f}, {260.f, 120.f}, "ButtonYes", &GameUIManager::OnClickExitAlertYes);
+    b.ButtonNode("NoBtn", panel, {180.f, -120.f}, {260.f, 120.f}, "ButtonNo", &GameUIManager::OnClickExitAlertNo);
 }
 
 }  // namespace
@@ -333,6 +405,41 @@ GameUIManager* BuildUiScene(eng::World& world) {
         ui->TransIndicator = b.Picture("Spinner", indicator->transform(), {0.f, 0.f}, {160.f, 160.f}, "Spinner")->transform();
         indicator->gameObject()->SetActive(false);
         ui->GoIndicator = indicator->gameObject();
+
+        // The house network's adverts go over everything on this canvas.
+        for (const char* sprite : {"HouseAdFrame", "HouseAdClose", "HouseAdBanner"}) b.Sprite(sprite);
+        eng::ads::SdkSetup& ads = eng::ads::Setup(world);
+        ads.canvas = canvas->transform();
+        ads.promos.clear();
+        for (const HousePromoLook& promo : kHousePromos)
+            ads.promos.push_back({promo.title, promo.caption, "Image/UI/" + std::string(promo.sprite)});
+        for (const HousePromoLook& promo : kHousePromos) b.Sprite(promo.sprite);
     }
     return root->GetComponent<GameUIManager>();
+}
+
+const eng::Prefab* CreateResultCoinTemplate(eng::World& world) {
+    return world.resources().AddPrefab(
+        "FxResCoin",
+        [](eng::World& w) {
+            eng::ParticleSystem* fx = scene::AddEffect(w, nullptr, "FxResCoin", {1.2f, false, false, 40.f, scene::Rgb(255, 215, 70)});
+            eng::GameObject* root = fx->gameObject();
+            auto* rect = root->AddComponent<eng::RectTransform>();
+            rect->sizeDelta = {400.f, 100.f};
+            auto* flight = root->AddComponent<GoldGainFxManager>();
+            flight->FxGoldGain = fx;
+            // UI coins, so that they fly across the result screen to its gold icon.
+            const eng::Sprite* sprite = w.resources().LoadSprite("Image/UI/Coin");
+            for (int i = 0; i < kResultCoinCount; ++i) {
+                eng::GameObject* coin = w.CreateGameObject("Coin" + std::to_string(i), root->transform());
+                coin->AddComponent<eng::RectTransform>()->sizeDelta = {72.f, 72.f};
+                auto* img = coin->AddComponent<eng::Image>();
+                img->sprite = sprite;
+                coin->transform()->setLocalPosition({40.f * static_cast<float>(i - kResultCoinCount / 2), 0.f, 0.f});
+                coin->transform()->setLocalScale(glm::vec3(0.f));
+                flight->TransCoinList.emplace_back(coin->transform());
+            }
+            return root;
+        },
+        "Prefabs/Fx/FxResCoin");
 }

@@ -14,3 +14,7 @@ inline constexpr int kUiRankBadgeCount = 6;
 // construction scope the controller is created when the scope closes, otherwise at once;
 // either way every reference is in place before its creation step runs.
 GameUIManager* BuildUiScene(eng::World& world);
+
+inline constexpr int kResultCoinCount = 8;
+// The coin flight of the result screen's payout (a particle effect with its coins).
+const eng::Prefab* CreateResultCoinTemplate(eng::World& world);

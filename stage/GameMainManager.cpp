@@ -22,6 +22,7 @@
 #include "stage/RaceUnit.h"
 #include "stage/RoadUnit.h"
 #include "stage/SheepUnit.h"
+#include "services/GameAdsHelper.h"
 #include "ui/GameUIManager.h"
 
 namespace {
@@ -48,7 +49,11 @@ void GameMainManager::Awake() {
     });
 }
 
-void GameMainManager::Start() { OnLobbyEnter(); }
+void GameMainManager::Start() {
+    // The advert layer starts before the lobby, whose offers ask whether adverts can be shown.
+    if (GameAdsHelper* ads = GameAdsHelper::Instance()) ads->Init();
+    OnLobbyEnter();
+}
 
 GameCameraManager* GameMainManager::CamMng() const {
     if (!camMng_)

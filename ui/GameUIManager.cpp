@@ -1,6 +1,7 @@
 #include "ui/GameUIManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "data/GameDataHooks.h"
@@ -13,6 +14,8 @@
 #include "library/VexorTweenNumberText.h"
 #include "library/VexorTweenPosition.h"
 #include "library/VexorTweenScale.h"
+#include "platform/Log.h"
+#include "platform/tween/TransformTweens.h"
 #include "presentation/GameCameraManager.h"
 #include "presentation/GameSoundManager.h"
 #include "presentation/ResourceManager.h"
@@ -20,7 +23,13 @@
 #include "stage/GameConfig.h"
 #include "stage/GameMainManager.h"
 #include "stage/PlayerUnit.h"
+#include "services/AdsManager.h"
+#include "services/GameAdsHelper.h"
 #include "ui/BuffButtonCtrl.h"
+#include "ui/ScreenHelpers.h"
+#include "ui/GoldGainFxManager.h"
+#include "ui/TweenLuckyBoxManager.h"
+#include "ui/VexorTweenRoulette.h"
 
 namespace {
 
@@ -31,26 +40,6 @@ constexpr float kInGameGoldCountDuration = 0.5f;
 constexpr float kLobbyMusicDelayAfterClear = 3.5f;
 constexpr float kLobbyMusicDelayAfterFail = 2.f;
 
-std::string Comma(int n) { return GameUtility::GetCommaThreeDigits(n); }
-
-void SetActive(const eng::Ref<eng::GameObject>& go, bool active) {
-    if (eng::GameObject* g = go.get()) g->SetActive(active);
-}
-template <class C>
-void SetObjectActive(const eng::Ref<C>& component, bool active) {
-    if (C* c = component.get()) c->gameObject()->SetActive(active);
-}
-void SetText(const eng::Ref<eng::Text>& txt, const std::string& value) {
-    if (eng::Text* t = txt.get()) t->text = value;
-}
-
-void PlaySound(SoundType type, float delay = 0.f) {
-    if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlaySound(type, delay);
-}
-
-GameDataManager* Data() { return GameDataManager::Instance(); }
-GameMainManager* Main() { return GameMainManager::Instance(); }
-
 // The hooks outlive any one world; without a world or a screen controller they do nothing,
 // and they never create a controller of their own.
 GameUIManager* CurrentUi() {
@@ -58,6 +47,8 @@ GameUIManager* CurrentUi() {
 }
 
 }  // namespace
+
+using namespace screens;
 
 // ---- creation, first frame, per frame ---------------------------------------------------
 
@@ -88,6 +79,7 @@ void GameUIManager::Start() {
 }
 
 void GameUIManager::Update() {
+    if (world().input().GetBackDown()) OnClickBack();
     RefreshRemainTime();
     TurnIndicator();
 }
@@ -295,6 +287,7 @@ bool GameUIManager::IsEnableTouchTutorial() const {
 
 void GameUIManager::OnLobbyEnter() {
     FreeBuffType = eBuffType::None;
+    ClearCoinFlight();
     OnChangeGold();
     OnChangeStage();
     OnChangeBuff();
@@ -365,9 +358,14 @@ void GameUIManager::OnChangePlayer() {
         goldBtn->SetActive(!owned && priceType == ePriceType::Gold);
     }
     if (eng::GameObject* adsBtn = GoPlayerAdsBuyingBtn.get()) {
+        // Screens without an advert front (tools, tests of the screens alone) show the
+        // progress; a front that cannot show adverts says so.
+        const bool ads = !Ads() || AdsAvailable();
         if (eng::Text* price = TxtPriceAds.get(); price && row)
-            price->text = std::to_string(data->GetAdsViewCountForCharacter(row->CHARACTER_INDEX)) + "/" +
-                          std::to_string(row->PRICE);
+            price->text = ads ? std::to_string(data->GetAdsViewCountForCharacter(row->CHARACTER_INDEX)) + "/" +
+                                    std::to_string(row->PRICE)
+                              : kNoAdsText;
+        SetButtonInteractable(GoPlayerAdsBuyingBtn, ads);
         adsBtn->SetActive(!owned && priceType == ePriceType::Ads);
     }
 
@@ -395,7 +393,6 @@ void GameUIManager::OnResultGame(bool isSuccess) {
     GameMainManager* main = Main();
     GameDataManager* data = Data();
     const eStageMode mode = main ? main->CurrStageMode() : eStageMode::None;
-    const Vexor53::TableStage* stage = main ? main->CurrStageData() : nullptr;
 
     if (isSuccess) {
         ResourceManager* res = ResourceManager::Instance();
@@ -406,15 +403,13 @@ void GameUIManager::OnResultGame(bool isSuccess) {
             PlaySound(SoundType::ResultFirework);
         }
     }
+    StopRewardShow();
     IsLuckyExtraReward = false;
-    int baseReward = stage && data ? data->GetBuffAppliedRewardGold(stage->STAGE_REWARD) : 0;
+    const int baseReward = RewardBase();
     const bool goldBonus = mode == eStageMode::GoldBonus;
-    if (goldBonus) {
-        // Every GoldBonus end counts as a clear without a stage reward; the firework above
-        // still followed what the stage controller reported.
-        baseReward = 0;
-        isSuccess = true;
-    }
+    // Every GoldBonus end counts as a clear without a stage reward; the firework above
+    // still followed what the stage controller reported.
+    if (goldBonus) isSuccess = true;
 
     SetActive(GoScoreInfo, false);
     SetActive(GoSkipStageBtn, false);
@@ -436,7 +431,8 @@ void GameUIManager::OnResultGame(bool isSuccess) {
             OnChangeStage();
         } else {
             data->SetStageFailCount(data->StageFailCount() + 1);
-            SetActive(GoSkipStageBtn, data->StageFailCount() > GameConfig::StageFailCountForSkip);
+            // Skipping is an advert; with none to show, the offer is not made.
+            SetActive(GoSkipStageBtn, data->StageFailCount() > GameConfig::StageFailCountForSkip && AdsAvailable());
         }
     }
 
@@ -452,6 +448,7 @@ void GameUIManager::OnResultGame(bool isSuccess) {
     const bool rewardBuff = data && data->HasBuffFromCharacter(eBuffType::Reward, data->CurrCharacter());
     SetActive(GoResRewardIcon, !rewardBuff);
     SetActive(GoResRewardBuffIcon, rewardBuff);
+    SetObjectActive(DctRoulette, false);
 
     ShowPanel(Panel::Result);
     if (VexorTweenNumberText* counter = DctResCurrGold.get(); counter && data) counter->SetValueText(data->Gold());
@@ -459,14 +456,30 @@ void GameUIManager::OnResultGame(bool isSuccess) {
     lastResult_.count += 1;
     lastResult_.lastSuccess = isSuccess;
     lastResult_.lastStage = playedStage;
+    lastResult_.rewardBase = isSuccess ? baseReward : 0;
+    lastResult_.lucky = false;
+    lastResult_.multiplier = 0;
+    lastResult_.rewardPaid = 0;
+    lastResult_.skipped = skipping_;
+    skipping_ = false;
 
-    // The reward show (hiding the roulette, the count, the lucky box, the offer and the
-    // payout) is not built yet: a rewarded clear stops here, without its continue control.
-    if (!rewarded) SetActive(GoRetryBtn, true);
+    if (rewarded) {
+        if (VexorTweenNumberText* counter = DctResRewardGold.get()) {
+            counter->InitStrFormat(kRewardCounterFormat);
+            eng::Ref<GameUIManager> self(this);
+            counter->TweenValueChange(0, baseReward, kRewardCountDuration, 0.f, nullptr, [self, show = showGeneration_] {
+                if (GameUIManager* ui = self.get(); ui && ui->showGeneration_ == show) ui->OnRewardCounted();
+            }, true);
+        }
+        return;
+    }
+    SetActive(GoRetryBtn, true);
 }
 
 void GameUIManager::OnClickLobby() {
     PlaySound(SoundType::Click);
+    StopRewardShow();
+    SetObjectActive(DctRoulette, false);
     if (GameMainManager* main = Main()) {
         main->OnLobbyEnter();
         if (GameCameraManager* cam = main->CamMng()) cam->SetCamMode(true);

@@ -79,10 +79,42 @@ public:
     void OnChangeBuff();
     void OnChangePlayer();
     void SetIndicator(bool onoff);
+    void OnClickPrevPlayer();
+    void OnClickNextPlayer();
+    void OnClickBuyPlayer();
+    void OnClickAdsPlayer();
+    void OnClickUpgradeFreezeBuff();
+    void OnClickUpgradeLimitTimeBuff();
+    void OnClickUpgradeCoinBuff();
+    void OnClickUpgradeRewardBuff();
+    eBuffType PendingFreeBuff() const { return FreeBuffType; }
+
+    // Settings, back key, exit alert, banner.
+    void OnClickSetting();
+    void OnClickCloseSetting();
+    void OnClickFrameRate_30();
+    void OnClickFrameRate_60();
+    void OnClickMuteToggleBGM();
+    void OnClickMuteToggleSFX();
+    void OnClickBack();
+    void OnClickExitAlertYes();
+    void OnClickExitAlertNo();
+    void OnClickBanner();
 
     // Result.
     void OnResultGame(bool isSuccess);
     void OnClickLobby();
+    void RunGoldGainAnimation(int AdsMultipleValue);
+    void OnClickRewardBtn();
+    void OnClickAdsBonusRewardBtn();
+    void OnClickSkipStage();
+    bool IsLucky() const { return IsLuckyExtraReward; }
+    // The stage reward after the reward buff, and with the lucky half when it was drawn.
+    int RewardBase() const;
+    int LuckyReward() const;
+
+    // Shown on advert-priced offers while no advert can be shown.
+    static constexpr const char* kNoAdsText = "NO ADS";
 
     // Shows exactly one of the five panels (lobby, in-game, result, settings, exit alert).
     enum class Panel { Title, InGame, Result, Setting, ExitAlert };
@@ -91,10 +123,19 @@ public:
     // The outcome of the last result, for tools and tests: set by OnResultGame. lastSuccess
     // is the outcome the screen acted on (a GoldBonus stage always counts as cleared);
     // lastStage is the stage number just played.
+    // The reward fields tell the last payout: the buff-applied base, whether the lucky box
+    // opened, the multiplier taken and the gold paid; skipped: the last clear came from the
+    // skip advert.
     struct ResultRecord {
         int count = 0;
         bool lastSuccess = false;
         int lastStage = 0;
+        int rewardBase = 0;
+        bool lucky = false;
+        int multiplier = 0;
+        int rewardPaid = 0;
+        int payouts = 0;
+        bool skipped = false;
     };
     const ResultRecord& LastResult() const { return lastResult_; }
 
@@ -108,9 +149,24 @@ private:
     void RefreshRemainTime();
     void TurnIndicator();
     void MoveCoinPopupToPlayer(VexorTweenPosition* popup);
+    void UpgradeBuff(eBuffType buff);
+    void RefreshSettingMarks();
+    void OnRewardCounted();
+    void OnLuckyCounted();
+    void StartOffer();
+    void PayGain(int multiplier, int gain);
+    void FinishPayout(int multiplier);
+    void ClearCoinFlight();
+    void PayPending();
+    // Ends a reward show left before its end: its later steps do nothing.
+    void StopRewardShow();
+    bool AdsAvailable() const;
 
     bool IsLuckyExtraReward = false;
     eng::Ref<GoldGainFxManager> FxGoldMng;
     eBuffType FreeBuffType = eBuffType::None;
     ResultRecord lastResult_;
+    bool skipping_ = false;
+    int showGeneration_ = 0;
+    int pendingGain_ = 0;
 };

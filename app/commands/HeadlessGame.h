@@ -5,12 +5,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/bots/Bot.h"
 #include "app/bots/GameView.h"
+#include "platform/ads/MediationSdk.h"
 #include "stage/RoadFloorData.h"
+
+// Which of the result screen's rewards a bot takes: the plain one, or the advert (and,
+// after a failure, the skip advert).
+enum class AdsChoice { Plain, Advert };
+
+struct AdsPlan {
+    AdsChoice choice = AdsChoice::Plain;
+    // The network serving adverts; none: the settings asset's.
+    std::optional<eng::ads::NetworkKind> network;
+};
 
 struct RunRequest {
     int stage = 0;           // 0: the profile's stored stage
@@ -18,6 +30,16 @@ struct RunRequest {
     std::string profileDir;  // empty: a fresh profile in memory
     bool services = false;   // analytics, game services and notifications, as a player's game has
     bool recordAnalytics = true;
+    AdsPlan ads;
+};
+
+// What the result screen paid, read once the reward is collected.
+struct RewardReport {
+    int base = 0;         // the buff-applied stage reward (0 after a failure)
+    bool lucky = false;   // the lucky box opened
+    int multiplier = 0;   // 1 for the plain reward; 0 when nothing was paid
+    int paid = 0;
+    bool skipped = false; // a failed stage was skipped by an advert
 };
 
 // How a run ended, read from the stage controller once the result is reached.
@@ -46,9 +68,12 @@ public:
     virtual const GameView& View() = 0;
     // Valid once View().ended.
     virtual RunEnd Outcome() const = 0;
-    // Takes the result screen's plain reward and waits until it is paid (nothing to take
-    // after a failure); returns the frames that took.
+    // Takes the result screen's reward as the request's plan says, waits through any advert
+    // and until it is paid (after a failure: nothing, or the skip advert and the clear's
+    // reward); returns the frames that took.
     virtual int CollectReward() = 0;
+    // Valid after CollectReward.
+    virtual RewardReport Reward() const { return {}; }
     // The result screen's continue control: back to the lobby, which builds the next stage.
     virtual void ContinueToLobby() = 0;
     // Extends the road as the jumps towards `floor` would.

@@ -12,11 +12,13 @@
 #include "stage/PlayerUnit.h"
 #include "stage/RaceUnit.h"
 #include "stage/SheepUnit.h"
+#include "services/GameAdsHelper.h"
 #include "ui/GameUIManager.h"
 
 namespace {
-// The result screen needs a few seconds of counting and waiting; twenty is well beyond it.
-constexpr int kMaxRewardFrames = 60 * 20;
+// The result screen needs a few seconds of counting and waiting, and an advert a few more;
+// a minute is well beyond both.
+constexpr int kMaxRewardFrames = 60 * 60;
 
 // The stored stage, as the progress store keeps it on the device.
 constexpr const char* kStoredStageKey = "s22stage";
@@ -28,10 +30,16 @@ bool Click(const eng::Ref<eng::GameObject>& go) {
     eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
     return button && button->Click();
 }
+bool Clickable(const eng::Ref<eng::GameObject>& go) {
+    const eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
+    return button && button->interactable && button->isActiveAndEnabled();
+}
 }  // namespace
 
 HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     world_ = std::make_unique<eng::World>(eng::WorldConfig{.seed = request.seed});
+    ads_ = request.ads;
+    eng::ads::Setup(*world_).overrideKind = request.ads.network;
     if (!request.profileDir.empty()) {
         const std::string path = eng::PreferenceStore::PathInProfileDir(request.profileDir);
         world_->setPrefs(eng::PreferenceStore::OpenFile(path, message));
@@ -139,17 +147,48 @@ RunEnd HeadlessStage::Outcome() const {
 int HeadlessStage::CollectReward() {
     GameUIManager* ui = scene_.ui.get();
     if (!ui) return 0;
+    const bool advert = ads_.choice == AdsChoice::Advert;
+    const GameAdsHelper* ads = scene_.ads.get();
+    const auto advertOpen = [ads] { return ads && ads->IsRequestOpen(); };
+    eng::Ref<eng::GameObject> advertButton;
+    if (ui->ImgAdsRewardBtn) advertButton = ui->ImgAdsRewardBtn->gameObject();
     int frames = 0;
-    bool taken = false;
-    // The continue control shows once the screen is complete: at once after a failure or a
-    // clear without reward, else at the end of the payout. The plain reward button shows a
-    // few seconds into the offer; a person takes it rather than watch an advert.
-    while (frames < kMaxRewardFrames && !Shown(ui->GoRetryBtn)) {
-        if (!taken && Shown(ui->GoRewardBtn)) taken = Click(ui->GoRewardBtn);
+    int takenFor = -1;  // the result whose reward was taken
+    bool skipAsked = false;
+    // The screen is complete once its continue control shows and no advert is up: at once
+    // after a failure or a clear without reward, else at the end of the payout. A bot that
+    // takes adverts first skips a failed stage. The plain reward button shows a few
+    // seconds into the offer; the advert button at once.
+    while (frames < kMaxRewardFrames) {
+        const bool skipOffered = advert && !skipAsked && Clickable(ui->GoSkipStageBtn);
+        if (Shown(ui->GoRetryBtn) && !advertOpen() && !skipOffered) break;
+        const int result = ui->LastResult().count;
+        if (skipOffered) {
+            skipAsked = Click(ui->GoSkipStageBtn);
+        } else if (takenFor != result && Shown(ui->GoRewardBtnParent)) {
+            if (advert && Clickable(advertButton)) {
+                if (Click(advertButton)) takenFor = result;
+            } else if (Shown(ui->GoRewardBtn) && Click(ui->GoRewardBtn)) {
+                takenFor = result;
+            }
+        }
         Step();
         ++frames;
     }
     return frames;
+}
+
+RewardReport HeadlessStage::Reward() const {
+    RewardReport r;
+    const GameUIManager* ui = scene_.ui.get();
+    if (!ui) return r;
+    const GameUIManager::ResultRecord& last = ui->LastResult();
+    r.base = last.rewardBase;
+    r.lucky = last.lucky;
+    r.multiplier = last.multiplier;
+    r.paid = last.rewardPaid;
+    r.skipped = last.skipped;
+    return r;
 }
 
 void HeadlessStage::ContinueToLobby() {

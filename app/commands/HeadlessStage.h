@@ -28,6 +28,7 @@ public:
     const GameView& View() override;
     RunEnd Outcome() const override;
     int CollectReward() override;
+    RewardReport Reward() const override;
     void ContinueToLobby() override;
     void ExtendRoadTo(int floor) override;
     std::vector<RoadFloorData> Floors() const override;
@@ -45,6 +46,7 @@ private:
     GameView view_;
     int resultsBefore_ = 0;
     int goldAtStart_ = 0;
+    AdsPlan ads_;
 };
 
 // Rows of the stage table built into the program.

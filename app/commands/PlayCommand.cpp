@@ -18,6 +18,11 @@ nlohmann::ordered_json PlayResultJson(const PlayResult& r, BotKind bot) {
     j["coins"] = r.coins;
     j["gold_before"] = r.goldBefore;
     j["gold_after"] = r.goldAfter;
+    j["reward_base"] = r.reward.base;
+    j["lucky"] = r.reward.lucky;
+    j["multiplier"] = r.reward.multiplier;
+    j["reward_paid"] = r.reward.paid;
+    j["skipped"] = r.reward.skipped;
     j["sheep_caught"] = r.sheepCaught;
     j["rank"] = r.rank;
     j["seed"] = r.seed;
@@ -40,6 +45,7 @@ int RunPlay(const PlayOptions& o, const GameBackend& backend, std::ostream& out,
     request.profileDir = o.profileDir;
     request.services = true;
     request.recordAnalytics = !o.noAnalytics;
+    request.ads = o.ads;
     std::string message;
     PlayResult result;
     try {

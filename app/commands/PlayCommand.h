@@ -16,6 +16,7 @@ struct PlayOptions {
     BotKind bot = BotKind::Perfect;
     std::string profileDir;  // empty: a fresh profile in memory
     bool noAnalytics = false;
+    AdsPlan ads;
 };
 
 nlohmann::ordered_json PlayResultJson(const PlayResult& result, BotKind bot);

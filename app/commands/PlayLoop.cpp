@@ -38,7 +38,10 @@ PlayResult PlayToResult(HeadlessGame& game, Bot& bot, uint64_t seed, const PlayL
         r.sheepCaught = end.sheepCaught;
         r.rank = end.rank;
         r.coins = end.coins;
-        if (limits.collectReward) game.CollectReward();
+        if (limits.collectReward) {
+            game.CollectReward();
+            r.reward = game.Reward();
+        }
     }
     r.goldAfter = game.Gold();
     return r;

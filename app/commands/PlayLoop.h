@@ -22,6 +22,7 @@ struct PlayResult {
     int sheepCaught = 0;
     int rank = 0;
     uint64_t seed = 0;
+    RewardReport reward;
 };
 
 struct PlayLimits {

@@ -29,6 +29,7 @@ std::vector<PlayResult> PlaySimRuns(const SimOptions& o, StageRange stages, cons
         RunRequest request;
         request.stage = stages.first + static_cast<int>(i / static_cast<size_t>(o.runs));
         request.seed = SimRunSeed(o.seed, request.stage, static_cast<int>(i % static_cast<size_t>(o.runs)));
+        request.ads = o.ads;
         std::string message;
         results[i] = PlayOnce(backend, request, o.bot, &message);
         // The stage number as asked for, also where the table wraps.
@@ -56,7 +57,8 @@ std::vector<StageSummary> Summarize(const std::vector<PlayResult>& results, int 
         s.stage = results[begin].stage;
         s.mode = results[begin].mode;
         s.theme = results[begin].theme;
-        std::vector<double> times, floors, coins, gold;
+        std::vector<double> times, floors, coins, gold, reward;
+        int rewarded = 0, lucky = 0;
         for (size_t i = begin; i < end; ++i) {
             const PlayResult& r = results[i];
             ++s.runs;
@@ -66,6 +68,9 @@ std::vector<StageSummary> Summarize(const std::vector<PlayResult>& results, int 
             floors.push_back(r.floor);
             coins.push_back(r.coins);
             gold.push_back(r.goldAfter - r.goldBefore);
+            reward.push_back(r.reward.paid);
+            rewarded += r.reward.base > 0 ? 1 : 0;
+            lucky += r.reward.base > 0 && r.reward.lucky ? 1 : 0;
         }
         s.winRate = static_cast<double>(s.wins) / s.runs;
         s.medianTime = Median(times);
@@ -73,6 +78,8 @@ std::vector<StageSummary> Summarize(const std::vector<PlayResult>& results, int 
         s.meanFloor = Mean(floors);
         s.meanCoins = Mean(coins);
         s.meanGold = Mean(gold);
+        s.meanReward = Mean(reward);
+        s.luckyShare = rewarded > 0 ? static_cast<double>(lucky) / rewarded : 0.0;
         out.push_back(s);
     }
     return out;
@@ -94,14 +101,15 @@ double Round(double v, int digits) {
 
 void WriteSimTable(std::ostream& out, const std::vector<StageSummary>& summaries) {
     char line[200];
-    std::snprintf(line, sizeof line, "%5s  %-9s  %5s  %4s  %6s  %8s  %8s  %7s  %6s  %7s\n", "stage", "mode", "theme",
-                  "runs", "win%", "median_s", "p90_s", "floors", "coins", "gold");
+    std::snprintf(line, sizeof line, "%5s  %-9s  %5s  %4s  %6s  %8s  %8s  %7s  %6s  %7s  %7s  %6s\n", "stage", "mode",
+                  "theme", "runs", "win%", "median_s", "p90_s", "floors", "coins", "gold", "reward", "lucky%");
     out << line;
     for (const auto& s : summaries) {
-        std::snprintf(line, sizeof line, "%5d  %-9s  %5d  %4d  %6s  %8s  %8s  %7s  %6s  %7s\n", s.stage,
+        std::snprintf(line, sizeof line, "%5d  %-9s  %5d  %4d  %6s  %8s  %8s  %7s  %6s  %7s  %7s  %6s\n", s.stage,
                       StageModeName(s.mode), s.theme, s.runs, Fixed(s.winRate * 100.0, 1).c_str(),
                       Fixed(s.medianTime, 2).c_str(), Fixed(s.p90Time, 2).c_str(), Fixed(s.meanFloor, 1).c_str(),
-                      Fixed(s.meanCoins, 1).c_str(), Fixed(s.meanGold, 1).c_str());
+                      Fixed(s.meanCoins, 1).c_str(), Fixed(s.meanGold, 1).c_str(), Fixed(s.meanReward, 1).c_str(),
+                      Fixed(s.luckyShare * 100.0, 1).c_str());
         out << line;
     }
 }
@@ -121,17 +129,19 @@ void WriteSimJson(std::ostream& out, const std::vector<StageSummary>& summaries)
         j["mean_coins"] = Round(s.meanCoins, 3);
         j["mean_gold"] = Round(s.meanGold, 3);
         j["timeouts"] = s.timeouts;
+        j["mean_reward"] = Round(s.meanReward, 3);
+        j["lucky_share"] = Round(s.luckyShare, 4);
         out << j.dump() << "\n";
     }
 }
 
 void WriteSimCsv(std::ostream& out, const std::vector<StageSummary>& summaries) {
-    out << "stage,mode,theme,runs,wins,win_rate,median_time,p90_time,mean_floor,mean_coins,mean_gold,timeouts\n";
+    out << "stage,mode,theme,runs,wins,win_rate,median_time,p90_time,mean_floor,mean_coins,mean_gold,timeouts,mean_reward,lucky_share\n";
     for (const auto& s : summaries) {
         out << s.stage << ',' << StageModeName(s.mode) << ',' << s.theme << ',' << s.runs << ',' << s.wins << ','
             << Fixed(s.winRate, 4) << ',' << Fixed(s.medianTime, 3) << ',' << Fixed(s.p90Time, 3) << ','
             << Fixed(s.meanFloor, 3) << ',' << Fixed(s.meanCoins, 3) << ',' << Fixed(s.meanGold, 3) << ','
-            << s.timeouts << "\n";
+            << s.timeouts << ',' << Fixed(s.meanReward, 3) << ',' << Fixed(s.luckyShare, 4) << "\n";
     }
 }
 

@@ -23,6 +23,7 @@ struct SimOptions {
     uint64_t seed = 1;
     std::string format = "table";  // table, json, csv
     int jobs = 0;                  // 0: one worker per core
+    AdsPlan ads;
 };
 
 struct StageSummary {
@@ -38,6 +39,8 @@ struct StageSummary {
     double meanFloor = 0.0;
     double meanCoins = 0.0;
     double meanGold = 0.0;  // gold gained per run: coins and reward
+    double meanReward = 0.0;  // result-screen reward paid per run
+    double luckyShare = 0.0;  // of the runs with a stage reward, those whose lucky box opened
 };
 
 uint64_t SimRunSeed(uint64_t seed, int stage, int run);

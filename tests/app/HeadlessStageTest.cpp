@@ -116,7 +116,7 @@ TEST(HeadlessStage, GoldAfterAClearHoldsTheCoinsAndTheStageReward) {
     const eng::Button* plain = probe.scene().ui && probe.scene().ui->GoRewardBtn
                                    ? probe.scene().ui->GoRewardBtn->GetComponent<eng::Button>()
                                    : nullptr;
-    if (!plain || plain->onClick.empty()) GTEST_SKIP() << "the result screen's plain reward button pays nothing yet";
+    ASSERT_TRUE(plain && !plain->onClick.empty()) << "the result screen's plain reward button pays";
     const int perCoin = GameDataManager::Instance()->GetBuffAppliedCoinPerGold();
 
     // Stage 1 pays a reward of 100, or 150 when the lucky box opens.
@@ -124,6 +124,43 @@ TEST(HeadlessStage, GoldAfterAClearHoldsTheCoinsAndTheStageReward) {
     ASSERT_TRUE(chase.success);
     const int reward = chase.goldAfter - chase.goldBefore - chase.coins * perCoin;
     EXPECT_TRUE(reward == 100 || reward == 150) << reward;
+    EXPECT_EQ(chase.reward.paid, reward);
+    EXPECT_EQ(chase.reward.base, 100);
+    EXPECT_EQ(chase.reward.lucky, reward == 150);
+    EXPECT_EQ(chase.reward.multiplier, 1);
+    EXPECT_FALSE(chase.reward.skipped);
+}
+
+// A bot that takes adverts watches the roulette's advert after a clear and the skip advert
+// after a failure, on either network, and the JSON tells what was paid.
+TEST(HeadlessStage, TheAdvertChoiceWatchesAdvertsAndTheReportTellsThePayout) {
+    for (eng::ads::NetworkKind network : {eng::ads::NetworkKind::House, eng::ads::NetworkKind::Scripted}) {
+        SCOPED_TRACE(eng::ads::NetworkKindName(network));
+        for (BotKind kind : {BotKind::Perfect, BotKind::Random}) {
+            RunRequest request = Request(1, 3);
+            request.ads = {AdsChoice::Advert, network};
+            std::string message;
+            HeadlessStage game(request, &message);
+            const int perCoin = GameDataManager::Instance()->GetBuffAppliedCoinPerGold();
+            auto bot = MakeBot(kind, 3);
+            const PlayResult r = PlayToResult(game, *bot, 3);
+            ASSERT_FALSE(r.timedOut);
+            EXPECT_EQ(r.reward.skipped, !r.success) << "a failure is skipped by the advert";
+            EXPECT_EQ(r.reward.base, 100);
+            EXPECT_GE(r.reward.multiplier, 2);
+            const int lucky = r.reward.lucky ? 150 : 100;
+            EXPECT_EQ(r.reward.paid, lucky * r.reward.multiplier);
+            EXPECT_EQ(r.goldAfter - r.goldBefore, r.coins * perCoin + r.reward.paid);
+            EXPECT_EQ(game.world().time().timeScale, 1.f);
+            const auto j = PlayResultJson(r, kind);
+            EXPECT_EQ(j["reward_base"], 100);
+            EXPECT_EQ(j["lucky"], r.reward.lucky);
+            EXPECT_EQ(j["multiplier"], r.reward.multiplier);
+            EXPECT_EQ(j["reward_paid"], r.reward.paid);
+            EXPECT_EQ(j["skipped"], !r.success);
+            EXPECT_EQ(j["gold_after"], r.goldAfter);
+        }
+    }
 }
 
 TEST(HeadlessStage, SimReportDoesNotDependOnTheWorkerCount) {
@@ -187,12 +224,30 @@ TEST(Program, PlayAndRoadPrintParsableJsonAndUsageErrorsExitWithTwo) {
     }
     EXPECT_GT(floor, 40);
 
-    for (const char* bad : {"--bogus", "sim --runs 0", "sim --stages 3-1", "play --headless --stage 0"}) {
+    for (const char* bad : {"--bogus", "sim --runs 0", "sim --stages 3-1", "play --headless --stage 0",
+                            "play --headless --ads none", "sim --ads-choice both"}) {
         const Ran r = RunProgram(bad);
         EXPECT_EQ(r.code, 2) << bad;
         EXPECT_EQ(r.out, "") << bad;
         EXPECT_NE(r.err.find("stairhop: "), std::string::npos) << bad;
     }
+}
+
+TEST(Program, TheAdvertNetworkComesFromTheOptionOrTheEnvironment) {
+    ::setenv("STAIRHOP_ADS", "scripted", 1);
+    const Ran advert = RunProgram("play --headless --stage 1 --seed 3 --ads-choice advert");
+    ::setenv("STAIRHOP_ADS", "nowhere", 1);
+    const Ran bad = RunProgram("play --headless --stage 1");
+    const Ran option = RunProgram("play --headless --stage 1 --seed 3 --ads house");
+    ::unsetenv("STAIRHOP_ADS");
+    ASSERT_EQ(advert.code, 0) << advert.err;
+    const auto j = nlohmann::json::parse(advert.out);
+    EXPECT_GE(j["multiplier"].get<int>(), 2);
+    EXPECT_EQ(j["reward_paid"], j["reward_base"].get<int>() * (j["lucky"].get<bool>() ? 3 : 2) / 2 * j["multiplier"].get<int>());
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("STAIRHOP_ADS is \"nowhere\"; expected house or scripted"), std::string::npos) << bad.err;
+    EXPECT_EQ(option.code, 0) << "the option wins over the environment: " << option.err;
+    EXPECT_EQ(nlohmann::json::parse(option.out)["multiplier"], 1);
 }
 
 }  // namespace

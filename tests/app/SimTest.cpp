@@ -126,6 +126,8 @@ TEST(Sim, TableJsonAndCsvCarryTheSameFigures) {
     s.meanFloor = 44.25;
     s.meanCoins = 40;
     s.meanGold = 200;
+    s.meanReward = 150.5;
+    s.luckyShare = 0.25;
 
     std::ostringstream table, json, csv;
     WriteSimTable(table, {s});
@@ -142,18 +144,22 @@ TEST(Sim, TableJsonAndCsvCarryTheSameFigures) {
     EXPECT_DOUBLE_EQ(j["p90_time"].get<double>(), 30.5);
     EXPECT_DOUBLE_EQ(j["mean_floor"].get<double>(), 44.25);
     EXPECT_DOUBLE_EQ(j["mean_gold"].get<double>(), 200);
+    EXPECT_DOUBLE_EQ(j["mean_reward"].get<double>(), 150.5);
+    EXPECT_DOUBLE_EQ(j["lucky_share"].get<double>(), 0.25);
 
     std::istringstream lines(csv.str());
     std::string header, row;
     std::getline(lines, header);
     std::getline(lines, row);
-    EXPECT_EQ(header, "stage,mode,theme,runs,wins,win_rate,median_time,p90_time,mean_floor,mean_coins,mean_gold,timeouts");
-    EXPECT_EQ(row, "12,GoldBonus,3,4,3,0.7500,21.126,30.500,44.250,40.000,200.000,0");
+    EXPECT_EQ(header, "stage,mode,theme,runs,wins,win_rate,median_time,p90_time,mean_floor,mean_coins,mean_gold,timeouts,mean_reward,lucky_share");
+    EXPECT_EQ(row, "12,GoldBonus,3,4,3,0.7500,21.126,30.500,44.250,40.000,200.000,0,150.500,0.2500");
 
     EXPECT_NE(table.str().find("stage"), std::string::npos);
     EXPECT_NE(table.str().find("GoldBonus"), std::string::npos);
     EXPECT_NE(table.str().find("75.0"), std::string::npos);
     EXPECT_NE(table.str().find("21.13"), std::string::npos);
+    EXPECT_NE(table.str().find("150.5"), std::string::npos);
+    EXPECT_NE(table.str().find("25.0"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "data/GameDataManager.h"
 #include "platform/tween/TweenManager.h"
 #include "presentation/GameSoundManager.h"
+#include "services/AdsManager.h"
+#include "services/MediationController.h"
 #include "stage/GameConfig.h"
 #include "stage/PlayerUnit.h"
 #include "ui/GameUIManager.h"
@@ -18,7 +20,9 @@ StageFixture::StageFixture(Options options) : dt_(options.dt) {
         prefs.SetString("s22characterInven", std::to_string(options.character));
     }
     if (options.prefs) options.prefs(prefs);
+    eng::ads::Setup(*world_).overrideKind = options.ads;
     scene_ = BuildGameScene(*world_, options.scene);
+    if (options.beforeStart) options.beforeStart(scene_);
     Step();  // the scene starts: lobby entry
     resultsAtStart_ = scene_.main->LastOutcome().resultCount;
 }
@@ -140,4 +144,19 @@ eng::AudioSource* StageFixture::Sound(SoundType type) const {
 int StageFixture::PlayCount(SoundType type) const {
     eng::AudioSource* source = Sound(type);
     return source ? source->playCount() : 0;
+}
+
+eng::ads::ScriptedNetwork* StageFixture::Ads() const {
+    return dynamic_cast<eng::ads::ScriptedNetwork*>(eng::ads::InstalledSdk(*world_));
+}
+
+bool StageFixture::WaitForRewardedAdvert(float maxSeconds) {
+    return RunUntil(
+        [this] {
+            const VexorLab::AdsManager* ads = VexorLab::AdsManager::Instance();
+            const VexorLab::MediationController* c = ads ? ads->mediationController.get() : nullptr;
+            const eng::ads::MediationSdk* sdk = c ? c->Sdk() : nullptr;
+            return sdk && sdk->IsReady(eng::ads::AdKind::Rewarded, c->RewardedAdUnitId());
+        },
+        maxSeconds);
 }

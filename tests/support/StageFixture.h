@@ -10,12 +10,14 @@
 //   EXPECT_TRUE(f.Outcome().isSuccess);
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/GameScene.h"
 #include "data/GameEnums.h"
 #include "data/SoundType.h"
 #include "platform/World.h"
+#include "platform/ads/ScriptedNetwork.h"
 #include "stage/GameMainManager.h"
 
 class PlayerUnit;
@@ -32,6 +34,10 @@ public:
         // Further preferences to store before the managers are created.
         std::function<void(eng::PreferenceStore&)> prefs;
         GameSceneOptions scene;
+        // The advert network; the scripted one fills every request unless told otherwise.
+        std::optional<eng::ads::NetworkKind> ads = eng::ads::NetworkKind::Scripted;
+        // Changes to the built scene before it starts.
+        std::function<void(GameScene&)> beforeStart;
     };
 
     StageFixture() : StageFixture(Options{}) {}
@@ -85,6 +91,11 @@ public:
     int PlayCount(SoundType type) const;
 
     RoadUnit* Tile(int floor) const { return scene_.main->FindRoadUnit(floor); }
+
+    // The scripted advert network, when the fixture uses it.
+    eng::ads::ScriptedNetwork* Ads() const;
+    // Steps until the rewarded advert has loaded; returns whether it did.
+    bool WaitForRewardedAdvert(float maxSeconds = 5.f);
 
 private:
     std::unique_ptr<eng::World> world_;
