@@ -65,19 +65,16 @@ void ServiceButton(eng::World& world, eng::Transform* parent, const std::string&
 }  // namespace
 
 const VexorLab::GameSetting& ShippedGameSetting() {
-    // The local SDKs need no keys; the store page is the one the lobby banner opens.
-    static const VexorLab::GameSettingSharedInfo info = [] {
-        VexorLab::GameSettingSharedInfo i;
-        i.itunesAppID = "stairhop";
-        return i;
-    }();
-    static const VexorLab::GameSetting setting = [] {
+    // The settings asset the advert layer reads; without it the local SDKs start keyless.
+    static const VexorLab::GameSetting fallback = [] {
         VexorLab::GameSetting s;
         s.BuildTarget = VexorLab::GameSetting::Target::PRODUCTION;
-        s.SharedInfo = &info;
+        s.SharedInfo = VexorLab::GameSettingSharedInfo{};
         return s;
     }();
-    return setting;
+    std::string error;
+    const VexorLab::GameSetting* shipped = VexorLab::GameSetting::Shipped(&error);
+    return shipped ? *shipped : fallback;
 }
 
 void SetUpServices(eng::World& world, const ServiceSetup& setup, std::string* message) {

@@ -13,7 +13,7 @@ std::string AttributionController::FloatText(float value) {
 }
 
 void AttributionController::Initialize(const GameSetting* gameSetting) {
-    const GameSettingSharedInfo* shared = gameSetting ? gameSetting->SharedInfo : nullptr;
+    const GameSettingSharedInfo* shared = gameSetting && gameSetting->SharedInfo ? &*gameSetting->SharedInfo : nullptr;
     const std::string devKey = shared ? shared->attributionDevKey : "";
     const std::string appId = shared ? shared->itunesAppID : "";
     eng::AttributionSdk& sdk = eng::AttributionSdk::Get();

@@ -77,7 +77,7 @@ TEST(AnalyticsManagerTest, LevelEventReachesBothBackEndsWithTheirNamesAndKeys) {
         ServiceTestWorld w;
         GameSettingSharedInfo info;
         GameSetting setting;
-        setting.SharedInfo = &info;
+        setting.SharedInfo = info;
         AnalyticsObject a = BuildAnalytics(w.world, &setting);
         w.world.Step(1.f / 60.f);  // Start initialises every back end
         a.manager->LevelEvent(c.level, c.score);
@@ -149,7 +149,7 @@ TEST(AttributionControllerTest, ConversionListenerOnlyWhenAsked) {
         info.itunesAppID = "id123";
         info.attributionDevKey = "key";
         GameSetting setting;
-        setting.SharedInfo = &info;
+        setting.SharedInfo = info;
         BuildAnalytics(w.world, &setting, conversion);
         w.world.Step(1.f / 60.f);
         const eng::AttributionSdk& sdk = eng::AttributionSdk::Get();
