@@ -1,9 +1,10 @@
-// The rasterised art: every sprite the scene registers has a picture that decodes, drawn
-// from an SVG of ours, and the buttons that may be drawn sliced stretch cleanly.
+// The rasterised art: every sprite the scene registers, and every SVG we keep, has a picture
+// that decodes, drawn from an SVG of ours; the buttons that may be drawn sliced stretch cleanly.
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +34,17 @@ constexpr int kSliceBorder = 48;
 
 std::string PngOf(const std::string& resourcePath) { return std::string(STAIRHOP_ART_DIR) + "/" + resourcePath + ".png"; }
 
+// A picture that decodes, reads at 32 px and up, and is not mostly transparent.
+void ExpectUsablePicture(const std::string& path) {
+    const Picture p = Load(PngOf(path));
+    ASSERT_TRUE(p.px) << PngOf(path) << ": " << stbi_failure_reason();
+    EXPECT_GE(std::min(p.w, p.h), 64) << path << " reads at 32 px and up";
+    int visible = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) visible += p.at(x, y)[3] > 60;
+    EXPECT_GT(visible, p.w * p.h / 12) << path << " is mostly empty";
+}
+
 }  // namespace
 
 TEST(Art, EverySpriteTheSceneRegistersHasADecodablePictureOfOurOwn) {
@@ -44,18 +56,42 @@ TEST(Art, EverySpriteTheSceneRegistersHasADecodablePictureOfOurOwn) {
     for (const auto& [path, sprite] : paths) {
         ASSERT_NE(sprite, nullptr) << path;
         EXPECT_TRUE(fs::exists(std::string(STAIRHOP_ART_SOURCE_DIR) + "/" + path + ".svg")) << path;
-        const Picture p = Load(PngOf(path));
-        ASSERT_TRUE(p.px) << PngOf(path) << ": " << stbi_failure_reason();
-        EXPECT_GE(std::min(p.w, p.h), 64) << path << " reads at 32 px and up";
-        int visible = 0;
-        for (int y = 0; y < p.h; ++y)
-            for (int x = 0; x < p.w; ++x) visible += p.at(x, y)[3] > 60;
-        EXPECT_GT(visible, p.w * p.h / 12) << path << " is mostly empty";
+        ExpectUsablePicture(path);
     }
     const Picture icon = Load(std::string(STAIRHOP_ART_DIR) + "/icon.png");
     ASSERT_TRUE(icon.px);
     EXPECT_EQ(icon.w, 256);
     EXPECT_EQ(icon.h, 256);
+}
+
+// Sprites may be drawn before any screen registers them, so every SVG we keep must come out
+// as a usable picture, registered or not.
+TEST(Art, EverySvgWeKeepRasterisesToAUsablePicture) {
+    const fs::path source(STAIRHOP_ART_SOURCE_DIR);
+    int svgs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(source / "Image")) {
+        if (entry.path().extension() != ".svg") continue;
+        ++svgs;
+        ExpectUsablePicture(fs::relative(entry.path(), source).replace_extension().generic_string());
+    }
+    EXPECT_GE(svgs, 50) << "the art sources are found under " << source;
+}
+
+// The settings draw the on-mark over the middle of the sound buttons; their icon keeps clear
+// of it so a switched-on button still shows what it switches.
+TEST(Art, SoundButtonsLeaveTheMiddleToTheOnMark) {
+    for (const char* name : {"Bgm", "Sfx"}) {
+        const Picture p = Load(PngOf(std::string("Image/UI/") + name));
+        ASSERT_TRUE(p.px) << name;
+        const int cx = p.w / 2, cy = p.h / 2, r = p.w * 16 / 100;
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x) {
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+                const unsigned char* c = p.at(x, y);
+                ASSERT_FALSE(c[0] > 200 && c[1] > 200 && c[2] > 200)
+                    << name << ": icon ink under the on-mark at " << x << "," << y;
+            }
+    }
 }
 
 TEST(Art, SliceableButtonsHaveRoundCornersAndAnEvenMiddle) {
@@ -64,7 +100,7 @@ TEST(Art, SliceableButtonsHaveRoundCornersAndAnEvenMiddle) {
         bool evenRows;  // also stretches up and down without a seam
     };
     const Case cases[] = {{"ButtonGreen", true}, {"ButtonYellow", true}, {"ButtonPlain", true}, {"ButtonClear", true},
-                          {"ButtonStart", true}, {"Popup", true},       {"BuffButton", false}};
+                          {"ButtonStart", true}, {"Popup", true},       {"HouseAdFrame", true}, {"BuffButton", false}};
     for (const Case& c : cases) {
         const Picture p = Load(PngOf(std::string("Image/UI/") + c.name));
         ASSERT_TRUE(p.px) << c.name;
