@@ -10,6 +10,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/TerminalText.h"
 #include "data/JsonHelper.h"
 #include "data/TableImport.h"
 
@@ -72,7 +73,7 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
 }
 
 void PrintProblems(std::ostream& err, const std::string& command, const std::vector<std::string>& problems) {
-    for (const std::string& p : problems) err << "stairhop table " << command << ": " << p << "\n";
+    for (const std::string& p : problems) err << "stairhop table " << command << ": " << cli::ForTerminal(p) << "\n";
 }
 
 template <class Row>
@@ -145,7 +146,7 @@ void CheckShipped(const std::filesystem::path& dir, std::vector<std::string>& pr
         }
     }
     if (problems.size() == problemsBefore)
-        out << Traits::key << ": " << rows.size() << " rows, valid, built from " << sheetPath.string() << "\n";
+        out << Traits::key << ": " << rows.size() << " rows, valid, built from " << cli::ForTerminal(sheetPath.string()) << "\n";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/commands/HeadlessStage.h"
 
+#include "data/ProfileRules.h"
+
 #include "data/GameDataManager.h"
 #include "data/TableAssets.h"
 #include "data/TableStage.h"
@@ -33,7 +35,11 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     world_ = std::make_unique<eng::World>(eng::WorldConfig{.seed = request.seed});
     if (!request.profileDir.empty()) {
         const std::string path = eng::PreferenceStore::PathInProfileDir(request.profileDir);
-        world_->setPrefs(eng::PreferenceStore::OpenFile(path, message));
+        std::string opened;
+        world_->setPrefs(eng::PreferenceStore::OpenFile(path, &opened));
+        for (const std::string& problem : ProfileRules::Problems(world_->prefs(), ProfileRules::ShippedTables()))
+            opened += (opened.empty() ? "" : "\n") + path + ": " + problem;
+        if (message) *message = opened;
     }
     // The stored stage is what lobby entry builds, so it must be in place before the
     // managers are created.
@@ -45,6 +51,12 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
 }
 
 HeadlessStage::~HeadlessStage() = default;
+
+std::string HeadlessStage::NotSavedReason() const {
+    const eng::PreferenceStore& prefs = world_->prefs();
+    if (prefs.UnsavedChanges() == 0) return {};
+    return prefs.LastWriteError().empty() ? prefs.NotSavedReason() : prefs.LastWriteError();
+}
 
 void HeadlessStage::ReadRules() {
     GameMainManager& m = *scene_.main;

@@ -41,5 +41,6 @@ PlayResult PlayToResult(HeadlessGame& game, Bot& bot, uint64_t seed, const PlayL
         if (limits.collectReward) game.CollectReward();
     }
     r.goldAfter = game.Gold();
+    r.notSaved = game.NotSavedReason();
     return r;
 }

@@ -22,6 +22,8 @@ struct PlayResult {
     int sheepCaught = 0;
     int rank = 0;
     uint64_t seed = 0;
+    // Why progress the run made was not kept in the profile it played on; empty when it was.
+    std::string notSaved;
 };
 
 struct PlayLimits {
