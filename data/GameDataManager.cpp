@@ -107,9 +107,7 @@ void GameDataManager::SetFrameRate(int frameRate) {
     Prefs().SetInt(pfKeyFrameRate, frameRate);
 }
 
-// A stored stage below 1 (edited by hand, or written by an old build) has no stage row; it is
-// read as the first stage, as the setter would have stored it.
-int GameDataManager::Stage() const { return std::max(1, Prefs().GetInt(pfKeyStage, 1)); }
+int GameDataManager::Stage() const { return Prefs().GetInt(pfKeyStage, 1); }
 
 void GameDataManager::SetStage(int stage) { Prefs().SetInt(pfKeyStage, stage < 2 ? 1 : stage); }
 

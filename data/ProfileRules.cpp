@@ -231,6 +231,16 @@ std::vector<std::string> ProfileRules::Problems(const eng::PreferenceStore& stor
     return out;
 }
 
+std::vector<std::string> ProfileRules::Normalise(eng::PreferenceStore& store) {
+    std::vector<std::string> out;
+    if (store.HasKey("s22stage") && store.GetInt("s22stage", 1) < 1) {
+        const int was = store.GetInt("s22stage", 1);
+        store.SetInt("s22stage", 1);
+        out.push_back("s22stage: the stored stage " + std::to_string(was) + " is below 1; stage 1 is played instead");
+    }
+    return out;
+}
+
 std::vector<std::string> ProfileRules::Summary(const eng::PreferenceStore& store, const Tables& tables) {
     std::vector<std::string> out;
     const auto line = [&](const std::string& name, const std::string& value) { out.push_back(name + ": " + value); };

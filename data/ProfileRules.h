@@ -42,6 +42,11 @@ public:
     // where the game keeps a number, ...), one line each naming the key.
     static std::vector<std::string> Problems(const eng::PreferenceStore& store, const Tables& tables);
 
+    // Puts right what would stop the game from playing (a stored stage below 1 has no stage
+    // row): stores what the setter would have stored and returns one line per change. Call
+    // before the game's managers read the profile.
+    static std::vector<std::string> Normalise(eng::PreferenceStore& store);
+
     // The progress as the game reads it: gold, stage, characters, advert counts and buff
     // levels, one "name: value" line each.
     static std::vector<std::string> Summary(const eng::PreferenceStore& store, const Tables& tables);

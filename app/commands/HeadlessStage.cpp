@@ -37,7 +37,7 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
         const std::string path = eng::PreferenceStore::PathInProfileDir(request.profileDir);
         std::string opened;
         world_->setPrefs(eng::PreferenceStore::OpenFile(path, &opened));
-        for (const std::string& problem : ProfileRules::Problems(world_->prefs(), ProfileRules::ShippedTables()))
+        for (const std::string& problem : ProfileRules::Normalise(world_->prefs()))
             opened += (opened.empty() ? "" : "\n") + path + ": " + problem;
         if (message) *message = opened;
     }
