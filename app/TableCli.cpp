@@ -21,7 +21,9 @@ using Vexor53::TableImport;
 using Vexor53::TableImportError;
 using Vexor53::TableKind;
 
-constexpr std::uintmax_t kMaxSourceBytes = 64u << 20;
+// The shipped tables are a few kilobytes; this leaves room for thousands of rows while every
+// table command on a file of this size finishes in about a second.
+constexpr std::uintmax_t kMaxSourceBytes = 2u << 20;
 
 const std::map<std::string, JsonHelper::ParseType> kParseTypes = {
     {"tab", JsonHelper::ParseType::TAB_DELIMITED},
@@ -164,9 +166,9 @@ int RunTableParse(const TableSourceOptions& options, std::ostream& out, std::ost
     }
     const auto parseType = kParseTypes.at(options.parse);
     if (parseType == JsonHelper::ParseType::JSON) text = JsonHelper::Trim(text);
-    const std::string mapperText = JsonHelper::MapperText(text, parseType, kNamingPolicies.at(options.naming));
-    out << mapperText << "\n";
     try {
+        const std::string mapperText = JsonHelper::MapperText(text, parseType, kNamingPolicies.at(options.naming));
+        out << mapperText << "\n";
         eng::JsonMapper::Parse(mapperText);
     } catch (const eng::JsonMappingError& e) {
         PrintProblems(err, "parse", {options.file + ": " + e.reason()});
