@@ -501,8 +501,13 @@ bool ReadSnapshot(const std::string& path, StoreDb& into, std::string& notes, st
     std::string copyReason;
     const bool read = copied && ReadRows(UriPath(copy), path, into, notes, copyReason);
     fs::remove_all(pattern, ec);
-    if (!read && !copyReason.empty()) reason = copyReason;
-    return read;
+    if (read) return true;
+    if (!copyReason.empty()) reason = copyReason;
+    // Nowhere to copy to either (a full disk): with no log beside it the file alone holds
+    // every value, and SQLite may read it without any file of its own.
+    struct stat wal {};
+    const bool noLog = ::stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
+    return noLog && ReadRows(UriPath(path) + "?immutable=1", path, into, notes, reason);
 }
 
 // The writer lock of one profile, shared by every store of this process on that profile.
