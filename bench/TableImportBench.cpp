@@ -46,6 +46,31 @@ void BM_TableImportNearCap(benchmark::State& state) {
 }
 BENCHMARK(BM_TableImportNearCap)->Unit(benchmark::kMillisecond);
 
+// Every row breaks rules (a repeated key, a negative time limit): the problems are collected
+// in time proportional to the rows, then cut to the first fifty.
+void BM_TableImportEveryRowFaultyNearCap(benchmark::State& state) {
+    std::string text = StageSheet(kNearCap);
+    const size_t header = text.find('\n', text.find('\n') + 1) + 1;
+    std::string faulty = text.substr(0, header);
+    for (size_t at = header; at < text.size();) {
+        const size_t end = text.find('\n', at) + 1;
+        std::string row = text.substr(at, end - at);
+        row = "1" + row.substr(row.find('\t'));  // every row claims stage 1
+        faulty += row;
+        at = end;
+    }
+    for (auto _ : state) {
+        try {
+            Vexor53::TableImport::AssetText(Vexor53::TableKind::Stage, faulty,
+                                            Vexor53::TableImport::ParseType::TAB_DELIMITED,
+                                            Vexor53::TableImport::FieldNamingPolicy::NONE, "bench.tsv");
+            state.SkipWithError("the faulty sheet was accepted");
+        } catch (const Vexor53::TableImportError&) {
+        }
+    }
+}
+BENCHMARK(BM_TableImportEveryRowFaultyNearCap)->Unit(benchmark::kMillisecond);
+
 // A long header name over many one-cell rows: refused after one pass, not converted.
 void BM_SheetTextLongHeaderRefused(benchmark::State& state) {
     std::string text = std::string(1000, 'H') + "\n";
