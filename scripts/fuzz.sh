@@ -55,6 +55,11 @@ road --stage 2 --to 40
 --version
 ARGS
 
+# Every saved regression case seeds its target too.
+for target in SheetTextFuzz JsonMapperFuzz TableImportFuzz StoredValuesFuzz CommandLineFuzz; do
+  cp tests/fuzz-cases/$target/* "$seeds/$target/" 2>/dev/null || true
+done
+
 failed=0
 for target in SheetTextFuzz JsonMapperFuzz TableImportFuzz StoredValuesFuzz CommandLineFuzz; do
   corpus="$build/corpus/$target"
