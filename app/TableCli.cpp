@@ -79,6 +79,19 @@ void PrintProblems(std::ostream& err, const std::string& command, const std::vec
 }
 
 template <class Row>
+std::vector<Row> ImportedRows(const std::string& text, const std::string& fileName) {
+    constexpr auto parse = JsonHelper::ParseType::TAB_DELIMITED;
+    constexpr auto naming = JsonHelper::FieldNamingPolicy::NONE;
+    if constexpr (Vexor53::TableTraits<Row>::kind == TableKind::Stage) {
+        return TableImport::StageRows(text, parse, naming, fileName);
+    } else if constexpr (Vexor53::TableTraits<Row>::kind == TableKind::Character) {
+        return TableImport::CharacterRows(text, parse, naming, fileName);
+    } else {
+        return TableImport::BuffRows(text, parse, naming, fileName);
+    }
+}
+
+template <class Row>
 void CheckShipped(const std::filesystem::path& dir, std::vector<std::string>& problems, std::ostream& out) {
     using Traits = Vexor53::TableTraits<Row>;
     const std::string builtInName = std::string("built-in ") + Traits::assetFile;
@@ -109,10 +122,9 @@ void CheckShipped(const std::filesystem::path& dir, std::vector<std::string>& pr
     }
     std::vector<Row> sheetRows;
     try {
-        typename Traits::Asset fromSheet;
-        fromSheet.LoadText(TableImport::AssetText(Traits::kind, sheetText, JsonHelper::ParseType::TAB_DELIMITED,
-                                                  JsonHelper::FieldNamingPolicy::NONE, sheetPath.string()));
-        sheetRows = fromSheet.GetDataArray();
+        // The rows themselves: saving them as an asset and reading that back would only
+        // write and parse the same values a second time.
+        sheetRows = ImportedRows<Row>(sheetText, sheetPath.string());
     } catch (const TableImportError& e) {
         for (const std::string& p : e.problems()) problems.push_back(p);
         return;
