@@ -127,6 +127,12 @@ std::string InventoryProblem(const std::string& text, const ProfileRules::Tables
     return "";
 }
 
+// Ownership as the game tests it: a Free character, or its digit in the inventory text.
+bool Owns(const eng::PreferenceStore& store, const ProfileRules::Tables& t, int character) {
+    if (std::find(t.freeCharacters.begin(), t.freeCharacters.end(), character) != t.freeCharacters.end()) return true;
+    return store.GetString("s22characterInven", "").find(std::to_string(character)) != std::string::npos;
+}
+
 }  // namespace
 
 ProfileRules::Tables ProfileRules::ShippedTables() {
@@ -190,6 +196,8 @@ ProfileRules::Change ProfileRules::Resolve(const std::string& name, const std::s
     if (r.spec) {
         const std::string refusal = Apply(r.spec->rule, store.GetInt(c.key), store.HasKey(c.key), c.intValue, c.note, tables);
         if (!refusal.empty()) c.error = c.key + " " + refusal + ", got " + value;
+        if (refusal.empty() && r.spec->rule == Rule::Character && !Owns(store, tables, c.intValue))
+            c.note = "character " + value + " is not owned; the game will switch to the highest owned character";
     }
     return c;
 }
@@ -249,12 +257,9 @@ std::vector<std::string> ProfileRules::Summary(const eng::PreferenceStore& store
     line("fail count", std::to_string(std::max(0, store.GetInt("s22stagefailcnt", 0))));
     line("best score", std::to_string(store.GetInt("s22bestscore", 0)));
     line("character", std::to_string(store.GetInt("s22character", 1)));
-    const std::string inventory = store.GetString("s22characterInven", "");
     std::string owned;
-    for (int c = 1; c <= tables.characterCount; ++c) {
-        const bool free = std::find(tables.freeCharacters.begin(), tables.freeCharacters.end(), c) != tables.freeCharacters.end();
-        if (free || inventory.find(std::to_string(c)) != std::string::npos) owned += (owned.empty() ? "" : " ") + std::to_string(c);
-    }
+    for (int c = 1; c <= tables.characterCount; ++c)
+        if (Owns(store, tables, c)) owned += (owned.empty() ? "" : " ") + std::to_string(c);
     line("owned characters", owned.empty() ? "none" : owned);
     std::string ads;
     for (int c = 1; c <= tables.characterCount; ++c) {

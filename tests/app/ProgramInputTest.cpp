@@ -189,6 +189,9 @@ TEST_F(ProgramInput, GameKeysFollowTheStoresRules) {
         const ProgramRun run = Profile({"set", c.name, c.value});
         EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
     }
+    const ProgramRun notOwned = Profile({"set", "character", "5"});
+    EXPECT_EQ(notOwned.exitCode, 0);
+    EXPECT_NE(notOwned.err.find("not owned"), std::string::npos) << notOwned.err;
     ASSERT_EQ(Profile({"set", "best", "40"}).exitCode, 0);
     ASSERT_EQ(Profile({"set", "best", "10"}).exitCode, 0);
     ASSERT_EQ(Profile({"set", "inventory", "35"}).exitCode, 0);
