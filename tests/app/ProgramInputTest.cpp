@@ -299,6 +299,8 @@ std::string AsOtherUser() {
 TEST_F(ProgramInput, AReadOnlyProfileShowsItsProgressAndSaysItCannotSave) {
     const std::string prefix = AsOtherUser();
     if (prefix == "-") GTEST_SKIP() << "running as root without setpriv: permission bits cannot be tested";
+    if (!prefix.empty() && Program({"--version"}, prefix).exitCode != 0)
+        GTEST_SKIP() << "the unprivileged user cannot run the program where it was built";
     ASSERT_EQ(Profile({"set", "gold", "700"}).exitCode, 0);
     ASSERT_EQ(Profile({"set", "stage", "3"}).exitCode, 0);
     for (const fs::path& p : {dir, fs::path(profile)})
