@@ -234,7 +234,7 @@ struct Holder {
 Holder HoldProfile(const std::string& path) {
     Holder h;
     const std::string command = "exec " + ShellQuoted(STAIRHOP_TOOL_prefs_crash_writer) + " " + ShellQuoted(path) +
-                                " 0 & echo $!";
+                                " 0 >/dev/null & echo $!";
     h.out = ::popen(command.c_str(), "r");
     if (h.out && std::fscanf(h.out, "%d", &h.pid) != 1) h.pid = -1;
     return h;
