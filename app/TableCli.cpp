@@ -1,6 +1,8 @@
 #include "app/TableCli.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -180,7 +182,9 @@ int RunTableParse(const TableSourceOptions& options, std::ostream& out, std::ost
     if (parseType == JsonHelper::ParseType::JSON) text = JsonHelper::Trim(text);
     try {
         const std::string mapperText = JsonHelper::MapperText(text, parseType, kNamingPolicies.at(options.naming));
-        out << mapperText << "\n";
+        // On a terminal the sheet's control bytes are shown escaped; a pipe gets the exact text.
+        out << (&out == &std::cout && ::isatty(STDOUT_FILENO) == 1 ? cli::ForTerminalLines(mapperText) : mapperText)
+            << "\n";
         eng::JsonMapper::Parse(mapperText);
     } catch (const eng::JsonMappingError& e) {
         PrintProblems(err, "parse", {options.file + ": " + e.reason()});
