@@ -23,20 +23,8 @@ for t in TableStage TableCharacter TableBuff; do
   printf "\\$(printf '%03o' $((i + 3)))" | cat - "assets/data/${t}Asset.json" >"$seeds/TableImportFuzz/$t.json"
   i=$((i + 1))
 done
-# Stored values: preference files in the store's own layout, with the game's keys.
-python3 - "$seeds/StoredValuesFuzz" <<'PY'
-import sqlite3, sys, os
-out = sys.argv[1]
-rows = [("s22gold", 0, 1250, None), ("s22stage", 0, 7, None), ("s22characterInven", 1, None, "35"),
-        ("s22freezelevel_char2", 0, 3, None), ("s22characterAdsCnt4", 0, 2, None), ("열쇠", 1, None, "단계")]
-for n in range(1, len(rows) + 1):
-    path = os.path.join(out, "prefs-%d.db" % n)
-    db = sqlite3.connect(path)
-    db.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ivalue INTEGER, svalue TEXT)")
-    db.executemany("INSERT INTO prefs VALUES(?,?,?,?)", rows[:n])
-    db.commit()
-    db.close()
-PY
+# Stored values: a preference file the program wrote with every key of the game.
+cp fuzz/seeds/StoredValuesFuzz/* "$seeds/StoredValuesFuzz/"
 # Command lines: arguments separated by NUL bytes.
 n=0
 while IFS= read -r line; do
