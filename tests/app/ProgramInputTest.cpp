@@ -1,7 +1,9 @@
 // The real program against hostile input, shared profiles and file systems that refuse
 // writes: every case ends in an exit code with a message naming what and where.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,7 +267,15 @@ TEST_F(ProgramInput, ASecondWriterIsToldAndNoAcknowledgedGoldIsLost) {
 
     ::kill(holder.pid, SIGKILL);
     ::pclose(holder.out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The killed holder's lock goes with its last descriptor, which may take a moment.
+    bool released = false;
+    for (int i = 0; i < 500 && !released; ++i) {
+        const int fd = ::open((PrefsPath() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+        released = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(released) << "the killed holder still holds the profile";
 
     // Two games at once on one profile: each either saves its gold or is told it did not.
     const std::string line = ShellQuoted(STAIRHOP_BINARY) + " play --headless --stage 6 --profile " + ShellQuoted(profile);
