@@ -12,7 +12,7 @@ namespace {
 
 enum class Rule { Flag, FrameRate, Stage, NotBelowZero, Best, Character, Inventory, AdsCount, BuffLevel };
 
-struct KeySpec {
+struct KeyInfo {
     const char* shortName;
     const char* key;  // the whole key, or the prefix the character index follows
     Rule rule;
@@ -20,7 +20,7 @@ struct KeySpec {
 };
 
 // The keys the game keeps on the device; they never change.
-constexpr KeySpec kKeys[] = {
+constexpr KeyInfo kKeys[] = {
     {"bgm-mute", "s22bgmmute", Rule::Flag},
     {"sfx-mute", "s22sfxmute", Rule::Flag},
     {"framerate", "s22framerate", Rule::FrameRate},
@@ -38,7 +38,7 @@ constexpr KeySpec kKeys[] = {
 };
 
 struct Resolved {
-    const KeySpec* spec = nullptr;
+    const KeyInfo* info = nullptr;
     int character = 0;
     std::string key;
     std::string error;
@@ -48,34 +48,34 @@ bool AllDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The spec of a stored key or short name, with the character index of a per-character one.
+// What is known of a stored key or short name, with the character index of a per-character one.
 Resolved Find(const std::string& name, int characterCount) {
     Resolved r;
     r.key = name;
-    for (const KeySpec& spec : kKeys) {
+    for (const KeyInfo& info : kKeys) {
         std::string suffix;
-        const std::string shortPrefix = std::string(spec.shortName) + ":";
-        if (!spec.perCharacter) {
-            if (name != spec.key && name != spec.shortName) continue;
-            r.spec = &spec;
-            r.key = spec.key;
+        const std::string shortPrefix = std::string(info.shortName) + ":";
+        if (!info.perCharacter) {
+            if (name != info.key && name != info.shortName) continue;
+            r.info = &info;
+            r.key = info.key;
             return r;
         }
         if (name.rfind(shortPrefix, 0) == 0) {
             suffix = name.substr(shortPrefix.size());
-        } else if (name.rfind(spec.key, 0) == 0 && AllDigits(name.substr(std::string(spec.key).size()))) {
-            suffix = name.substr(std::string(spec.key).size());
+        } else if (name.rfind(info.key, 0) == 0 && AllDigits(name.substr(std::string(info.key).size()))) {
+            suffix = name.substr(std::string(info.key).size());
         } else {
             continue;
         }
-        r.spec = &spec;
+        r.info = &info;
         const auto c = ProfileRules::ParseInt32(suffix);
         if (!c || *c < 1 || *c > characterCount) {
             r.error = "'" + name + "': the character must be a number from 1 to " + std::to_string(characterCount);
             return r;
         }
         r.character = *c;
-        r.key = spec.key + std::to_string(*c);
+        r.key = info.key + std::to_string(*c);
         return r;
     }
     return r;
@@ -172,7 +172,7 @@ ProfileRules::Change ProfileRules::Resolve(const std::string& name, const std::s
         c.error = r.error;
         return c;
     }
-    if (r.spec && r.spec->rule == Rule::Inventory) {
+    if (r.info && r.info->rule == Rule::Inventory) {
         if (std::string p = InventoryProblem(value, tables); !p.empty()) {
             c.error = "'" + value + "' " + p;
             return c;
@@ -182,7 +182,7 @@ ProfileRules::Change ProfileRules::Resolve(const std::string& name, const std::s
     }
     const auto number = ParseInt32(value);
     if (!number) {
-        if (r.spec) {
+        if (r.info) {
             c.error = "'" + value + "' is not a whole number within 32 bits; " + c.key + " holds one";
         } else if (LooksLikeInteger(value)) {
             c.error = "'" + value + "' does not fit 32 bits";
@@ -193,10 +193,10 @@ ProfileRules::Change ProfileRules::Resolve(const std::string& name, const std::s
     }
     c.isInt = true;
     c.intValue = *number;
-    if (r.spec) {
-        const std::string refusal = Apply(r.spec->rule, store.GetInt(c.key), store.HasKey(c.key), c.intValue, c.note, tables);
+    if (r.info) {
+        const std::string refusal = Apply(r.info->rule, store.GetInt(c.key), store.HasKey(c.key), c.intValue, c.note, tables);
         if (!refusal.empty()) c.error = c.key + " " + refusal + ", got " + value;
-        if (refusal.empty() && r.spec->rule == Rule::Character && !Owns(store, tables, c.intValue))
+        if (refusal.empty() && r.info->rule == Rule::Character && !Owns(store, tables, c.intValue))
             c.note = "character " + value + " is not owned; the game will switch to the highest owned character";
     }
     return c;
@@ -206,13 +206,13 @@ std::vector<std::string> ProfileRules::Problems(const eng::PreferenceStore& stor
     std::vector<std::string> out;
     for (const auto& e : store.All()) {
         const Resolved r = Find(e.key, tables.characterCount);
-        if (!r.spec) continue;
+        if (!r.info) continue;
         const std::string at = e.key + ": ";
         if (!r.error.empty()) {
             out.push_back(at + "names no character of the table (1 to " + std::to_string(tables.characterCount) + ")");
             continue;
         }
-        if (r.spec->rule == Rule::Inventory) {
+        if (r.info->rule == Rule::Inventory) {
             if (e.isInt) {
                 out.push_back(at + "stored as the number " + std::to_string(e.intValue) +
                               "; the game reads the inventory as text and finds no characters");
@@ -228,7 +228,7 @@ std::vector<std::string> ProfileRules::Problems(const eng::PreferenceStore& stor
         int value = e.intValue;
         std::string note;
         // The stored value against itself: only values the setter would change are reported.
-        const std::string refusal = Apply(r.spec->rule, INT_MIN, false, value, note, tables);
+        const std::string refusal = Apply(r.info->rule, INT_MIN, false, value, note, tables);
         if (!refusal.empty()) {
             out.push_back(at + std::to_string(e.intValue) + " " + refusal);
         } else if (value != e.intValue) {
