@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/ProfileCommand.h"
+#include "app/TerminalText.h"
 #include "app/TableCli.h"
 #include "app/commands/AdsOptions.h"
 #include "app/commands/CliArgs.h"
@@ -36,6 +37,15 @@ uint64_t Seed(const std::string& text) {
     std::string ignored;
     return *ParseSeed(text, &ignored);
 }
+
+// An empty directory name would silently mean the working directory.
+CLI::Validator ProfileDirValue() {
+    return CLI::Validator(
+        [](std::string& text) { return text.empty() ? std::string("the profile directory is empty") : std::string(); },
+        "DIR");
+}
+
+int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, std::ostream& out, std::ostream& err);
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -43,7 +53,23 @@ int Run(int argc, char** argv) {
     return Run(args, StageBackend(), std::cout, std::cerr);
 }
 
+// Whatever a command meets (a file, a stored value, an argument), it ends in a message and an
+// exit code, never in an abort.
 int Run(const std::vector<std::string>& args, const GameBackend& backend, std::ostream& out, std::ostream& err) {
+    try {
+        return RunParsed(args, backend, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "stairhop: out of memory\n";
+    } catch (const std::exception& e) {
+        err << "stairhop: " << ForTerminal(e.what()) << "\n";
+    } catch (...) {
+        err << "stairhop: an unexpected error ended the command\n";
+    }
+    return 1;
+}
+
+namespace {
+int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, std::ostream& out, std::ostream& err) {
     CLI::App app{"Stairhop: climb the zig-zag road, one tap per floor.", "stairhop"};
     app.set_version_flag("--version", std::string("stairhop ") + STAIRHOP_VERSION);
     app.require_subcommand(0, 1);
@@ -64,6 +90,7 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
     playCmd->add_option("--profile", playProfile,
                         "Play on this profile directory and keep the progress there (default: a fresh profile "
                         "in memory)")
+        ->check(ProfileDirValue())
         ->type_name("DIR");
     playCmd->add_flag("--no-analytics", noAnalytics, "Record no analytics events for this run");
     AdsTexts playAds;
@@ -102,12 +129,19 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
 
     ProfileOptions profile;
     auto* profileCmd = app.add_subcommand("profile", "Show, set or clear the stored preferences of a profile");
-    profileCmd->add_option("--profile", profile.profileDir, "Profile directory (default: the player's own profile)");
+    profileCmd->add_option("--profile", profile.profileDir, "Profile directory (default: the player's own profile)")
+        ->check(ProfileDirValue());
     profileCmd->require_subcommand(1);
     auto* show = profileCmd->add_subcommand("show", "Show every stored preference key with its value");
     show->add_flag("--json", profile.json, "One JSON object instead of lines");
-    auto* set = profileCmd->add_subcommand("set", "Store one value (an integer when VALUE is one, else text)");
-    set->add_option("KEY", profile.key, "Preference key")->required();
+    auto* set = profileCmd->add_subcommand(
+        "set", "Store one value as the game would: an integer when VALUE is one, else text; the game's own keys "
+               "follow its rules (gold not below 0, stage at least 1, buff levels within the buff table, ...)");
+    set->add_option("KEY", profile.key,
+                    "Preference key (s22gold, s22freezelevel_char2, ...) or one of gold, stage, fail-count, best, "
+                    "character, inventory, framerate, bgm-mute, sfx-mute, ads:C, freeze:C, limittime:C, coin:C, "
+                    "reward:C (C a character)")
+        ->required();
     set->add_option("VALUE", profile.value, "Value")->required();
     auto* reset = profileCmd->add_subcommand("reset", "Clear every stored preference");
     reset->add_flag("--yes", profile.yes, "Do not ask for confirmation");
@@ -185,5 +219,6 @@ int Run(const std::vector<std::string>& args, const GameBackend& backend, std::o
     if (servicesExitCode >= 0) return servicesExitCode;
     return RunDemo(DemoOptions{}, backend, out, err);
 }
+}  // namespace
 
 }  // namespace cli

@@ -1,28 +1,39 @@
 #include "app/ProfileCommand.h"
 
-#include <charconv>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/TerminalText.h"
+#include "data/ProfileRules.h"
 #include "platform/PreferenceStore.h"
 
 namespace cli {
 
 namespace {
-bool ParseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end;
+
+std::string Shown(const eng::PreferenceStore::Entry& e) {
+    return e.isInt ? std::to_string(e.intValue) : "\"" + ForTerminal(e.textValue) + "\"";
 }
+
+// Non-zero with the reason when a change the user asked for did not reach the disk.
+int Saved(bool stored, const eng::PreferenceStore& store, const std::string& what, std::ostream& err) {
+    if (stored) return 0;
+    err << "stairhop profile: " << ForTerminal(what) << " was not saved: "
+        << ForTerminal(store.LastWriteError().empty() ? store.NotSavedReason() : store.LastWriteError()) << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int RunProfile(const ProfileOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
     const std::string path =
         o.profileDir.empty() ? eng::PreferenceStore::DefaultPath() : eng::PreferenceStore::PathInProfileDir(o.profileDir);
+    // Showing never needs the writer lock, so it works beside a running game.
+    const auto access = o.action == "show" ? eng::PreferenceStore::Access::Read : eng::PreferenceStore::Access::Write;
     std::string message;
-    auto store = eng::PreferenceStore::OpenFile(path, &message);
-    if (!message.empty()) err << "stairhop: " << message << "\n";
+    auto store = eng::PreferenceStore::OpenFile(path, &message, access);
+    if (!message.empty()) err << "stairhop: " << ForTerminalLines(message) << "\n";
+    const ProfileRules::Tables tables = ProfileRules::ShippedTables();
 
     if (o.action == "show") {
         const auto entries = store->All();
@@ -35,26 +46,34 @@ int RunProfile(const ProfileOptions& o, std::istream& in, std::ostream& out, std
                     j[e.key] = e.textValue;
                 }
             }
-            out << j.dump() << "\n";
+            // Stored text need not be UTF-8; such bytes become U+FFFD so the output stays JSON.
+            out << j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         } else {
-            if (entries.empty()) out << "(no stored preferences in " << path << ")\n";
-            for (const auto& e : entries)
-                out << e.key << " = " << (e.isInt ? std::to_string(e.intValue) : "\"" + e.textValue + "\"") << "\n";
+            if (entries.empty()) out << "(no stored preferences in " << ForTerminal(path) << ")\n";
+            for (const auto& e : entries) out << ForTerminal(e.key) << " = " << Shown(e) << "\n";
+            if (!entries.empty()) {
+                out << "\n";
+                for (const std::string& line : ProfileRules::Summary(*store, tables)) out << line << "\n";
+            }
         }
+        for (const std::string& p : ProfileRules::Problems(*store, tables))
+            err << "stairhop profile: " << ForTerminal(path) << ": " << ForTerminal(p) << "\n";
         return 0;
     }
     if (o.action == "set") {
-        int number = 0;
-        if (ParseInt(o.value, number)) {
-            store->SetInt(o.key, number);
-        } else {
-            store->SetString(o.key, o.value);
+        const ProfileRules::Change change = ProfileRules::Resolve(o.key, o.value, *store, tables);
+        if (!change.error.empty()) {
+            err << "stairhop profile set: " << ForTerminal(change.error) << "\n";
+            return 1;
         }
-        return 0;
+        if (!change.note.empty()) err << "stairhop profile set: " << ForTerminal(change.key) << ": " << ForTerminal(change.note) << "\n";
+        const bool stored = change.isInt ? store->SetInt(change.key, change.intValue)
+                                         : store->SetString(change.key, change.textValue);
+        return Saved(stored, *store, change.key, err);
     }
     if (o.action == "reset") {
         if (!o.yes) {
-            out << "Clear every stored preference in " << path << "? [y/N] " << std::flush;
+            out << "Clear every stored preference in " << ForTerminal(path) << "? [y/N] " << std::flush;
             std::string answer;
             std::getline(in, answer);
             if (answer != "y" && answer != "Y" && answer != "yes") {
@@ -62,11 +81,11 @@ int RunProfile(const ProfileOptions& o, std::istream& in, std::ostream& out, std
                 return 1;
             }
         }
-        store->DeleteAll();
+        if (const int rc = Saved(store->DeleteAll(), *store, "the reset", err); rc != 0) return rc;
         out << "Profile cleared.\n";
         return 0;
     }
-    err << "stairhop profile: unknown action '" << o.action << "'\n";
+    err << "stairhop profile: unknown action '" << ForTerminal(o.action) << "'\n";
     return 2;
 }
 

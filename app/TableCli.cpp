@@ -1,6 +1,8 @@
 #include "app/TableCli.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/TerminalText.h"
 #include "data/JsonHelper.h"
 #include "data/TableImport.h"
 
@@ -20,7 +23,9 @@ using Vexor53::TableImport;
 using Vexor53::TableImportError;
 using Vexor53::TableKind;
 
-constexpr std::uintmax_t kMaxSourceBytes = 64u << 20;
+// The shipped tables are a few kilobytes; this leaves room for thousands of rows while every
+// table command on a file of this size finishes in about a second.
+constexpr std::uintmax_t kMaxSourceBytes = 2u << 20;
 
 const std::map<std::string, JsonHelper::ParseType> kParseTypes = {
     {"tab", JsonHelper::ParseType::TAB_DELIMITED},
@@ -72,7 +77,20 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
 }
 
 void PrintProblems(std::ostream& err, const std::string& command, const std::vector<std::string>& problems) {
-    for (const std::string& p : problems) err << "stairhop table " << command << ": " << p << "\n";
+    for (const std::string& p : problems) err << "stairhop table " << command << ": " << cli::ForTerminal(p) << "\n";
+}
+
+template <class Row>
+std::vector<Row> ImportedRows(const std::string& text, const std::string& fileName) {
+    constexpr auto parse = JsonHelper::ParseType::TAB_DELIMITED;
+    constexpr auto naming = JsonHelper::FieldNamingPolicy::NONE;
+    if constexpr (Vexor53::TableTraits<Row>::kind == TableKind::Stage) {
+        return TableImport::StageRows(text, parse, naming, fileName);
+    } else if constexpr (Vexor53::TableTraits<Row>::kind == TableKind::Character) {
+        return TableImport::CharacterRows(text, parse, naming, fileName);
+    } else {
+        return TableImport::BuffRows(text, parse, naming, fileName);
+    }
 }
 
 template <class Row>
@@ -106,10 +124,9 @@ void CheckShipped(const std::filesystem::path& dir, std::vector<std::string>& pr
     }
     std::vector<Row> sheetRows;
     try {
-        typename Traits::Asset fromSheet;
-        fromSheet.LoadText(TableImport::AssetText(Traits::kind, sheetText, JsonHelper::ParseType::TAB_DELIMITED,
-                                                  JsonHelper::FieldNamingPolicy::NONE, sheetPath.string()));
-        sheetRows = fromSheet.GetDataArray();
+        // The rows themselves: saving them as an asset and reading that back would only
+        // write and parse the same values a second time.
+        sheetRows = ImportedRows<Row>(sheetText, sheetPath.string());
     } catch (const TableImportError& e) {
         for (const std::string& p : e.problems()) problems.push_back(p);
         return;
@@ -145,7 +162,7 @@ void CheckShipped(const std::filesystem::path& dir, std::vector<std::string>& pr
         }
     }
     if (problems.size() == problemsBefore)
-        out << Traits::key << ": " << rows.size() << " rows, valid, built from " << sheetPath.string() << "\n";
+        out << Traits::key << ": " << rows.size() << " rows, valid, built from " << cli::ForTerminal(sheetPath.string()) << "\n";
 }
 
 }  // namespace
@@ -163,9 +180,11 @@ int RunTableParse(const TableSourceOptions& options, std::ostream& out, std::ost
     }
     const auto parseType = kParseTypes.at(options.parse);
     if (parseType == JsonHelper::ParseType::JSON) text = JsonHelper::Trim(text);
-    const std::string mapperText = JsonHelper::MapperText(text, parseType, kNamingPolicies.at(options.naming));
-    out << mapperText << "\n";
     try {
+        const std::string mapperText = JsonHelper::MapperText(text, parseType, kNamingPolicies.at(options.naming));
+        // On a terminal the sheet's control bytes are shown escaped; a pipe gets the exact text.
+        out << (&out == &std::cout && ::isatty(STDOUT_FILENO) == 1 ? cli::ForTerminalLines(mapperText) : mapperText)
+            << "\n";
         eng::JsonMapper::Parse(mapperText);
     } catch (const eng::JsonMappingError& e) {
         PrintProblems(err, "parse", {options.file + ": " + e.reason()});

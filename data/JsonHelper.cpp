@@ -124,7 +124,22 @@ std::string JsonHelper::CellValue(const std::string& cell) {
 
 std::string JsonHelper::ParseTabDelimited(const std::string& text) {
     const Sheet sheet = SplitSheet(text);
+    // Every pair repeats its header name, so a long name over many short rows would make the
+    // JSON grow with name length times rows. Its size is known before anything is written.
+    size_t size = 2;
+    for (const SheetRow& row : sheet.rows) {
+        size += 3;
+        const size_t pairs = std::min(row.cells.size(), sheet.header->cells.size());
+        for (size_t i = 0; i < pairs; ++i) size += sheet.header->cells[i].size() + row.cells[i].size() + 6;
+    }
+    const size_t budget = kMaxJsonGrowth * text.size() + kJsonAllowance;
+    if (size > budget) {
+        throw eng::JsonMappingError("the sheet would turn into about " + std::to_string(size) +
+                                    " bytes of JSON, more than " + std::to_string(kMaxJsonGrowth) +
+                                    " times its own size (its header names are repeated on every row)");
+    }
     std::string out = ARRAY_START;
+    out.reserve(size);
     for (size_t r = 0; r < sheet.rows.size(); ++r) {
         const SheetRow& row = sheet.rows[r];
         out += "{";

@@ -71,8 +71,12 @@ public:
     static Sheet SplitSheet(const std::string& text);
 
     // The JSON array of objects for sheet text: a number for a cell that reads as one, 1 or
-    // 0 for true or false, else the escaped text; no white space.
+    // 0 for true or false, else the escaped text; no white space. A sheet whose JSON would
+    // be more than kMaxJsonGrowth times its own size (plus kJsonAllowance) fails with an
+    // eng::JsonMappingError instead, so the cost stays linear in the input.
     static std::string ParseTabDelimited(const std::string& text);
+    static constexpr size_t kMaxJsonGrowth = 16;
+    static constexpr size_t kJsonAllowance = 64 * 1024;
     // The JSON value text one cell becomes.
     static std::string CellValue(const std::string& cell);
 

@@ -17,10 +17,11 @@ class Issues {
 public:
     explicit Issues(std::vector<TableIssue>& out) : out_(out) {}
     void Table(const std::string& message) { out_.push_back({-1, {}, message}); }
-    // One issue per cell: the first rule a value breaks is the one reported.
+    // One issue per cell: the first rule a value breaks is the one reported. The cells
+    // already reported are kept in a set, so a table with a fault on every row costs time
+    // in proportion to its size.
     void Add(int row, const std::string& column, const std::string& message) {
-        for (const TableIssue& issue : out_)
-            if (issue.row == row && issue.column == column) return;
+        if (!reported_.emplace(row, column).second) return;
         out_.push_back({row, column, message});
     }
 
@@ -40,6 +41,7 @@ public:
 
 private:
     std::vector<TableIssue>& out_;
+    std::set<std::pair<int, std::string>> reported_;
 };
 
 bool IsResourceName(const std::string& name) {

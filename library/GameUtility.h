@@ -49,6 +49,15 @@ public:
     }
     static bool OutOfRange(int index, int count) { return index < 0 || index >= count; }
 
+    // a + b held at the ends of the 32-bit range instead of wrapping: stored counts (gold, the
+    // stage number, streaks) at the limit stay at the limit.
+    static int SaturatingAdd(int a, int b) {
+        const long long sum = static_cast<long long>(a) + b;
+        if (sum > INT32_MAX) return INT32_MAX;
+        if (sum < INT32_MIN) return INT32_MIN;
+        return static_cast<int>(sum);
+    }
+
     // "{0:#,##0.##}": thousands grouped with commas, at least one integer digit, up to two
     // rounded fraction digits without trailing zeros; "0" rather than an empty text.
     template <class T>

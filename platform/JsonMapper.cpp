@@ -55,6 +55,12 @@ nlohmann::json JsonMapper::Parse(std::string_view text) {
         if (auto close = message.find("] "); message.rfind("[json.exception", 0) == 0 && close != std::string::npos)
             message.erase(0, close + 2);
         throw JsonMappingError("malformed JSON: " + message);
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond the range of a double (1e999) is reported as out of range.
+        std::string message = e.what();
+        if (auto close = message.find("] "); message.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+            message.erase(0, close + 2);
+        throw JsonMappingError("malformed JSON: " + message);
     }
 }
 

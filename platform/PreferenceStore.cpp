@@ -1,7 +1,9 @@
 #include "platform/PreferenceStore.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
+#include <utility>
 
 namespace eng {
 
@@ -136,6 +143,11 @@ struct StoreDb {
     std::map<std::string, Value, std::less<>> cache;
     bool failing = false;
     long suppressedFailures = 0;
+    // A view of a file whose changes cannot be saved: every change stays in memory.
+    bool view = false;
+    std::string notSaved;
+    long unsaved = 0;
+    std::string lastError;
 
     StoreDb() = default;
     StoreDb(const StoreDb&) = delete;
@@ -192,6 +204,9 @@ struct StoreDb {
     // A full disk fails every write the game makes (several per coin): the first failure is
     // logged, the rest are counted until a write goes through again.
     void NoteFailure(const std::string& key, const std::string& error) {
+        ++unsaved;
+        lastError = "could not save " + (key.empty() ? std::string("the deletion of all keys") : "key " + Quoted(key)) +
+                    " in " + where + ": " + error;
         if (failing) {
             ++suppressedFailures;
             return;
@@ -281,11 +296,13 @@ bool IsDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// The quick check reports "ok" as its single row on a sound database, otherwise up to a
-// hundred descriptions of what is wrong; the first is enough to tell the player.
+// The integrity check reports "ok" as its single row on a sound database, otherwise up to a
+// hundred descriptions of what is wrong; the first is enough to tell the player. Unlike the
+// quick check it also compares the key index with the table, so damage confined to the
+// index is found while it can still be rebuilt from the rows.
 int QuickCheck(StoreDb& impl, std::string& finding) {
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(impl.db, "PRAGMA quick_check", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(impl.db, "PRAGMA integrity_check", -1, &st, nullptr);
     if (rc != SQLITE_OK) {
         finding = impl.Error();
         return rc;
@@ -351,6 +368,14 @@ bool CheckSchema(StoreDb& impl, bool& needsTable, std::string& problem) {
     return true;
 }
 
+// The index holds nothing the table does not: rebuilding it from the rows mends damage that
+// stays within it. True when the database passes the check afterwards.
+bool RepairIndex(StoreDb& impl) {
+    if (!impl.Exec("REINDEX")) return false;
+    std::string finding;
+    return QuickCheck(impl, finding) == SQLITE_OK;
+}
+
 OpenResult OpenAt(const std::string& path, StoreDb& impl) {
     OpenResult r;
     impl.where = path;
@@ -365,14 +390,18 @@ OpenResult OpenAt(const std::string& path, StoreDb& impl) {
         return r;
     }
     const bool writable = !existed || ::access(path.c_str(), W_OK) == 0;
-    const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-    int rc = sqlite3_open_v2(path.c_str(), &impl.db, flags, nullptr);
+    if (!writable) {
+        r.reason = "no permission to write " + path;
+        r.outcome = OpenOutcome::ReadOnly;
+        return r;
+    }
+    int rc = sqlite3_open_v2(path.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         r.reason = "cannot open " + path + ": " + impl.Error();
         impl.Close();
         // An existing regular file we may read and write that SQLite cannot open is not a
         // database of ours; a missing one that cannot be created is a problem of the place.
-        r.outcome = existed && writable ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+        r.outcome = existed ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
         return r;
     }
     sqlite3_extended_result_codes(impl.db, 1);
@@ -380,10 +409,16 @@ OpenResult OpenAt(const std::string& path, StoreDb& impl) {
 
     std::string finding;
     rc = QuickCheck(impl, finding);
+    if (rc != SQLITE_OK && IsDamage(rc) && RepairIndex(impl)) {
+        AppendLine(r.notes, "The preference file " + path + " had a damaged index (" + finding +
+                                "); it was rebuilt from the stored values.");
+        rc = SQLITE_OK;
+    }
     if (rc != SQLITE_OK) {
-        r.reason = finding;
-        // A damaged file we may not write is not ours to move.
-        r.outcome = IsDamage(rc) && writable ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+        r.reason = IsDamage(rc) ? finding : "it cannot be written there (" + finding + ")";
+        // Damage is moved aside; anything else (a full or read-only file system, a folder
+        // where no log file can be made) leaves a file that may still be read.
+        r.outcome = IsDamage(rc) ? OpenOutcome::Corrupt : existed ? OpenOutcome::ReadOnly : OpenOutcome::Unusable;
         impl.CloseUntouched();
         return r;
     }
@@ -391,13 +426,13 @@ OpenResult OpenAt(const std::string& path, StoreDb& impl) {
     std::string problem;
     if (!CheckSchema(impl, needsTable, problem)) {
         r.reason = problem;
-        r.outcome = writable ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+        r.outcome = OpenOutcome::Corrupt;
         impl.CloseUntouched();
         return r;
     }
-    if (!writable || sqlite3_db_readonly(impl.db, "main") == 1) {
+    if (sqlite3_db_readonly(impl.db, "main") == 1) {
         r.reason = path + " can only be read";
-        r.outcome = needsTable || impl.Load(r.notes) ? OpenOutcome::ReadOnly : OpenOutcome::Unusable;
+        r.outcome = OpenOutcome::ReadOnly;
         impl.CloseUntouched();
         return r;
     }
@@ -406,12 +441,142 @@ OpenResult OpenAt(const std::string& path, StoreDb& impl) {
     if (!impl.Exec("PRAGMA journal_mode=WAL") || !impl.Exec("PRAGMA synchronous=NORMAL") ||
         (needsTable && !impl.Exec(kCreateTable)) || !impl.PrepareAll() || !impl.Load(r.notes)) {
         r.reason = "cannot set up " + path + ": " + impl.Error();
-        r.outcome = IsDamage(sqlite3_extended_errcode(impl.db)) ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+        const bool damaged = IsDamage(sqlite3_extended_errcode(impl.db));
+        r.outcome = damaged ? OpenOutcome::Corrupt : existed ? OpenOutcome::ReadOnly : OpenOutcome::Unusable;
         impl.CloseUntouched();
         return r;
     }
     r.outcome = OpenOutcome::Ok;
     return r;
+}
+
+// Reads every row of the database at uri into cache without writing anything. Fails with the
+// reason when the file cannot be read that way.
+bool ReadRows(const std::string& uri, const std::string& where, StoreDb& into, std::string& notes, std::string& reason) {
+    StoreDb db;
+    db.where = where;
+    if (sqlite3_open_v2(uri.c_str(), &db.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        reason = db.Error();
+        return false;
+    }
+    sqlite3_extended_result_codes(db.db, 1);
+    sqlite3_busy_timeout(db.db, kBusyTimeoutMs);
+    bool needsTable = false;
+    if (!CheckSchema(db, needsTable, reason)) return false;
+    if (!needsTable && !db.Load(notes)) {
+        reason = db.Error();
+        return false;
+    }
+    into.cache = std::move(db.cache);
+    return true;
+}
+
+std::string UriPath(const std::string& path) {
+    std::string out = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// What a file that cannot be written holds. A read-only open works while SQLite may keep its
+// shared-memory index beside the file; where it cannot (an immutable folder, a read-only
+// medium with a log left by a crash) the database and its log are copied to a private
+// temporary folder and read there, so the values in the log are not missed.
+bool ReadSnapshot(const std::string& path, StoreDb& into, std::string& notes, std::string& reason) {
+    if (ReadRows(UriPath(path), path, into, notes, reason)) return true;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "stairhop-prefs-XXXXXX").string();
+    if (ec || ::mkdtemp(pattern.data()) == nullptr) return false;
+    const std::string copy = pattern + "/prefs.db";
+    bool copied = fs::copy_file(path, copy, ec) && !ec;
+    if (copied && PathExists(path + "-wal")) copied = fs::copy_file(path + "-wal", copy + "-wal", ec) && !ec;
+    std::string copyReason;
+    const bool read = copied && ReadRows(UriPath(copy), path, into, notes, copyReason);
+    fs::remove_all(pattern, ec);
+    if (read) return true;
+    if (!copyReason.empty()) reason = copyReason;
+    // Nowhere to copy to either (a full disk): with no log beside it the file alone holds
+    // every value, and SQLite may read it without any file of its own.
+    struct stat wal {};
+    const bool noLog = ::stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
+    return noLog && ReadRows(UriPath(path) + "?immutable=1", path, into, notes, reason);
+}
+
+// The writer lock of one profile, shared by every store of this process on that profile.
+struct ProfileLock {
+    int fd = -1;
+    ~ProfileLock() {
+        if (fd >= 0) ::close(fd);  // closing the last descriptor releases the flock
+    }
+};
+
+std::mutex& LockRegistryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<ProfileLock>>& LockRegistry() {
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<ProfileLock>> r;
+    return r;
+}
+
+std::string ThisProcess() {
+    std::string name;
+    std::ifstream comm("/proc/self/comm");
+    std::getline(comm, name);
+    return "process " + std::to_string(::getpid()) + (name.empty() ? "" : " (" + name + ")");
+}
+
+// The writer lock of the profile at path, or null with *why naming the process holding it
+// (or why no lock could be made).
+std::shared_ptr<ProfileLock> TakeWriterLock(const std::string& path, std::string& why) {
+    const std::string lockPath = path + ".lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        why = "the lock file " + lockPath + " cannot be made (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = "the lock file " + lockPath + " cannot be read (" + std::strerror(errno) + ")";
+        ::close(fd);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(LockRegistryMutex());
+    auto& slot = LockRegistry()[{st.st_dev, st.st_ino}];
+    if (auto held = slot.lock()) {
+        ::close(fd);
+        return held;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        char buf[256] = {};
+        const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+        ::close(fd);
+        std::string holder = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+        if (error != EWOULDBLOCK) {
+            why = "the lock file " + lockPath + " cannot be locked (" + std::strerror(error) + ")";
+        } else {
+            why = (holder.empty() ? std::string("another process") : holder) + " has this profile open for writing";
+        }
+        return nullptr;
+    }
+    auto lock = std::make_shared<ProfileLock>();
+    lock->fd = fd;
+    const std::string me = ThisProcess() + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, me.data(), me.size(), 0);
+    }
+    slot = lock;
+    return lock;
 }
 
 // Renames the file and its WAL and shared-memory siblings to <path>.corrupt-<N>[-wal|-shm],
@@ -450,7 +615,9 @@ void OpenMemory(StoreDb& db) {
 
 }  // namespace
 
-struct PreferenceStore::Impl : StoreDb {};
+struct PreferenceStore::Impl : StoreDb {
+    std::shared_ptr<ProfileLock> lock;
+};
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenInMemory() {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
@@ -459,7 +626,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenInMemory() {
     return store;
 }
 
-std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& path, std::string* message) {
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& path, std::string* message,
+                                                           Access access) {
     std::string text;
     auto finish = [&](std::unique_ptr<PreferenceStore> store) {
         if (message) {
@@ -469,15 +637,50 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& pa
         }
         return store;
     };
+    auto notSaved = [&](const std::string& why) {
+        auto store = OpenInMemory();
+        store->impl_->view = true;
+        store->impl_->notSaved = why;
+        return store;
+    };
     auto inMemory = [&](const std::string& why) {
         AppendLine(text, why + "; preferences are kept in memory and will not be saved.");
-        return finish(OpenInMemory());
+        return finish(notSaved(why));
+    };
+    // The values a file holds, shown in a store that does not save: the player sees their
+    // progress and is told plainly that this session's changes are lost.
+    auto view = [&](const std::string& why, bool tell) {
+        auto store = notSaved(why);
+        std::string notes, reason;
+        if (!PathExists(path)) {
+            if (tell) AppendLine(text, "No preferences are stored at " + path + " yet, and changes are kept in memory and will not be saved: " + why + ".");
+            return finish(std::move(store));
+        }
+        if (!ReadSnapshot(path, *store->impl_, notes, reason)) {
+            return inMemory("Cannot read the preference file " + path + " (" + reason + ") and " + why);
+        }
+        AppendLine(text, notes);
+        store->impl_->where = "a read-only view of " + path;
+        if (tell) {
+            AppendLine(text, "The preference file " + path + " was read (" + std::to_string(store->impl_->cache.size()) +
+                                 " values) but changes will not be saved: " + why + ".");
+        }
+        return finish(std::move(store));
     };
 
+    if (access == Access::Read) return view(path + " was opened for reading only", false);
     if (std::string err = MakeDirs(ParentDir(path)); !err.empty()) {
         return inMemory("Cannot store preferences at " + path + ": " + err);
     }
+    if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return inMemory("Cannot use the preference file " + path + ": it is not a regular file");
+    }
+    std::string lockProblem;
+    std::shared_ptr<ProfileLock> lock = TakeWriterLock(path, lockProblem);
+    if (!lock) return view(lockProblem, true);
+
     auto impl = std::make_unique<Impl>();
+    impl->lock = lock;
     OpenResult r = OpenAt(path, *impl);
     if (r.outcome == OpenOutcome::Corrupt) {
         std::string moveError;
@@ -490,26 +693,12 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& pa
             "The preference file " + path + " was damaged (" + r.reason + "); it was moved to " + movedTo;
         if (!moveError.empty()) moved += " (" + moveError + ")";
         impl = std::make_unique<Impl>();
+        impl->lock = lock;
         r = OpenAt(path, *impl);
         if (r.outcome != OpenOutcome::Ok) return inMemory(moved + ", but no fresh store could be made: " + r.reason);
         AppendLine(text, moved + " and a fresh store was started.");
     }
-    if (r.outcome == OpenOutcome::ReadOnly) {
-        // The player still sees their progress; only this session's changes are lost.
-        AppendLine(text, r.notes);
-        auto store = OpenInMemory();
-        for (const auto& [key, v] : impl->cache) {
-            if (v.isInt) {
-                store->SetInt(key, v.intValue);
-            } else {
-                store->SetString(key, v.textValue);
-            }
-        }
-        AppendLine(text, "The preference file " + path + " can only be read; its " +
-                             std::to_string(impl->cache.size()) +
-                             " values were loaded, but changes are kept in memory and will not be saved.");
-        return finish(std::move(store));
-    }
+    if (r.outcome == OpenOutcome::ReadOnly) return view(r.reason, true);
     if (r.outcome != OpenOutcome::Ok) {
         return inMemory("Cannot use the preference file " + path + ": " + r.reason);
     }
@@ -563,40 +752,71 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
     return it != impl_->cache.end() && !it->second.isInt ? it->second.textValue : defaultValue;
 }
 
-void PreferenceStore::SetInt(const std::string& key, int value) {
+namespace {
+// A change that went to the cache of a view that does not save.
+bool KeptInMemoryOnly(StoreDb& m) {
+    if (!m.view) return true;
+    ++m.unsaved;
+    m.lastError = "not saved: " + m.notSaved;
+    return false;
+}
+}  // namespace
+
+bool PreferenceStore::SetInt(const std::string& key, int value) {
     Impl& m = *impl_;
     if (m.db) {
         StoreDb::BindKey(m.setInt, key);
         sqlite3_bind_int(m.setInt, 2, value);
-        if (!m.Run(m.setInt, key)) return m.RefreshKey(key);
+        if (!m.Run(m.setInt, key)) {
+            m.RefreshKey(key);
+            return false;
+        }
     }
     m.cache[key] = Value{true, value, {}};
+    return KeptInMemoryOnly(m);
 }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
     Impl& m = *impl_;
     if (m.db) {
         StoreDb::BindKey(m.setText, key);
         sqlite3_bind_text64(m.setText, 2, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        if (!m.Run(m.setText, key)) return m.RefreshKey(key);
+        if (!m.Run(m.setText, key)) {
+            m.RefreshKey(key);
+            return false;
+        }
     }
     m.cache[key] = Value{false, 0, value};
+    return KeptInMemoryOnly(m);
 }
 
-void PreferenceStore::DeleteKey(const std::string& key) {
+bool PreferenceStore::DeleteKey(const std::string& key) {
     Impl& m = *impl_;
     if (m.db) {
         StoreDb::BindKey(m.deleteOne, key);
-        if (!m.Run(m.deleteOne, key)) return m.RefreshKey(key);
+        if (!m.Run(m.deleteOne, key)) {
+            m.RefreshKey(key);
+            return false;
+        }
     }
     m.cache.erase(key);
+    return KeptInMemoryOnly(m);
 }
 
-void PreferenceStore::DeleteAll() {
+bool PreferenceStore::DeleteAll() {
     Impl& m = *impl_;
-    if (m.db && !m.Run(m.deleteAll, "")) return m.ReloadAll();
+    if (m.db && !m.Run(m.deleteAll, "")) {
+        m.ReloadAll();
+        return false;
+    }
     m.cache.clear();
+    return KeptInMemoryOnly(m);
 }
+
+bool PreferenceStore::IsPersistent() const { return !impl_->view; }
+const std::string& PreferenceStore::NotSavedReason() const { return impl_->notSaved; }
+long PreferenceStore::UnsavedChanges() const { return impl_->unsaved; }
+const std::string& PreferenceStore::LastWriteError() const { return impl_->lastError; }
 
 std::vector<PreferenceStore::Entry> PreferenceStore::All() const {
     std::vector<Entry> out;

@@ -8,6 +8,7 @@
 #include "data/GameDataManager.h"
 #include "data/SoundType.h"
 #include "data/TableStage.h"
+#include "library/GameUtility.h"
 #include "library/InstallHook.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -535,7 +536,7 @@ void GameMainManager::OnGainGold() {
     if (!IsGamePlaying) return;
     if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlaySound(SoundType::InGameGainCoin);
     if (GameUIManager* ui = GameUIManager::Instance()) ui->OnGainGold();
-    if (GameDataManager* data = GameDataManager::Instance()) data->SetGold(data->Gold() + data->GetBuffAppliedCoinPerGold());
+    if (GameDataManager* data = GameDataManager::Instance()) data->SetGold(GameUtility::SaturatingAdd(data->Gold(), data->GetBuffAppliedCoinPerGold()));
 }
 
 void GameMainManager::OnGainSnow() {

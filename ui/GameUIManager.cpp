@@ -211,7 +211,7 @@ void GameUIManager::OnGainGold() {
     }
     if (VexorTweenColor* fade = DctColorInGameCoin.get()) fade->RunTween();
     if (VexorTweenNumberText* gold = DctInGameCurrGold.get(); gold && data)
-        gold->TweenValueChange(data->Gold(), data->Gold() + coin, kInGameGoldCountDuration);
+        gold->TweenValueChange(data->Gold(), GameUtility::SaturatingAdd(data->Gold(), coin), kInGameGoldCountDuration);
 }
 
 void GameUIManager::MoveCoinPopupToPlayer(VexorTweenPosition* popup) {
@@ -426,11 +426,11 @@ void GameUIManager::OnResultGame(bool isSuccess) {
 
     if (data) {
         if (isSuccess) {
-            data->SetStage(data->Stage() + 1);
+            data->SetStage(GameUtility::SaturatingAdd(data->Stage(), 1));
             data->SetStageFailCount(0);
             OnChangeStage();
         } else {
-            data->SetStageFailCount(data->StageFailCount() + 1);
+            data->SetStageFailCount(GameUtility::SaturatingAdd(data->StageFailCount(), 1));
             // Skipping is an advert; with none to show, the offer is not made.
             SetActive(GoSkipStageBtn, data->StageFailCount() > GameConfig::StageFailCountForSkip && AdsAvailable());
         }

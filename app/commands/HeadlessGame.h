@@ -80,6 +80,9 @@ public:
     virtual void ExtendRoadTo(int floor) = 0;
     // Every generated floor, by number.
     virtual std::vector<RoadFloorData> Floors() const = 0;
+    // Why changes to the profile the game plays on were not saved; empty when they were (or
+    // when it plays on a fresh profile in memory, as asked).
+    virtual std::string NotSavedReason() const { return {}; }
 };
 
 // Where headless games come from: the real one, or a stand-in in tests.

@@ -1,6 +1,8 @@
 #include "app/commands/HeadlessStage.h"
 
 #include "app/ServicesScene.h"
+#include "data/ProfileRules.h"
+
 #include "data/GameDataManager.h"
 #include "data/TableAssets.h"
 #include "data/TableStage.h"
@@ -42,7 +44,11 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     eng::ads::Setup(*world_).overrideKind = request.ads.network;
     if (!request.profileDir.empty()) {
         const std::string path = eng::PreferenceStore::PathInProfileDir(request.profileDir);
-        world_->setPrefs(eng::PreferenceStore::OpenFile(path, message));
+        std::string opened;
+        world_->setPrefs(eng::PreferenceStore::OpenFile(path, &opened));
+        for (const std::string& problem : ProfileRules::Normalise(world_->prefs()))
+            opened += (opened.empty() ? "" : "\n") + path + ": " + problem;
+        if (message) *message = opened;
     }
     // The stored stage is what lobby entry builds, so it must be in place before the
     // managers are created.
@@ -61,6 +67,12 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
 }
 
 HeadlessStage::~HeadlessStage() = default;
+
+std::string HeadlessStage::NotSavedReason() const {
+    const eng::PreferenceStore& prefs = world_->prefs();
+    if (prefs.UnsavedChanges() == 0) return {};
+    return prefs.LastWriteError().empty() ? prefs.NotSavedReason() : prefs.LastWriteError();
+}
 
 void HeadlessStage::ReadRules() {
     GameMainManager& m = *scene_.main;

@@ -32,6 +32,7 @@ public:
     void ContinueToLobby() override;
     void ExtendRoadTo(int floor) override;
     std::vector<RoadFloorData> Floors() const override;
+    std::string NotSavedReason() const override;
     const RoadFloorData* FloorAt(int floor) const override;
 
     eng::World& world() { return *world_; }

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "app/TerminalText.h"
 #include "app/commands/GameNames.h"
 
 nlohmann::ordered_json PlayResultJson(const PlayResult& r, BotKind bot) {
@@ -51,12 +52,17 @@ int RunPlay(const PlayOptions& o, const GameBackend& backend, std::ostream& out,
     try {
         result = PlayOnce(backend, request, o.bot, &message);
     } catch (const std::exception& e) {
-        if (!message.empty()) err << "stairhop: play: " << message << "\n";
-        err << "stairhop: play: " << e.what() << "\n";
+        if (!message.empty()) err << "stairhop: play: " << cli::ForTerminalLines(message) << "\n";
+        err << "stairhop: play: " << cli::ForTerminal(e.what()) << "\n";
         return 1;
     }
-    if (!message.empty()) err << "stairhop: play: " << message << "\n";
+    if (!message.empty()) err << "stairhop: play: " << cli::ForTerminalLines(message) << "\n";
     out << PlayResultJson(result, o.bot).dump() << "\n";
+    if (!result.notSaved.empty()) {
+        err << "stairhop: play: the progress of this run was not saved in the profile: "
+            << cli::ForTerminal(result.notSaved) << "\n";
+        return 1;
+    }
     if (result.timedOut) {
         err << "stairhop: play: stage " << result.stage << " reached no result within " << PlayLimits{}.maxSeconds
             << " s of game time\n";

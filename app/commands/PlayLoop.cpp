@@ -44,5 +44,6 @@ PlayResult PlayToResult(HeadlessGame& game, Bot& bot, uint64_t seed, const PlayL
         }
     }
     r.goldAfter = game.Gold();
+    r.notSaved = game.NotSavedReason();
     return r;
 }

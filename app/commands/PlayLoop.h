@@ -23,6 +23,8 @@ struct PlayResult {
     int rank = 0;
     uint64_t seed = 0;
     RewardReport reward;
+    // Why progress the run made was not kept in the profile it played on; empty when it was.
+    std::string notSaved;
 };
 
 struct PlayLimits {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 
@@ -46,6 +47,100 @@ std::vector<PlayResult> PlaySimRuns(const SimOptions& o, StageRange stages, cons
             if (progress) progress(done + 1, total);
         });
     return results;
+}
+
+void StageAggregate::Add(const PlayResult& r) {
+    if (runs_ == 0) {
+        first_.stage = r.stage;
+        first_.mode = r.mode;
+        first_.theme = r.theme;
+    }
+    ++runs_;
+    wins_ += r.success ? 1 : 0;
+    timeouts_ += r.timedOut ? 1 : 0;
+    floors_ += r.floor;
+    coins_ += r.coins;
+    gold_ += static_cast<long long>(r.goldAfter) - r.goldBefore;
+    reward_ += r.reward.paid;
+    rewarded_ += r.reward.base > 0 ? 1 : 0;
+    lucky_ += r.reward.base > 0 && r.reward.lucky ? 1 : 0;
+    ++times_[r.time];
+}
+
+double StageAggregate::TimeAt(long long rank) const {
+    long long seen = 0;
+    for (const auto& [time, count] : times_) {
+        seen += count;
+        if (rank < seen) return time;
+    }
+    return times_.empty() ? 0.0 : times_.rbegin()->first;
+}
+
+// As Percentile over the sorted times: linear between the two closest ranks.
+double StageAggregate::TimePercentile(double p) const {
+    if (runs_ == 0) return 0.0;
+    const double rank = std::clamp(p, 0.0, 100.0) / 100.0 * static_cast<double>(runs_ - 1);
+    const long long below = static_cast<long long>(std::floor(rank));
+    const long long above = std::min<long long>(below + 1, runs_ - 1);
+    const double t = rank - static_cast<double>(below);
+    const double lo = TimeAt(below), hi = TimeAt(above);
+    return lo + (hi - lo) * t;
+}
+
+StageSummary StageAggregate::Summary() const {
+    StageSummary s = first_;
+    s.runs = runs_;
+    s.wins = wins_;
+    s.timeouts = timeouts_;
+    if (runs_ == 0) return s;
+    const double n = static_cast<double>(runs_);
+    s.winRate = static_cast<double>(wins_) / runs_;
+    s.medianTime = TimePercentile(50.0);
+    s.p90Time = TimePercentile(90.0);
+    s.meanFloor = static_cast<double>(floors_) / n;
+    s.meanCoins = static_cast<double>(coins_) / n;
+    s.meanGold = static_cast<double>(gold_) / n;
+    s.meanReward = static_cast<double>(reward_) / n;
+    s.luckyShare = rewarded_ > 0 ? static_cast<double>(lucky_) / rewarded_ : 0.0;
+    return s;
+}
+
+void PlaySimStreaming(const SimOptions& o, StageRange stages, const GameBackend& backend,
+                      const std::function<void(const StageSummary&)>& stage,
+                      const std::function<void(size_t, size_t)>& progress) {
+    const size_t runs = static_cast<size_t>(o.runs);
+    const size_t total = static_cast<size_t>(stages.last - stages.first + 1) * runs;
+    if (total == 0) return;
+    std::mutex mutex;
+    // Only stages with runs in flight or waiting for an earlier stage are held.
+    std::map<size_t, StageAggregate> open;
+    size_t nextToReport = 0;
+    const auto play = [&](size_t i) {
+        RunRequest request;
+        request.stage = stages.first + static_cast<int>(i / runs);
+        request.seed = SimRunSeed(o.seed, request.stage, static_cast<int>(i % runs));
+        request.ads = o.ads;
+        std::string message;
+        PlayResult result = PlayOnce(backend, request, o.bot, &message);
+        result.stage = request.stage;
+        std::lock_guard<std::mutex> lock(mutex);
+        open[i / runs].Add(result);
+        for (auto it = open.find(nextToReport); it != open.end() && it->second.runs() == o.runs;
+             it = open.find(nextToReport)) {
+            stage(it->second.Summary());
+            open.erase(it);
+            ++nextToReport;
+        }
+    };
+    // The first run goes alone: it gives every per-world slot type of the game its index
+    // before several threads could ask for new ones at once.
+    play(0);
+    if (progress) progress(1, total);
+    RunParallel(
+        total - 1, o.jobs, [&](size_t i) { play(i + 1); },
+        [&](size_t done) {
+            if (progress) progress(done + 1, total);
+        });
 }
 
 std::vector<StageSummary> Summarize(const std::vector<PlayResult>& results, int runsPerStage) {
@@ -99,11 +194,11 @@ double Round(double v, int digits) {
 }
 }  // namespace
 
-void WriteSimTable(std::ostream& out, const std::vector<StageSummary>& summaries) {
+void WriteSimTable(std::ostream& out, const std::vector<StageSummary>& summaries, bool header) {
     char line[200];
     std::snprintf(line, sizeof line, "%5s  %-9s  %5s  %4s  %6s  %8s  %8s  %7s  %6s  %7s  %7s  %6s\n", "stage", "mode",
                   "theme", "runs", "win%", "median_s", "p90_s", "floors", "coins", "gold", "reward", "lucky%");
-    out << line;
+    if (header) out << line;
     for (const auto& s : summaries) {
         std::snprintf(line, sizeof line, "%5d  %-9s  %5d  %4d  %6s  %8s  %8s  %7s  %6s  %7s  %7s  %6s\n", s.stage,
                       StageModeName(s.mode), s.theme, s.runs, Fixed(s.winRate * 100.0, 1).c_str(),
@@ -135,8 +230,10 @@ void WriteSimJson(std::ostream& out, const std::vector<StageSummary>& summaries)
     }
 }
 
-void WriteSimCsv(std::ostream& out, const std::vector<StageSummary>& summaries) {
-    out << "stage,mode,theme,runs,wins,win_rate,median_time,p90_time,mean_floor,mean_coins,mean_gold,timeouts,mean_reward,lucky_share\n";
+void WriteSimCsv(std::ostream& out, const std::vector<StageSummary>& summaries, bool header) {
+    if (header)
+        out << "stage,mode,theme,runs,wins,win_rate,median_time,p90_time,mean_floor,mean_coins,mean_gold,timeouts,"
+               "mean_reward,lucky_share\n";
     for (const auto& s : summaries) {
         out << s.stage << ',' << StageModeName(s.mode) << ',' << s.theme << ',' << s.runs << ',' << s.wins << ','
             << Fixed(s.winRate, 4) << ',' << Fixed(s.medianTime, 3) << ',' << Fixed(s.p90Time, 3) << ','
@@ -153,24 +250,28 @@ int RunSim(const SimOptions& o, const GameBackend& backend, std::ostream& out, s
             << " in one go\n";
         return 2;
     }
-    std::vector<PlayResult> results;
+    // Each stage's line is written once its runs are in, so memory stays flat whatever the
+    // run count; a failure part-way leaves the lines of the stages already reported.
+    long long timeouts = 0;
+    bool headerDone = false;
+    const auto report = [&](const StageSummary& s) {
+        timeouts += s.timeouts;
+        if (o.format == "json") {
+            WriteSimJson(out, {s});
+        } else if (o.format == "csv") {
+            WriteSimCsv(out, {s}, !headerDone);
+        } else {
+            WriteSimTable(out, {s}, !headerDone);
+        }
+        headerDone = true;
+    };
     try {
         ProgressBar bar(err, "sim", total, progressBar);
-        results = PlaySimRuns(o, stages, backend, [&bar](size_t done, size_t) { bar.Update(done); });
+        PlaySimStreaming(o, stages, backend, report, [&bar](size_t done, size_t) { bar.Update(done); });
     } catch (const std::exception& e) {
         err << "stairhop: sim: " << e.what() << "\n";
         return 1;
     }
-    const auto summaries = Summarize(results, o.runs);
-    if (o.format == "json") {
-        WriteSimJson(out, summaries);
-    } else if (o.format == "csv") {
-        WriteSimCsv(out, summaries);
-    } else {
-        WriteSimTable(out, summaries);
-    }
-    int timeouts = 0;
-    for (const auto& s : summaries) timeouts += s.timeouts;
     if (timeouts > 0) err << "stairhop: sim: " << timeouts << " runs reached no result and count as lost\n";
     return 0;
 }

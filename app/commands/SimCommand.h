@@ -3,7 +3,9 @@
 // fared. Run r of stage s gets its own seed derived from (--seed, s, r) and its own fresh
 // profile, so runs share nothing; the report does not depend on the number of workers.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,9 +53,37 @@ std::vector<PlayResult> PlaySimRuns(const SimOptions& options, StageRange stages
 
 std::vector<StageSummary> Summarize(const std::vector<PlayResult>& results, int runsPerStage);
 
-void WriteSimTable(std::ostream& out, const std::vector<StageSummary>& summaries);
+// The figures of one stage, taken in run by run in any order: wins and sums are counted
+// exactly, and the stage clock (whole milliseconds) is kept as a count per distinct time,
+// which gives the percentiles that sorting every time would give in memory that does not
+// grow with the number of runs.
+class StageAggregate {
+public:
+    void Add(const PlayResult& r);
+    StageSummary Summary() const;
+    int runs() const { return runs_; }
+
+private:
+    double TimeAt(long long rank) const;
+    double TimePercentile(double p) const;
+
+    StageSummary first_;
+    int runs_ = 0, wins_ = 0, timeouts_ = 0;
+    long long floors_ = 0, coins_ = 0, gold_ = 0, reward_ = 0;
+    int rewarded_ = 0, lucky_ = 0;
+    std::map<double, long long> times_;
+};
+
+// Plays every run like PlaySimRuns but hands each stage's summary to `stage` as soon as all
+// of its runs are in, in stage order, keeping only the stages still being played.
+void PlaySimStreaming(const SimOptions& options, StageRange stages, const GameBackend& backend,
+                      const std::function<void(const StageSummary&)>& stage,
+                      const std::function<void(size_t done, size_t total)>& progress = nullptr);
+
+// header false: the lines alone, for a report written stage by stage.
+void WriteSimTable(std::ostream& out, const std::vector<StageSummary>& summaries, bool header = true);
 void WriteSimJson(std::ostream& out, const std::vector<StageSummary>& summaries);
-void WriteSimCsv(std::ostream& out, const std::vector<StageSummary>& summaries);
+void WriteSimCsv(std::ostream& out, const std::vector<StageSummary>& summaries, bool header = true);
 
 int RunSim(const SimOptions& options, const GameBackend& backend, std::ostream& out, std::ostream& err,
            bool progressBar);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -186,7 +187,8 @@ struct Ran {
     std::string out, err;
 };
 Ran RunProgram(const std::string& args) {
-    const std::string errFile = testing::TempDir() + "stairhop_cli_err.txt";
+    // Named per process: test processes (and other checkouts' suites) run side by side.
+    const std::string errFile = testing::TempDir() + "stairhop_cli_err_" + std::to_string(getpid()) + ".txt";
     const std::string command = std::string(STAIRHOP_BINARY) + " " + args + " 2>" + errFile;
     Ran r;
     FILE* pipe = popen(command.c_str(), "r");

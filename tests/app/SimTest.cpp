@@ -8,6 +8,7 @@
 
 #include "app/commands/ParallelRuns.h"
 #include "app/commands/SimCommand.h"
+#include "app/commands/Stats.h"
 #include "tests/app/FakeGame.h"
 
 namespace {
@@ -160,6 +161,49 @@ TEST(Sim, TableJsonAndCsvCarryTheSameFigures) {
     EXPECT_NE(table.str().find("21.13"), std::string::npos);
     EXPECT_NE(table.str().find("150.5"), std::string::npos);
     EXPECT_NE(table.str().find("25.0"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The report written stage by stage from running aggregates must equal the one made from
+// every result held at once, in every format, whatever the number of workers.
+TEST(Sim, StreamedReportEqualsTheOneFromAllResults) {
+    const GameBackend backend = fake::Backend(5);
+    for (const char* format : {"table", "json", "csv"}) {
+        SimOptions o = Options(37, 1);
+        o.stages = StageRange{2, 9};
+        o.format = format;
+        const auto summaries = Summarize(PlaySimRuns(o, *o.stages, backend), o.runs);
+        std::ostringstream expected;
+        if (o.format == "json") WriteSimJson(expected, summaries);
+        if (o.format == "csv") WriteSimCsv(expected, summaries);
+        if (o.format == "table") WriteSimTable(expected, summaries);
+        for (int jobs : {1, 6}) {
+            o.jobs = jobs;
+            std::ostringstream out, err;
+            ASSERT_EQ(RunSim(o, backend, out, err, false), 0);
+            EXPECT_EQ(out.str(), expected.str()) << format << ", " << jobs << " workers";
+        }
+    }
+}
+
+TEST(Sim, AggregatePercentilesMatchSortingEveryTime) {
+    // Repeated times, out of order, odd and even counts.
+    const std::vector<std::vector<double>> samples = {
+        {5}, {3, 1}, {10, 30, 20}, {4, 4, 4, 1, 9, 9, 2}, {0.25, 7.5, 7.5, 7.5, 0.001, 12, 3, 3}};
+    for (const auto& times : samples) {
+        StageAggregate a;
+        for (double t : times) {
+            PlayResult r;
+            r.time = t;
+            a.Add(r);
+        }
+        const StageSummary s = a.Summary();
+        EXPECT_DOUBLE_EQ(s.medianTime, Median(times)) << times.size() << " times";
+        EXPECT_DOUBLE_EQ(s.p90Time, Percentile(times, 90.0)) << times.size() << " times";
+    }
 }
 
 }  // namespace

@@ -213,3 +213,26 @@ TEST(JsonHelper, SheetTextOfTheStageTableFillsStageRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The JSON of a sheet repeats each header name on every row: a long name over many short
+// rows is refused before it is built, while an ordinary sheet of any length converts.
+TEST(JsonHelperGrowth, SheetsWhoseJsonWouldOutgrowThemAreRefused) {
+    std::string ordinary = "STAGE_INDEX\tLIMIT_TIME\tSINGLE_ENEMY_MODEL\n";
+    for (int i = 1; i <= 20000; ++i) ordinary += std::to_string(i) + "\t45\tFox\n";
+    const std::string json = VexorLab::JsonHelper::ParseTabDelimited(ordinary);
+    EXPECT_EQ(json.rfind("{\"STAGE_INDEX\":20000,\"LIMIT_TIME\":45,\"SINGLE_ENEMY_MODEL\":\"Fox\"}]"),
+              json.size() - 65);
+
+    std::string wide = std::string(4000, 'K') + "\n";
+    for (int i = 0; i < 10000; ++i) wide += "1\n";
+    try {
+        VexorLab::JsonHelper::ParseTabDelimited(wide);
+        FAIL() << "a sheet of " << wide.size() << " bytes turned into some 40 MB of JSON";
+    } catch (const eng::JsonMappingError& e) {
+        EXPECT_NE(e.reason().find("times its own size"), std::string::npos) << e.reason();
+    }
+}
+
+}  // namespace

@@ -33,3 +33,23 @@ TEST(CommaThreeDigits, GroupsThousandsAndKeepsUpToTwoRoundedDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameUtilitySaturatingAdd, HoldsAtTheEndsOfThe32BitRange) {
+    struct Case {
+        int a, b, sum;
+    };
+    const Case cases[] = {
+        {2, 3, 5},
+        {INT32_MAX, 1, INT32_MAX},
+        {INT32_MAX - 10, 100, INT32_MAX},
+        {INT32_MIN, -1, INT32_MIN},
+        {INT32_MIN, INT32_MAX, -1},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {-5, 5, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameUtility::SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
+
+}  // namespace

@@ -675,3 +675,72 @@ TEST_F(PreferenceStoreTest, KilledWriterNeverLosesAcknowledgedWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key index emptied behind the table's back: the rows are all there, only the index
+// that finds them is wrong. Rebuilding it keeps every value in place.
+TEST_F(PreferenceStoreTest, DamageOnlyInTheIndexIsRepairedInPlace) {
+    StoreAll(*Open(), SampleValues());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'index'", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const int root = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const int pageSize = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_FALSE(fs::exists(path_ + "-wal") && fs::file_size(path_ + "-wal") > 0) << "the log must be folded in";
+
+    // An empty index leaf page in place of the index's root.
+    std::string bytes = ReadFile(path_);
+    const size_t at = static_cast<size_t>(root - 1) * static_cast<size_t>(pageSize);
+    ASSERT_LE(at + static_cast<size_t>(pageSize), bytes.size());
+    std::string page(static_cast<size_t>(pageSize), '\0');
+    page[0] = 0x0A;
+    page[5] = static_cast<char>((pageSize >> 8) & 0xff);
+    page[6] = static_cast<char>(pageSize & 0xff);
+    bytes.replace(at, static_cast<size_t>(pageSize), page);
+    WriteFile(path_, bytes);
+
+    std::string message;
+    auto store = PreferenceStore::OpenFile(path_, &message);
+    EXPECT_NE(message.find("index"), std::string::npos) << message;
+    EXPECT_NE(message.find("rebuilt"), std::string::npos) << message;
+    EXPECT_EQ(store->path(), path_);
+    EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+    ExpectHolds(*store, SampleValues());
+    EXPECT_TRUE(store->SetInt("s22gold", 5));
+    store.reset();
+    EXPECT_EQ(Open()->GetInt("s22gold"), 5);
+}
+
+// Inside one process several stores on a path share the writer lock (a second connection of
+// the same game must not lock itself out); the write results and counters say what was kept.
+TEST_F(PreferenceStoreTest, StoresOfOneProcessShareTheWriterLockAndReportWrites) {
+    auto first = Open();
+    auto second = Open();
+    EXPECT_TRUE(first->IsPersistent());
+    EXPECT_TRUE(second->IsPersistent());
+    EXPECT_TRUE(second->SetInt("s22gold", 3));
+    EXPECT_EQ(second->UnsavedChanges(), 0);
+
+    auto reader = PreferenceStore::OpenFile(path_, nullptr, PreferenceStore::Access::Read);
+    EXPECT_FALSE(reader->IsPersistent());
+    EXPECT_EQ(reader->GetInt("s22gold"), 3);
+    EXPECT_FALSE(reader->SetInt("s22gold", 4));
+    EXPECT_EQ(reader->GetInt("s22gold"), 4) << "the view keeps its change in memory";
+    EXPECT_EQ(reader->UnsavedChanges(), 1);
+    EXPECT_NE(reader->LastWriteError().find("not saved"), std::string::npos);
+    reader.reset();
+    first.reset();
+    second.reset();
+    EXPECT_EQ(Open()->GetInt("s22gold"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+# One libFuzzer executable per fuzz/*Fuzz.cpp; "fuzz_all" builds them all.
+file(GLOB fuzz_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*Fuzz.cpp)
+add_custom_target(fuzz_all)
+foreach(src ${fuzz_srcs})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/FuzzEntries.cpp)
+  target_link_libraries(${name} PRIVATE app)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzz_all ${name})
+endforeach()

@@ -1,0 +1,369 @@
+// The real program against hostile input, shared profiles and file systems that refuse
+// writes: every case ends in an exit code with a message naming what and where.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ShellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+void Sql(const fs::path& db, const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(h);
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+class ProgramInput : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("stairhop_input_" + std::to_string(getpid()) + "_" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        profile = (dir / "profile").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+
+    // Runs the program; prefix goes before it in the shell line (limits, another user).
+    ProgramRun Program(const std::vector<std::string>& args, const std::string& prefix = "") {
+        std::string command = prefix + ShellQuoted(STAIRHOP_BINARY);
+        for (const std::string& a : args) command += " " + ShellQuoted(a);
+        command += " </dev/null >" + ShellQuoted((dir / "out").string()) + " 2>" + ShellQuoted((dir / "err").string());
+        const int status = std::system(command.c_str());
+        ProgramRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.out = ReadAll(dir / "out");
+        run.err = ReadAll(dir / "err");
+        return run;
+    }
+    ProgramRun Profile(const std::vector<std::string>& args, const std::string& prefix = "") {
+        std::vector<std::string> all{"profile", "--profile", profile};
+        all.insert(all.end(), args.begin(), args.end());
+        return Program(all, prefix);
+    }
+    nlohmann::json Stored() {
+        const ProgramRun show = Profile({"show", "--json"});
+        EXPECT_EQ(show.exitCode, 0) << show.err;
+        return nlohmann::json::parse(show.out);
+    }
+    std::string PrefsPath() const { return profile + "/prefs.db"; }
+
+public:
+    fs::path dir;
+    std::string profile;
+};
+
+TEST_F(ProgramInput, BadInputEndsInAMessageNamingWhatAndWhere) {
+    struct Case {
+        const char* name;
+        std::function<void(ProgramInput&)> setup;
+        std::vector<std::string> args;  // {dir} is replaced by the test folder
+        int exitCode;
+        std::vector<std::string> said;
+    };
+    const std::string wide = std::string(300, 'H') + "\n" + [] {
+        std::string rows;
+        for (int i = 0; i < 20000; ++i) rows += "1\n";
+        return rows;
+    }();
+    const Case cases[] = {
+        {"number beyond a double, parse", [](ProgramInput& t) { WriteAll(t.dir / "n.json", "[{\"STAGE_INDEX\":1e999}]"); },
+         {"table", "parse", "--parse", "json", "{dir}/n.json"}, 1, {"n.json", "number overflow", "1e999"}},
+        {"number beyond a double, import", [](ProgramInput& t) { WriteAll(t.dir / "n.json", "[{\"STAGE_INDEX\":-1e400}]"); },
+         {"table", "import", "--kind", "stage", "--parse", "json", "{dir}/n.json"}, 1, {"n.json", "number overflow"}},
+        {"long header over many rows", [&](ProgramInput& t) { WriteAll(t.dir / "wide.tsv", wide); },
+         {"table", "parse", "{dir}/wide.tsv"}, 1, {"wide.tsv", "times its own size"}},
+        {"file beyond the size cap", [](ProgramInput& t) { WriteAll(t.dir / "big.tsv", std::string(3 << 20, 'x')); },
+         {"table", "import", "--kind", "buff", "{dir}/big.tsv"}, 1, {"big.tsv", "too large"}},
+        {"control bytes in a header cell", [](ProgramInput& t) { WriteAll(t.dir / "c.tsv", "A\x1b]0;owned\x07\tB\n1\t2\n"); },
+         {"table", "import", "--kind", "stage", "{dir}/c.tsv"}, 1, {"c.tsv", "line 1", "A\\x1B]0;owned\\x07"}},
+        {"empty key", nullptr, {"profile", "--profile", "{dir}/p", "set", "", "5"}, 1, {"key is empty"}},
+        {"game key beyond 32 bits", nullptr, {"profile", "--profile", "{dir}/p", "set", "s22gold", "4294967296"}, 1,
+         {"4294967296", "32 bits", "s22gold"}},
+        {"other key beyond 32 bits", nullptr, {"profile", "--profile", "{dir}/p", "set", "mine", "-99999999999"}, 1,
+         {"-99999999999", "32 bits"}},
+        {"character outside the table", nullptr, {"profile", "--profile", "{dir}/p", "set", "character", "42"}, 1,
+         {"s22character", "42"}},
+        {"buff level of no character", nullptr, {"profile", "--profile", "{dir}/p", "set", "freeze:0", "2"}, 1,
+         {"freeze:0", "character"}},
+        {"inventory with a stray letter", nullptr, {"profile", "--profile", "{dir}/p", "set", "inventory", "3x"}, 1,
+         {"'x'", "digits"}},
+        {"control bytes in a key", nullptr, {"profile", "--profile", "{dir}/p", "set", "k\x1b[2J", "v\x9b"}, 0, {}},
+        {"empty profile for profile", nullptr, {"profile", "--profile", "", "show"}, 2, {"--profile", "empty"}},
+        {"empty profile for play", nullptr, {"play", "--headless", "--profile", ""}, 2, {"--profile", "empty"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setup) c.setup(*this);
+        std::vector<std::string> args;
+        for (std::string a : c.args) {
+            if (auto at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir.string());
+            args.push_back(a);
+        }
+        const ProgramRun run = Program(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        for (const std::string& s : c.said) EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "raw escape byte in: " << run.err;
+    }
+    // The key with control bytes was stored as given and is listed escaped.
+    profile = (dir / "p").string();
+    const ProgramRun shown = Profile({"show"});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_NE(shown.out.find("k\\x1B[2J = \"v\\x9B\""), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(ProgramInput, StoredValuesThatAreNotUtf8StillShowAsJson) {
+    ASSERT_EQ(Profile({"set", "gold", "12"}).exitCode, 0);
+    Sql(PrefsPath(), "INSERT INTO prefs VALUES(CAST(X'6BFF1B' AS TEXT), 1, NULL, CAST(X'C3287A' AS TEXT));"
+                     "INSERT INTO prefs VALUES('s22stage', 0, -3, NULL);");
+    const ProgramRun json = Profile({"show", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto j = nlohmann::json::parse(json.out);  // throws on invalid JSON or UTF-8
+    EXPECT_EQ(j["s22gold"], 12);
+    EXPECT_EQ(j.size(), 3u);
+    EXPECT_NE(json.err.find("s22stage: -3"), std::string::npos) << json.err;
+
+    // A stored stage below 1 is put right before play, with a message, instead of a stage
+    // that cannot be built.
+    const ProgramRun play = Program({"play", "--headless", "--profile", profile});
+    EXPECT_EQ(play.exitCode, 0) << play.err;
+    EXPECT_NE(play.err.find("below 1"), std::string::npos) << play.err;
+    EXPECT_EQ(nlohmann::json::parse(play.out)["stage"], 1);
+}
+
+TEST_F(ProgramInput, GameKeysFollowTheStoresRules) {
+    struct Case {
+        std::string name, value, key;
+        int stored;
+    };
+    const Case cases[] = {
+        {"gold", "-50", "s22gold", 0},         {"stage", "0", "s22stage", 1},
+        {"freeze:2", "99", "s22freezelevel_char2", -1}, {"coin:2", "-4", "s22coinlevel_char2", 1},
+        {"ads:4", "2", "s22characterAdsCnt4", 2}, {"s22stagefailcnt", "-1", "s22stagefailcnt", 0},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Profile({"set", c.name, c.value});
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+    }
+    const ProgramRun notOwned = Profile({"set", "character", "5"});
+    EXPECT_EQ(notOwned.exitCode, 0);
+    EXPECT_NE(notOwned.err.find("not owned"), std::string::npos) << notOwned.err;
+    ASSERT_EQ(Profile({"set", "best", "40"}).exitCode, 0);
+    ASSERT_EQ(Profile({"set", "best", "10"}).exitCode, 0);
+    ASSERT_EQ(Profile({"set", "inventory", "35"}).exitCode, 0);
+    const auto j = Stored();
+    for (const Case& c : cases)
+        if (c.stored >= 0) {
+            EXPECT_EQ(j[c.key], c.stored) << c.name;
+        }
+    EXPECT_GT(j["s22freezelevel_char2"].get<int>(), 1) << "clamped to the final buff level";
+    EXPECT_LT(j["s22freezelevel_char2"].get<int>(), 99);
+    EXPECT_EQ(j["s22bestscore"], 40) << "the best score only rises";
+    EXPECT_EQ(j["s22characterInven"], "35") << "the inventory is text even when it reads as a number";
+    const ProgramRun summary = Profile({"show"});
+    EXPECT_NE(summary.out.find("owned characters: "), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("3 5"), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("adverts watched: 4: 2"), std::string::npos) << summary.out;
+}
+
+TEST_F(ProgramInput, GoldAndStageAtThe32BitLimitStayThere) {
+    // Stage 6 is a coin stage; its coins would carry the gold past the limit.
+    ASSERT_EQ(Profile({"set", "gold", std::to_string(INT_MAX - 30)}).exitCode, 0);
+    ASSERT_EQ(Profile({"set", "stage", "6"}).exitCode, 0);
+    const ProgramRun coins = Program({"play", "--headless", "--profile", profile});
+    ASSERT_EQ(coins.exitCode, 0) << coins.err;
+    EXPECT_EQ(nlohmann::json::parse(coins.out)["gold_after"], INT_MAX);
+    EXPECT_EQ(Stored()["s22gold"], INT_MAX);
+
+    ASSERT_EQ(Profile({"set", "stage", std::to_string(INT_MAX)}).exitCode, 0);
+    const ProgramRun clear = Program({"play", "--headless", "--profile", profile});
+    ASSERT_EQ(clear.exitCode, 0) << clear.err;
+    ASSERT_TRUE(nlohmann::json::parse(clear.out)["success"].get<bool>());
+    EXPECT_EQ(Stored()["s22stage"], INT_MAX) << "a clear at the last stage number must not wrap to stage 1";
+}
+
+// A process that holds the profile's writer lock until it is killed.
+struct Holder {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+Holder HoldProfile(const std::string& path) {
+    Holder h;
+    const std::string command = "exec " + ShellQuoted(STAIRHOP_TOOL_prefs_crash_writer) + " " + ShellQuoted(path) +
+                                " 0 >/dev/null & echo $!";
+    h.out = ::popen(command.c_str(), "r");
+    if (h.out && std::fscanf(h.out, "%d", &h.pid) != 1) h.pid = -1;
+    return h;
+}
+
+TEST_F(ProgramInput, ASecondWriterIsToldAndNoAcknowledgedGoldIsLost) {
+    ASSERT_EQ(Profile({"set", "gold", "100"}).exitCode, 0);
+    Holder holder = HoldProfile(PrefsPath());
+    ASSERT_GT(holder.pid, 0);
+    // The writer's first values mark that it holds the profile.
+    bool holding = false;
+    for (int i = 0; i < 200 && !holding; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        holding = Stored().contains("k0");
+    }
+    ASSERT_TRUE(holding);
+    const std::string holderName = "process " + std::to_string(holder.pid);
+
+    const ProgramRun set = Profile({"set", "gold", "5"});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_NE(set.err.find(holderName), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find("not saved"), std::string::npos) << set.err;
+    const ProgramRun play = Program({"play", "--headless", "--stage", "6", "--profile", profile});
+    EXPECT_EQ(play.exitCode, 1);
+    EXPECT_NE(play.err.find(holderName), std::string::npos) << play.err;
+    EXPECT_EQ(nlohmann::json::parse(play.out)["gold_before"], 100) << "the view shows the stored gold";
+    EXPECT_EQ(Stored()["s22gold"], 100) << "a reader works beside the writer, and nothing was undone";
+
+    ::kill(holder.pid, SIGKILL);
+    ::pclose(holder.out);
+    // The killed holder's lock goes with its last descriptor, which may take a moment.
+    bool released = false;
+    for (int i = 0; i < 500 && !released; ++i) {
+        const int fd = ::open((PrefsPath() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+        released = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(released) << "the killed holder still holds the profile";
+
+    // Two games at once on one profile: each either saves its gold or is told it did not.
+    const std::string line = ShellQuoted(STAIRHOP_BINARY) + " play --headless --stage 6 --profile " + ShellQuoted(profile);
+    const std::string both = "(" + line + " >" + ShellQuoted((dir / "a").string()) + " 2>&1; echo $? >" +
+                             ShellQuoted((dir / "a.rc").string()) + ") & (" + line + " >" +
+                             ShellQuoted((dir / "b").string()) + " 2>&1; echo $? >" +
+                             ShellQuoted((dir / "b.rc").string()) + ") & wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    long long gained = 0;
+    for (const char* name : {"a", "b"}) {
+        const int rc = std::stoi(ReadAll(dir / (std::string(name) + ".rc")));
+        const std::string text = ReadAll(dir / name);
+        const auto j = nlohmann::json::parse(text.substr(text.find('{'), text.find('}') - text.find('{') + 1));
+        if (rc == 0) {
+            gained += j["gold_after"].get<long long>() - j["gold_before"].get<long long>();
+        } else {
+            EXPECT_EQ(rc, 1) << text;
+            EXPECT_NE(text.find("has this profile open for writing"), std::string::npos) << text;
+        }
+    }
+    EXPECT_GT(gained, 0);
+    EXPECT_EQ(Stored()["s22gold"].get<long long>(), 100 + gained);
+}
+
+// Root ignores permission bits, so the read-only cases run as nobody when the tests run as root.
+std::string AsOtherUser() {
+    if (::geteuid() != 0) return "";
+    return std::system("command -v setpriv >/dev/null") == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "-";
+}
+
+TEST_F(ProgramInput, AReadOnlyProfileShowsItsProgressAndSaysItCannotSave) {
+    const std::string prefix = AsOtherUser();
+    if (prefix == "-") GTEST_SKIP() << "running as root without setpriv: permission bits cannot be tested";
+    if (!prefix.empty() && Program({"--version"}, prefix).exitCode != 0)
+        GTEST_SKIP() << "the unprivileged user cannot run the program where it was built";
+    ASSERT_EQ(Profile({"set", "gold", "700"}).exitCode, 0);
+    ASSERT_EQ(Profile({"set", "stage", "3"}).exitCode, 0);
+    for (const fs::path& p : {dir, fs::path(profile)})
+        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const char* f : {"prefs.db", "prefs.db.lock"})
+        fs::permissions(fs::path(profile) / f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const ProgramRun show = Profile({"show"}, prefix);
+    EXPECT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_NE(show.out.find("s22gold = 700"), std::string::npos) << show.out << show.err;
+    const ProgramRun set = Profile({"set", "gold", "1"}, prefix);
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_NE(set.err.find("not saved"), std::string::npos) << set.err;
+    const ProgramRun play = Program({"play", "--headless", "--profile", profile}, prefix);
+    EXPECT_EQ(play.exitCode, 1) << play.err;
+    ASSERT_NE(play.out.find('{'), std::string::npos) << play.err;
+    const auto j = nlohmann::json::parse(play.out);
+    EXPECT_EQ(j["stage"], 3) << "the stored progress is played, not a reset one";
+    EXPECT_EQ(j["gold_before"], 700);
+    EXPECT_NE(play.err.find("not saved"), std::string::npos) << play.err;
+}
+
+TEST_F(ProgramInput, AnImmutableFolderShowsItsProgressAndSaysItCannotSave) {
+    ASSERT_EQ(Profile({"set", "gold", "800"}).exitCode, 0);
+    if (std::system(("chattr +i " + ShellQuoted(profile) + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "this file system or user cannot make a folder immutable";
+    const ProgramRun show = Profile({"show"});
+    const ProgramRun set = Profile({"set", "gold", "1"});
+    const ProgramRun play = Program({"play", "--headless", "--profile", profile});
+    ASSERT_EQ(std::system(("chattr -i " + ShellQuoted(profile)).c_str()), 0);
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_NE(show.out.find("s22gold = 800"), std::string::npos) << show.out << show.err;
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_NE(set.err.find("not saved"), std::string::npos) << set.err;
+    EXPECT_EQ(play.exitCode, 1);
+    EXPECT_EQ(nlohmann::json::parse(play.out)["gold_before"], 800);
+    EXPECT_EQ(Stored()["s22gold"], 800);
+}
+
+// Files that may not grow (the shell's file-size limit, with its signal ignored) stand in
+// for a full disk. The program's output goes through pipes, which the limit does not bind.
+TEST_F(ProgramInput, AFullDiskFailsTheChangeWithItsReason) {
+    ASSERT_EQ(Profile({"set", "gold", "900"}).exitCode, 0);
+    const std::string full = "( trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\" ) 2> >(cat >&2) | cat; exit ${PIPESTATUS[0]}";
+    const std::string prefix = "bash -c " + ShellQuoted(full) + " ";
+    const ProgramRun set = Profile({"set", "gold", "1"}, prefix);
+    EXPECT_EQ(set.exitCode, 1) << set.err;
+    EXPECT_NE(set.err.find("not saved"), std::string::npos) << set.err;
+    const ProgramRun play = Program({"play", "--headless", "--profile", profile}, prefix);
+    EXPECT_EQ(play.exitCode, 1) << play.err;
+    EXPECT_EQ(nlohmann::json::parse(play.out)["gold_before"], 900);
+    EXPECT_EQ(Stored()["s22gold"], 900);
+}
+
+}  // namespace
