@@ -55,7 +55,10 @@ public:
         GameUIManager* ui = game_.scene().ui.get();
         if (!ui) return;
         if (!rewardTaken_ && Shown(ui->GoRewardBtn)) rewardTaken_ = Click(ui->GoRewardBtn);
-        if (Shown(ui->GoRetryBtn)) {
+        resultSeconds_ += dt;
+        // The result screen shows its continue control once complete; one that never
+        // completes is left after a while, as the headless player leaves it.
+        if (Shown(ui->GoRetryBtn) || resultSeconds_ > kMaxResultSeconds) {
             result_.goldAfter = game_.Gold();
             done_ = !loop_;
             ++runs_;
@@ -79,6 +82,7 @@ private:
         result_.goldBefore = game_.Gold();
         bot_ = MakeBot(options_.bot, options_.seed + static_cast<uint64_t>(runs_));
         ended_ = rewardTaken_ = false;
+        resultSeconds_ = 0.f;
         game_.PressStart();
     }
     void Finish(const GameView& view) {
@@ -97,7 +101,9 @@ private:
     bool loop_;
     std::unique_ptr<Bot> bot_;
     PlayResult result_;
+    static constexpr float kMaxResultSeconds = 8.f;
     bool ended_ = false, rewardTaken_ = false, done_ = false;
+    float resultSeconds_ = 0.f;
     int runs_ = 0;
 };
 
