@@ -23,6 +23,11 @@ bool DisplayAvailable() {
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
 }
 
+#ifdef STAIRHOP_SANITIZE_BUILD
+// Under X11 one libdbus allocation outlives the process by design.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 void PinGraphicsLibraries() {
 #ifdef STAIRHOP_SANITIZE_BUILD
     static bool pinned = false;

@@ -536,8 +536,10 @@ void GlRenderer::AddImage(const UiItem& item) {
         }
         if (!t.texture) {
             const bool round = item.sprite->name.find("Coin") != std::string::npos;
+            // A mask decorates the control under it; as a stand-in box it must not hide it.
+            const float alpha = item.sprite->name.find("Mask") != std::string::npos ? 0.3f : 1.f;
             const float rr = round ? std::min(item.rect.size.x, item.rect.size.y) * 0.5f : radius;
-            glm::vec4 c = item.color * glm::vec4(SpriteFallbackColor(item.sprite->name), 1.f);
+            glm::vec4 c = item.color * glm::vec4(SpriteFallbackColor(item.sprite->name), alpha);
             AddUiQuad(r, uv, c, rr, 2.f, whiteTexture_, boxHalf, boxOffset);
         } else if (item.imageType == Image::Type::Sliced) {
             // Nine pieces: corners keep their size, edges and middle stretch.

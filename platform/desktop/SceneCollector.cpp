@@ -284,7 +284,13 @@ void SceneCollector::CollectParticles(World& world, DrawList& out) {
         const FxLook look = LookOf(name);
         const float t = fx->playbackTime();
         const uint32_t seed = NameHash(name) ^ Hash(static_cast<uint32_t>(fx->playCount()));
-        const glm::vec3 origin = fx->transform()->position();
+        glm::vec3 origin = fx->transform()->position();
+        // The result screen's fireworks celebrate over the whole view, wherever the road is.
+        if (look == FxLook::Firework && Contains(name, "Res")) {
+            const uint32_t spot = Hash(seed + static_cast<uint32_t>(t / std::max(0.2f, fx->duration * 0.5f)));
+            origin = v.cameraPosition + v.cameraForward * 10.f +
+                     v.cameraRight * ((Unit(spot) * 2.f - 1.f) * halfH * 0.4f) + v.cameraUp * (halfH * (0.1f + 0.3f * Unit(spot >> 8)));
+        }
         const glm::vec4 base = Vec(fx->startColor);
         const float life = look == FxLook::Snow ? 5.f : std::clamp(fx->duration, 0.2f, 1.5f);
         size_t count = static_cast<size_t>(std::clamp(fx->emissionRate * (fx->looping ? life : 0.5f), 4.f,
@@ -335,6 +341,7 @@ void SceneCollector::CollectParticles(World& world, DrawList& out) {
                 case FxLook::Firework: {
                     // Rises for a fifth of its life, then bursts into a sphere that sags.
                     const float rise = std::min(u, 0.2f) / 0.2f;
+                    if (u < 0.2f && k % 8 != 0) continue;  // a few sparks make the rocket
                     const float burst = std::max(0.f, u - 0.2f) / 0.8f;
                     b.position = origin + glm::vec3(0.f, 1.2f * rise, 0.f) + dir * (1.6f * std::sqrt(burst)) -
                                  glm::vec3(0.f, 0.8f * burst * burst, 0.f);
