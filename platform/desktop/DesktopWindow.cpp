@@ -1,10 +1,12 @@
 #include "platform/desktop/DesktopWindow.h"
 
 #include <dlfcn.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/PreferenceStore.h"
 #include "platform/desktop/Letterbox.h"
@@ -52,6 +54,13 @@ void DesktopWindow::Close() {
 
 bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     PinGraphicsLibraries();
+    // Mesa's software rasteriser starts a thread per core of the machine; held to fewer
+    // cores (taskset, a container quota) the extra threads only contend. One per core we
+    // may run on, unless the user chose.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&cpus))).c_str(), 0);
     prefs_ = o.prefs;
     if (!DisplayAvailable()) {
         if (why) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";

@@ -420,7 +420,15 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
 }
 
 void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
-    const glm::vec3 sky = list.scene.valid ? glm::vec3(list.scene.background) : glm::vec3(0.12f, 0.14f, 0.2f);
+    // A scene's own backdrop (the gradient quad and the ground plane) covers the canvas,
+    // so a clear is enough there; screens without a camera get the gradient.
+    if (list.scene.valid) {
+        const glm::vec3 sky = glm::mix(glm::vec3(list.scene.background), glm::vec3(1.f), 0.15f);
+        glClearColor(sky.r, sky.g, sky.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    const glm::vec3 sky(0.12f, 0.14f, 0.2f);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(skyProgram_);
     glUniform3fv(Uniform(skyProgram_, "uTop"), 1, glm::value_ptr(sky * 0.92f));

@@ -104,19 +104,18 @@ CanvasRect CanvasRectOf(const Component& c, const Camera& ui) {
 }
 
 void SceneCollector::Refresh(World& world) {
-    if (world_ == &world && version_ == world.hierarchyVersion()) return;
+    const Presentation& p = world.presentation();
+    if (world_ == &world && version_ == world.hierarchyVersion() && listsVersion_ == p.version()) return;
     world_ = &world;
     version_ = world.hierarchyVersion();
-    renderers_.clear();
-    animators_.clear();
-    particles_.clear();
-    cameras_.clear();
-    graphics_.clear();
-    world.FindObjectsOfType<MeshRenderer>(renderers_, true);
-    world.FindObjectsOfType<Animator>(animators_, true);
-    world.FindObjectsOfType<ParticleSystem>(particles_, true);
-    world.FindObjectsOfType<Camera>(cameras_, true);
-    world.FindObjectsOfType<Graphic>(graphics_, true);
+    listsVersion_ = p.version();
+    ++refreshes_;
+    // Copies into storage kept from earlier frames: a changed hierarchy costs no heap.
+    renderers_.assign(p.meshRenderers().begin(), p.meshRenderers().end());
+    animators_.assign(p.animators().begin(), p.animators().end());
+    particles_.assign(p.particleSystems().begin(), p.particleSystems().end());
+    cameras_.assign(p.cameras().begin(), p.cameras().end());
+    graphics_.assign(p.graphics().begin(), p.graphics().end());
     rendererAnimator_.resize(renderers_.size());
     for (size_t i = 0; i < renderers_.size(); ++i) {
         const Animator* a = renderers_[i]->gameObject()->GetComponentInParent<Animator>();
@@ -238,12 +237,14 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
                              (static_cast<uint64_t>(r->shape) << 56) |
                              (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x00ffffffffffffffULL);
-        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size())});
+        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z - radius});
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
     }
-    // Equal keys keep their walk order, so the same scene always draws the same way.
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](const Sorted& a, const Sorted& b) { return a.key < b.key; });
+    // Equal keys keep their walk order, so the same scene always draws the same way (and
+    // std::sort, unlike stable_sort, needs no buffer from the heap).
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const Sorted& a, const Sorted& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
     uint64_t lastKey = ~0ULL;
     for (const Sorted& s : sorted_) {
         if (s.key != lastKey || out.batches.empty()) {
@@ -252,12 +253,22 @@ void SceneCollector::CollectMeshes(DrawList& out) {
             b.material = unsortedMaterial_[s.index];
             b.transparent = (s.key >> 63) != 0;
             b.first = static_cast<uint32_t>(out.instances.size());
+            b.nearest = s.depth;
             out.batches.push_back(b);
             lastKey = s.key;
         }
         out.instances.push_back(unsorted_[s.index]);
-        ++out.batches.back().count;
+        MeshBatch& batch = out.batches.back();
+        ++batch.count;
+        batch.nearest = std::min(batch.nearest, s.depth);
     }
+    // Opaque batches front to back, so the depth test spares the shading of what the road
+    // hides (the backdrop most of all); transparent ones back to front over them.
+    std::sort(out.batches.begin(), out.batches.end(), [](const MeshBatch& a, const MeshBatch& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.nearest != b.nearest) return a.transparent ? a.nearest > b.nearest : a.nearest < b.nearest;
+        return a.first < b.first;
+    });
 }
 
 void SceneCollector::CollectShadows(DrawList& out) {

@@ -28,6 +28,8 @@ public:
     // What a pad's south button presses: the largest interactable button on screen in the
     // last collected frame (the one obvious action of every screen), or none.
     Button* FocusedButton(const World& world) const;
+    // How often the component lists were gathered again (the hierarchy changed).
+    uint64_t refreshes() const { return refreshes_; }
 
 private:
     void Refresh(World& world);
@@ -40,8 +42,11 @@ private:
     struct Sorted {
         uint64_t key;
         uint32_t index;
+        float depth;
     };
     uint64_t version_ = 0;
+    uint64_t refreshes_ = 0;
+    uint64_t listsVersion_ = 0;
     const World* world_ = nullptr;
     std::vector<MeshRenderer*> renderers_;
     std::vector<int32_t> rendererAnimator_;  // index into animators_, or -1

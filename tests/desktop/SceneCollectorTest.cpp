@@ -33,21 +33,31 @@ TEST(SceneCollector, LobbyFrameDrawsTheRoadThePlayerAndTheStartControl) {
     c.Collect(game.world(), {}, list);
     ASSERT_TRUE(list.scene.valid);
     EXPECT_FALSE(list.batches.empty());
-    // Batches cover the instances exactly, opaque ones first, and no shape+material pair
-    // appears twice.
-    uint32_t next = 0;
+    // Batches cover the instances exactly once, opaque ones first and nearest first, and
+    // no shape+material pair appears twice.
+    uint32_t covered = 0;
     bool seenTransparent = false;
+    float lastOpaque = -1e9f;
     std::set<std::pair<int, const Material*>> pairs;
+    std::vector<bool> used(list.instances.size(), false);
     for (const MeshBatch& b : list.batches) {
-        EXPECT_EQ(b.first, next);
-        next += b.count;
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+            ASSERT_LT(i, used.size());
+            EXPECT_FALSE(used[i]);
+            used[i] = true;
+        }
+        covered += b.count;
+        if (!b.transparent) {
+            EXPECT_GE(b.nearest, lastOpaque);
+            lastOpaque = b.nearest;
+        }
         if (seenTransparent) {
             EXPECT_TRUE(b.transparent);
         }
         seenTransparent = seenTransparent || b.transparent;
         EXPECT_TRUE(pairs.insert({static_cast<int>(b.shape), b.material}).second);
     }
-    EXPECT_EQ(next, list.instances.size());
+    EXPECT_EQ(covered, list.instances.size());
     EXPECT_FALSE(list.shadows.empty()) << "the player stands on a shadow";
     ASSERT_NE(FindText(list, "STAGE 1"), nullptr);
     // The start control is hit where it is drawn.
