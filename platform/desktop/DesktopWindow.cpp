@@ -10,6 +10,7 @@
 
 #include "platform/PreferenceStore.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/SpriteCache.h"
 
 namespace eng::desktop {
 
@@ -42,6 +43,30 @@ void PinGraphicsLibraries() {
 }
 
 DesktopWindow::~DesktopWindow() { Close(); }
+
+void DesktopWindow::SetIcon() {
+    // The shipped icon when the art has one; else a few steps drawn here, never none.
+    Picture pic;
+    std::string why;
+    SDL_Surface* icon = nullptr;
+    if (LoadPicture(ArtDirectory() + "/icon.png", &pic, &why)) {
+        icon = SDL_CreateRGBSurfaceWithFormatFrom(pic.rgba.data(), pic.width, pic.height, 32, pic.width * 4,
+                                                  SDL_PIXELFORMAT_RGBA32);
+        if (icon) SDL_SetWindowIcon(window_, icon);
+    } else if ((icon = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32))) {
+        SDL_FillRect(icon, nullptr, SDL_MapRGBA(icon->format, 95, 180, 245, 255));
+        for (int i = 0; i < 3; ++i) {
+            const SDL_Rect top{6 + i * 17, 46 - i * 11, 18, 8}, side{6 + i * 17, 54 - i * 11, 18, 5};
+            SDL_FillRect(icon, &top, SDL_MapRGBA(icon->format, 108, 194, 74, 255));
+            SDL_FillRect(icon, &side, SDL_MapRGBA(icon->format, 90, 59, 34, 255));
+        }
+        const SDL_Rect body{42, 14, 8, 12}, head{42, 6, 8, 7};
+        SDL_FillRect(icon, &body, SDL_MapRGBA(icon->format, 255, 216, 74, 255));
+        SDL_FillRect(icon, &head, SDL_MapRGBA(icon->format, 255, 225, 200, 255));
+        SDL_SetWindowIcon(window_, icon);
+    }
+    if (icon) SDL_FreeSurface(icon);
+}
 
 void DesktopWindow::Close() {
     if (context_) SDL_GL_DeleteContext(context_);
@@ -121,6 +146,7 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowSize.x, kMinWindowSize.y);
+    SetIcon();
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
     return true;
 }

@@ -55,6 +55,8 @@ public:
     static constexpr const char* kFullscreenKey = "DesktopFullscreen";
 
 private:
+    void SetIcon();
+
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     PreferenceStore* prefs_ = nullptr;

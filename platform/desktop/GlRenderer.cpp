@@ -41,7 +41,7 @@ void main() {
     float sun = max(dot(n, -uLightDir), 0.0);
     vColor = vec4(iColor.rgb * (ambient + uSun * sun), iColor.a);
     float depth = (uView * world).z;
-    vFog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.55;
+    vFog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.6;
     gl_Position = uViewProj * world;
 }
 )";

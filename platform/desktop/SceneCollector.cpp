@@ -194,9 +194,11 @@ void SceneCollector::CollectCamera(DrawList& out, float aspect) {
     v.groundAmbient = glm::mix(sky, glm::vec3(0.45f, 0.38f, 0.32f), 0.6f) * 0.45f;
     v.sunColor = glm::vec3(1.f, 0.95f, 0.85f) * 0.62f;
     v.lightDirection = glm::normalize(glm::vec3(0.55f, -1.f, 0.35f));
-    v.fogColor = glm::mix(sky, glm::vec3(1.f), 0.25f);
-    v.fogNear = n + (f - n) * 0.12f;
-    v.fogFar = f;
+    v.fogColor = glm::mix(sky, glm::vec3(1.f), 0.5f);
+    // The road lies within about twenty units of the camera, the backdrop beyond: the haze
+    // starts past the road, so the backdrop pales and the floors stand out against it.
+    v.fogNear = std::min(f, n + 22.f);
+    v.fogFar = std::min(f, n + 95.f);
 }
 
 void SceneCollector::CollectMeshes(DrawList& out) {

@@ -2,6 +2,7 @@
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
+#include <SDL.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -13,6 +14,14 @@ namespace eng::desktop {
 
 std::string ArtDirectory() {
     if (const char* env = std::getenv("STAIRHOP_ART_DIR"); env && *env) return env;
+    std::error_code ec;
+    if (std::filesystem::is_directory(STAIRHOP_ART_DIR, ec)) return STAIRHOP_ART_DIR;
+    // An installed game keeps its art beside the program: <prefix>/share/stairhop/art.
+    if (char* base = SDL_GetBasePath()) {
+        const std::string installed = std::string(base) + "../share/stairhop/art";
+        SDL_free(base);
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
     return STAIRHOP_ART_DIR;
 }
 
