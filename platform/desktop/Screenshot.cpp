@@ -23,6 +23,8 @@ std::vector<uint8_t> ReadFramebuffer(int w, int h) {
 }
 
 bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string* why) {
+    // Fast compression: a frame is written in a few milliseconds instead of a hundred.
+    stbi_write_png_compression_level = 2;
     if (stbi_write_png(file.c_str(), w, h, 4, rgba.data(), w * 4) == 0) {
         if (why) *why = "cannot write " + file + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
