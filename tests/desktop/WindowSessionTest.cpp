@@ -229,3 +229,67 @@ TEST(Sprites, LoadFromTheArtFolderAndFallBackToABoxForMissingOrBrokenFiles) {
 
 }  // namespace
 }  // namespace eng::desktop
+
+namespace eng::desktop {
+namespace {
+
+// Pictures from the art folder drawn as the canvas asks: a filled image covers only its
+// filled share, a missing sprite is still a visible box.
+TEST(CanvasDrawing, FilledImagesShowTheirShareAndMissingSpritesShowABox) {
+    const bool setDriver = !std::getenv("SDL_VIDEODRIVER");
+    if (setDriver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string dir = ::testing::TempDir() + "/stairhop_canvas_art";
+    std::filesystem::create_directories(dir + "/Image/UI");
+    std::vector<uint8_t> red(8 * 8 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
+    std::string why;
+    ASSERT_TRUE(WritePng(dir + "/Image/UI/Red.png", 8, 8, red, &why)) << why;
+    setenv("STAIRHOP_ART_DIR", dir.c_str(), 1);
+
+    World world;
+    GameObject* camGo = world.CreateGameObject("UICamera");
+    camGo->transform()->setPosition({0.f, 0.f, -10.f});
+    camGo->AddComponent<Camera>()->orthographicSize = 960.f;
+    const Sprite* redSprite = world.resources().AddSprite("Red", "Image/UI/Red");
+    const Sprite* missing = world.resources().AddSprite("Nowhere", "Image/UI/Nowhere");
+    auto place = [&](glm::vec2 pos, const Sprite* sprite, Image::Type type, float fill) {
+        GameObject* go = world.CreateGameObject("Img");
+        go->AddComponent<RectTransform>()->sizeDelta = {400.f, 200.f};
+        go->transform()->setPosition({pos.x, pos.y, 0.f});
+        auto* img = go->AddComponent<Image>();
+        img->sprite = sprite;
+        img->type = type;
+        img->fillAmount = fill;
+    };
+    place({0.f, 400.f}, redSprite, Image::Type::Filled, 0.5f);  // canvas x 340..740, filled to 540
+    place({0.f, -400.f}, missing, Image::Type::Simple, 1.f);
+    world.Step(1.f / 60.f);
+
+    {
+        GameWindow w;
+        WindowOptions o;
+        o.size = {540, 960};
+        o.hidden = true;
+        ASSERT_TRUE(w.Open(o, &why)) << why;
+        SceneCollector c;
+        DrawList list;
+        c.Collect(world, {}, list);
+        w.renderer.Draw(list, 540, 960);
+        const std::vector<uint8_t> px = ReadFramebuffer(540, 960);
+        // Canvas to pixel: half size; the canvas's y runs up, the picture's rows down.
+        auto at = [&](float cx, float cy) {
+            const int x = static_cast<int>(cx * 0.5f), y = static_cast<int>((1920.f - cy) * 0.5f);
+            const size_t i = (static_cast<size_t>(y) * 540 + static_cast<size_t>(x)) * 4;
+            return glm::ivec3(px[i], px[i + 1], px[i + 2]);
+        };
+        const glm::ivec3 background = at(100.f, 1360.f), backgroundLow = at(100.f, 560.f);
+        EXPECT_EQ(at(440.f, 1360.f), glm::ivec3(255, 0, 0)) << "the filled half";
+        EXPECT_EQ(at(640.f, 1360.f), background) << "the unfilled half";
+        EXPECT_NE(at(540.f, 560.f), backgroundLow) << "a missing sprite is a box, not a hole";
+    }
+    unsetenv("STAIRHOP_ART_DIR");
+    if (setDriver) unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+}  // namespace eng::desktop
