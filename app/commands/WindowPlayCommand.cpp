@@ -132,7 +132,11 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     request.seed = o.play.seed;
     // A person plays on their own profile; a bot on a fresh one unless told otherwise.
     request.profileDir = !o.play.profileDir.empty() ? o.play.profileDir : o.bot ? std::string() : PlayersProfileDir();
-    if (!o.bot && request.profileDir.size()) std::filesystem::create_directories(request.profileDir);
+    if (!o.bot && !request.profileDir.empty()) {
+        // The store explains and falls back to memory when the folder cannot be made.
+        std::error_code ec;
+        std::filesystem::create_directories(request.profileDir, ec);
+    }
     std::string message;
     std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
     if (!message.empty()) err << "stairhop: play: " << message << "\n";

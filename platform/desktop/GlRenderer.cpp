@@ -385,17 +385,23 @@ bool GlRenderer::Open(bool gles, std::string* why) {
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
     const Viewport vp = Letterbox(dw, dh);
-    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, dw, dh);
-    // The bars: a darker shade of the theme's sky, so the canvas edge reads as framing.
-    const glm::vec4 bg = list.scene.valid ? list.scene.background : glm::vec4(0.1f, 0.12f, 0.16f, 1.f);
-    glClearColor(bg.r * 0.35f, bg.g * 0.35f, bg.b * 0.4f, 1.f);
+    // One clear of the whole drawable: a software rasteriser clears a whole surface
+    // lazily, where a scissored clear or a quad would fill every pixel. The bars are drawn
+    // over it afterwards, only where they are.
+    const glm::vec3 sky = list.scene.valid ? glm::mix(glm::vec3(list.scene.background), glm::vec3(1.f), 0.15f)
+                                           : glm::vec3(0.12f, 0.14f, 0.2f);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(sky.r, sky.g, sky.b, 1.f);
     glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (vp.width <= 0) return stats;
+    glEnable(GL_SCISSOR_TEST);
     glViewport(vp.x, vp.y, vp.width, vp.height);
     glScissor(vp.x, vp.y, vp.width, vp.height);
-    glEnable(GL_SCISSOR_TEST);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -404,7 +410,6 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
         DrawMeshes(list, false, stats);
         glDepthMask(GL_FALSE);
         DrawShadows(list, stats);
@@ -414,6 +419,21 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
         glDisable(GL_DEPTH_TEST);
     }
     DrawUi(list, stats);
+    // The bars: a darker shade of the theme's sky, so the canvas edge reads as framing.
+    const glm::vec4 bg = list.scene.valid ? list.scene.background : glm::vec4(0.1f, 0.12f, 0.16f, 1.f);
+    glClearColor(bg.r * 0.35f, bg.g * 0.35f, bg.b * 0.4f, 1.f);
+    if (vp.x > 0) {
+        glScissor(0, 0, vp.x, dh);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(vp.x + vp.width, 0, dw - vp.x - vp.width, dh);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (vp.y > 0) {
+        glScissor(0, 0, dw, vp.y);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, vp.y + vp.height, dw, dh - vp.y - vp.height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     return stats;
@@ -423,9 +443,6 @@ void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
     // A scene's own backdrop (the gradient quad and the ground plane) covers the canvas,
     // so a clear is enough there; screens without a camera get the gradient.
     if (list.scene.valid) {
-        const glm::vec3 sky = glm::mix(glm::vec3(list.scene.background), glm::vec3(1.f), 0.15f);
-        glClearColor(sky.r, sky.g, sky.b, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
     const glm::vec3 sky(0.12f, 0.14f, 0.2f);
