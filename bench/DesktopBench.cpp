@@ -127,6 +127,6 @@ void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     state.counters["allocs_gl"] = static_cast<double>(drawAllocations) / n;
     state.counters["hierarchy_changes"] = static_cast<double>(rig.collector.refreshes() - refreshesBefore);
 }
-BENCHMARK(BM_DesktopSteadyPlayAllocations)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopSteadyPlayAllocations)->Iterations(900)->Unit(benchmark::kMillisecond);
 
 }  // namespace
