@@ -40,6 +40,14 @@ DesktopSession::DesktopSession(World& world, DesktopWindow& window, GlRenderer& 
     world_.input().SetScreenSize(kCanvasWidth, kCanvasHeight);
     std::string why;
     if (!audio_.Open(&why)) Log::Warning("sound is off: " + why + "; playing silently");
+}
+
+void DesktopSession::OpenControllers() {
+    // Looking for pads takes a while on some machines: only after the first frame shows.
+    if (padsOpened_) return;
+    padsOpened_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+    ownsPads_ = true;
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i))
             if (SDL_GameController* pad = SDL_GameControllerOpen(i)) pads_.push_back(pad);
@@ -48,6 +56,7 @@ DesktopSession::DesktopSession(World& world, DesktopWindow& window, GlRenderer& 
 DesktopSession::~DesktopSession() {
     audio_.Close();
     for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+    if (ownsPads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 glm::vec2 DesktopSession::CanvasPoint(int x, int y, bool* inside) const {
@@ -131,6 +140,10 @@ void DesktopSession::HandleEvent(const SDL_Event& e) {
             return;
         }
         case SDL_CONTROLLERDEVICEADDED:
+            // Pads found when the subsystem starts are opened there already.
+            for (SDL_GameController* open : pads_)
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open)) == SDL_JoystickGetDeviceInstanceID(e.cdevice.which))
+                    return;
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
             return;
         case SDL_CONTROLLERBUTTONDOWN: {
@@ -193,6 +206,7 @@ void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Draw();
+    OpenControllers();
     while (!quit_ && !(done && done())) {
         PumpEvents();
         if (quit_) break;

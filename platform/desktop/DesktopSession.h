@@ -70,6 +70,7 @@ public:
 
 private:
     void Apply(Command c);
+    void OpenControllers();
     glm::vec2 CanvasPoint(int x, int y, bool* inside) const;
 
     World& world_;
@@ -88,6 +89,7 @@ private:
     bool recording_ = false;
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
+    bool padsOpened_ = false, ownsPads_ = false;
 };
 
 // Percentile (0..100) of a list of values, by nearest rank; 0 for none.
