@@ -193,7 +193,9 @@ void SceneCollector::CollectCamera(DrawList& out, float aspect) {
     v.skyAmbient = glm::mix(sky, glm::vec3(1.f), 0.45f) * 0.55f;
     v.groundAmbient = glm::mix(sky, glm::vec3(0.45f, 0.38f, 0.32f), 0.6f) * 0.45f;
     v.sunColor = glm::vec3(1.f, 0.95f, 0.85f) * 0.62f;
-    v.lightDirection = glm::normalize(glm::vec3(0.55f, -1.f, 0.35f));
+    // From the upper left and a little in front: the faces turned to the player catch
+    // light too, so spinning coins and units never go dull.
+    v.lightDirection = glm::normalize(glm::vec3(0.5f, -0.9f, 0.7f));
     v.fogColor = glm::mix(sky, glm::vec3(1.f), 0.5f);
     // The road lies within about twenty units of the camera, the backdrop beyond: the haze
     // starts past the road, so the backdrop pales and the floors stand out against it.
