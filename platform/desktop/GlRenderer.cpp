@@ -647,8 +647,6 @@ void GlRenderer::AddTextRuns(const CanvasRect& rect, glm::vec2 offset, float alp
                     CanvasRect q;
                     q.size = {(g.maxX - g.minX) * k, (g.maxY - g.minY) * k};
                     q.center = {x + (g.minX + g.maxX) * 0.5f * k + offset.x, baseline + (g.minY + g.maxY) * 0.5f * k + offset.y};
-                    const float skew = run.italic ? 0.f : 0.f;
-                    (void)skew;
                     AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f,
                               glyphs_.texture());
                 }

@@ -1,6 +1,7 @@
 #pragma once
 // The rich-text markup the screens write: <color=#RRGGBB> or <color=#RRGGBBAA> (or a few
-// colour names), <size=N> in canvas pixels, <b> and <i>, each closed by its </tag>. Tags
+// colour names), <size=N> in canvas pixels, <b> and <i> (parsed; drawn upright for now),
+// each closed by its </tag>. Tags
 // nest; a tag that is not one of these, or is malformed, stays in the text as written.
 #include <glm/glm.hpp>
 #include <string_view>

@@ -148,7 +148,7 @@ void SceneCollector::Collect(World& world, const FrameState& state, DrawList& ou
     if (out.scene.valid) {
         CollectMeshes(out);
         CollectShadows(out);
-        CollectParticles(world, out);
+        CollectParticles(out);
     }
     CollectUi(state, out);
     out.pausedOverlay = state.paused;
@@ -289,10 +289,9 @@ void SceneCollector::CollectShadows(DrawList& out) {
     }
 }
 
-void SceneCollector::CollectParticles(World& world, DrawList& out) {
+void SceneCollector::CollectParticles(DrawList& out) {
     const SceneView& v = out.scene;
     const float halfH = mainCamera_->orthographic ? mainCamera_->orthographicSize : 5.f;
-    (void)world;
     for (const ParticleSystem* fx : particles_) {
         if (!fx->IsAlive() || !fx->isPlaying() || !fx->gameObject()->activeInHierarchy()) continue;
         const std::string& name = fx->gameObject()->name();

@@ -36,7 +36,7 @@ private:
     void CollectCamera(DrawList& out, float aspect);
     void CollectMeshes(DrawList& out);
     void CollectShadows(DrawList& out);
-    void CollectParticles(World& world, DrawList& out);
+    void CollectParticles(DrawList& out);
     void CollectUi(const FrameState& state, DrawList& out);
 
     struct Sorted {
