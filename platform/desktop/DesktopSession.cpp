@@ -82,6 +82,11 @@ void DesktopSession::Apply(Command c) {
         case Command::PressFocused:
             if (Button* b = collector_.FocusedButton(world_)) b->Click();
             break;
+        case Command::FocusNext:
+        case Command::FocusPrevious:
+            padInUse_ = true;  // the mark shows which control the press goes to
+            collector_.MoveFocus(world_, c == Command::FocusNext ? 1 : -1);
+            break;
         case Command::ToggleFullscreen: window_.ToggleFullscreen(); break;
         case Command::Quit: quit_ = true; break;
         case Command::None: break;

@@ -16,6 +16,9 @@ Command MapKey(SDL_Keycode key, Uint16 mod) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return alt ? Command::ToggleFullscreen : Command::PressFocused;
         case SDLK_SPACE: return Command::PressFocused;
+        case SDLK_TAB: return (mod & KMOD_SHIFT) ? Command::FocusPrevious : Command::FocusNext;
+        case SDLK_UP: return Command::FocusPrevious;
+        case SDLK_DOWN: return Command::FocusNext;
         case SDLK_q: return ctrl ? Command::Quit : Command::None;
         default: return Command::None;
     }
@@ -27,6 +30,8 @@ Command MapControllerButton(SDL_GameControllerButton b) {
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Command::Left;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Command::Right;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Command::FocusPrevious;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Command::FocusNext;
         case SDL_CONTROLLER_BUTTON_A: return Command::PressFocused;  // the south face button
         case SDL_CONTROLLER_BUTTON_B:                                // the east face button
         case SDL_CONTROLLER_BUTTON_BACK: return Command::Back;
@@ -48,6 +53,8 @@ const char* CommandName(Command c) {
         case Command::Right: return "right";
         case Command::Back: return "back";
         case Command::PressFocused: return "press";
+        case Command::FocusNext: return "next";
+        case Command::FocusPrevious: return "previous";
         case Command::ToggleFullscreen: return "fullscreen";
         case Command::Quit: return "quit";
     }

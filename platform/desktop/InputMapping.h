@@ -6,7 +6,7 @@
 
 namespace eng::desktop {
 
-enum class Command { None, Left, Right, Back, PressFocused, ToggleFullscreen, Quit };
+enum class Command { None, Left, Right, Back, PressFocused, FocusNext, FocusPrevious, ToggleFullscreen, Quit };
 
 Command MapKey(SDL_Keycode key, Uint16 modifiers);
 Command MapControllerButton(SDL_GameControllerButton button);

@@ -452,6 +452,9 @@ void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
 
 Button* SceneCollector::FocusedButton(const World& world) const {
     if (&world != world_) return nullptr;
+    if (Button* chosen = focus_.get(); chosen && ActiveAndEnabled(chosen) && chosen->interactable &&
+                                       std::find(lastButtons_.begin(), lastButtons_.end(), chosen) != lastButtons_.end())
+        return chosen;
     Button* best = nullptr;
     float bestArea = 0.f;
     for (Button* b : lastButtons_) {
@@ -464,6 +467,27 @@ Button* SceneCollector::FocusedButton(const World& world) const {
         }
     }
     return best;
+}
+
+void SceneCollector::MoveFocus(const World& world, int step) {
+    Button* current = FocusedButton(world);
+    if (!current || !uiCamera_) return;
+    // Reading order as one number per control: rows of 40 canvas pixels, then x.
+    auto order = [&](Button* b) {
+        const CanvasRect r = CanvasRectOf(*b, *uiCamera_);
+        return std::floor((static_cast<float>(kCanvasHeight) - r.center.y) / 40.f) * 10000.f + r.center.x;
+    };
+    const float here = order(current);
+    Button* next = nullptr;
+    Button* wrap = nullptr;
+    float nextKey = 0.f, wrapKey = 0.f;
+    for (Button* b : lastButtons_) {
+        if (b == current || !ActiveAndEnabled(b) || !b->interactable) continue;
+        const float k = order(b) * static_cast<float>(step);
+        if (k > here * static_cast<float>(step) && (!next || k < nextKey)) next = b, nextKey = k;
+        if (!wrap || k < wrapKey) wrap = b, wrapKey = k;
+    }
+    focus_ = next ? next : wrap ? wrap : current;
 }
 
 Button* DrawList::HitTest(glm::vec2 p) const {

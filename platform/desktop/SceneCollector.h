@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Object.h"
 #include "platform/desktop/DrawList.h"
 
 namespace eng {
@@ -28,6 +29,9 @@ public:
     // What a pad's south button presses: the largest interactable button on screen in the
     // last collected frame (the one obvious action of every screen), or none.
     Button* FocusedButton(const World& world) const;
+    // Moves the focus to the next (+1) or previous (-1) control in reading order: top to
+    // bottom, then left to right, wrapping around.
+    void MoveFocus(const World& world, int step);
     // How often the component lists were gathered again (the hierarchy changed).
     uint64_t refreshes() const { return refreshes_; }
 
@@ -60,6 +64,7 @@ private:
     std::vector<MeshInstance> unsorted_;
     std::vector<const Material*> unsortedMaterial_;
     std::vector<Button*> lastButtons_;
+    Ref<Button> focus_;
     Camera* uiCamera_ = nullptr;
     Camera* mainCamera_ = nullptr;
 };

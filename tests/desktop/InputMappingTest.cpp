@@ -21,6 +21,8 @@ TEST(InputMapping, KeysMeanTheSameAsTheirButtons) {
         {SDLK_q, KMOD_RCTRL, Command::Quit},   {SDLK_q, 0, Command::None},
         {SDLK_a, KMOD_LCTRL, Command::None},   // a shortcut, not a climb
         {SDLK_d, KMOD_LALT, Command::None},    {SDLK_z, 0, Command::None},
+        {SDLK_TAB, 0, Command::FocusNext},     {SDLK_TAB, KMOD_LSHIFT, Command::FocusPrevious},
+        {SDLK_DOWN, 0, Command::FocusNext},    {SDLK_UP, 0, Command::FocusPrevious},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MapKey(c.key, c.mod), c.want) << SDL_GetKeyName(c.key) << " mod " << c.mod << " gave "
@@ -37,7 +39,7 @@ TEST(InputMapping, ControllerFollowsTheStandardLayout) {
         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Command::Right},    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Command::Right},
         {SDL_CONTROLLER_BUTTON_A, Command::PressFocused},      {SDL_CONTROLLER_BUTTON_B, Command::Back},
         {SDL_CONTROLLER_BUTTON_BACK, Command::Back},           {SDL_CONTROLLER_BUTTON_Y, Command::None},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, Command::None},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, Command::FocusPrevious}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Command::FocusNext},
     };
     for (const Case& c : cases) EXPECT_EQ(MapControllerButton(c.button), c.want) << c.button;
 

@@ -182,6 +182,30 @@ TEST(SceneCollector, HitTestingThroughAnchorsAtSeveralWindowShapes) {
     EXPECT_EQ(list.HitTest({540.f, 960.f}), nullptr);
 }
 
+TEST(SceneCollector, FocusWalksEveryControlInReadingOrderAndBack) {
+    HeadlessStage game = Lobby();
+    SceneCollector c;
+    DrawList list;
+    c.Collect(game.world(), {}, list);
+    std::set<Button*> interactable;
+    for (const UiHit& h : list.hits)
+        if (h.button && h.button->interactable) interactable.insert(h.button);
+    ASSERT_GE(interactable.size(), 3u);
+    Button* start = c.FocusedButton(game.world());
+    std::vector<Button*> forward{start};
+    for (size_t i = 0; i < interactable.size(); ++i) {
+        c.MoveFocus(game.world(), 1);
+        forward.push_back(c.FocusedButton(game.world()));
+    }
+    EXPECT_EQ(forward.back(), start) << "wraps around after every control";
+    EXPECT_EQ(std::set<Button*>(forward.begin(), forward.end()), interactable) << "visits each one";
+    // Stepping back retraces the same way.
+    for (size_t i = forward.size() - 1; i-- > 0;) {
+        c.MoveFocus(game.world(), -1);
+        EXPECT_EQ(c.FocusedButton(game.world()), forward[i]) << i;
+    }
+}
+
 TEST(SceneCollector, AnimatorStatesMoveTheUnit) {
     const glm::mat4 idle0 = AnimatorMotion("Idle", 0.f), idle1 = AnimatorMotion("Idle", 0.27f);
     EXPECT_NE(idle0, idle1) << "idle breathes";
