@@ -24,7 +24,7 @@ struct MeshBatch {
     const Material* material = nullptr;
     bool transparent = false;
     uint32_t first = 0, count = 0;  // a range of DrawList::instances
-    float nearest = 0.f;            // the nearest instance's distance along the view
+    float nearest = 0.f;            // the distance of the nearest instance's centre along the view
 };
 
 // A soft dark disc on the ground under a unit or a pickup.

@@ -410,7 +410,11 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
+        // Opaque shapes need no blending: without it the rasteriser never reads the colour
+        // buffer back, which is most of a software frame's cost.
+        glDisable(GL_BLEND);
         DrawMeshes(list, false, stats);
+        glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         DrawShadows(list, stats);
         DrawMeshes(list, true, stats);

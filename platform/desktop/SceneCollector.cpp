@@ -241,7 +241,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
                              (static_cast<uint64_t>(r->shape) << 56) |
                              (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x00ffffffffffffffULL);
-        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z - radius});
+        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z});
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
     }
