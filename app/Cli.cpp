@@ -16,7 +16,9 @@
 #include "app/commands/PlayCommand.h"
 #include "app/commands/ProgressBar.h"
 #include "app/commands/RoadCommand.h"
+#include "app/commands/ShotCommand.h"
 #include "app/commands/SimCommand.h"
+#include "app/commands/WindowPlayCommand.h"
 
 namespace cli {
 
@@ -79,7 +81,7 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     bool noAnalytics = false;
     std::string playProfile;
     auto* playCmd = app.add_subcommand("play", "Let a bot play one stage and print its result as one JSON line");
-    playCmd->add_flag("--headless", headless, "Play without a display (required: this build has none)");
+    playCmd->add_flag("--headless", headless, "Play without a window: a bot plays and prints its result");
     playCmd->add_option("--stage", play.stage, "Stage number (default: the profile's stored stage)")
         ->check(IntInRange(1))
         ->type_name("N");
@@ -87,6 +89,9 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     playCmd->add_option("--bot", play.bot, "Who plays: " + BotKindChoices() + " (default perfect)")
         ->check(BotName())
         ->type_name("BOT");
+    WindowPlayOptions window;
+    playCmd->add_flag("--loop", window.loop, "In the window: the bot plays stage after stage until the window closes");
+    playCmd->add_flag("--stats", window.stats, "In the window: print frames drawn and CPU ms per frame at exit");
     playCmd->add_option("--profile", playProfile,
                         "Play on this profile directory and keep the progress there (default: a fresh profile "
                         "in memory)")
@@ -146,14 +151,27 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     auto* reset = profileCmd->add_subcommand("reset", "Clear every stored preference");
     reset->add_flag("--yes", profile.yes, "Do not ask for confirmation");
 
+    ShotOptions shot;
+    std::string shotSize = "540x960", shotStage = "1", shotSeed = "1";
+    auto* shotCmd = app.add_subcommand("shot", "Render one deterministic frame offscreen and write it as a PNG");
+    shotCmd->add_option("--stage", shotStage, "Stage number (default 1)")->check(IntInRange(1))->type_name("N");
+    shotCmd->add_option("--seed", shotSeed, "Seed of the run (default 1)")->check(SeedValue())->type_name("S");
+    shotCmd->add_option("--at", shot.at, "lobby, playing or result (default lobby)")
+        ->check(OneOf({"lobby", "playing", "result"}));
+    shotCmd->add_option("--time", shot.time, "Seconds at the lobby, of play, or after the result")
+        ->check(CLI::Range(0.0, 900.0))
+        ->type_name("T");
+    shotCmd->add_option("--size", shotSize, "Picture size (default 540x960)")->check(SizeValue())->type_name("WxH");
+    shotCmd->add_option("OUT.png", shot.out, "Where to write the picture")->required();
+
     int tableExitCode = 0;
     CLI::App* tableCmd = AddTableCommands(app, tableExitCode);
     int servicesExitCode = -1;
     AddEventsCommand(app, servicesExitCode, out, err);
     AddGameServicesCommands(app, servicesExitCode, out, err);
     // Set last: subcommands made after it would repeat it under their own help.
-    app.footer("Without a command, and with no display (this build has none), a human-like bot plays the\n"
-               "first stages headless and tells how each went.");
+    app.footer("Without a command the game opens in a window at the lobby; with no display, a human-like\n"
+               "bot plays the first stages headless and tells how each went.");
 
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
@@ -171,10 +189,6 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     }
 
     if (playCmd->parsed()) {
-        if (!headless) {
-            err << "stairhop: play: this build has no display; add --headless to let a bot play\n";
-            return kUsageError;
-        }
         PlayOptions o;
         o.stage = play.stage.empty() ? 0 : Number(play.stage);
         o.seed = Seed(play.seed);
@@ -184,6 +198,11 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         if (!ResolveAdsPlan(playAds, std::getenv("STAIRHOP_ADS"), &o.ads, &adsError)) {
             err << "stairhop: play: " << adsError << "\n";
             return kUsageError;
+        }
+        if (!headless) {
+            window.play = o;
+            window.bot = !play.bot.empty();
+            return RunWindowPlay(window, backend, out, err);
         }
         return RunPlay(o, backend, out, err);
     }
@@ -215,9 +234,17 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         profile.action = show->parsed() ? "show" : set->parsed() ? "set" : "reset";
         return RunProfile(profile, std::cin, out, err);
     }
+    if (shotCmd->parsed()) {
+        shot.stage = Number(shotStage);
+        shot.seed = Seed(shotSeed);
+        const auto size = ParseSize(shotSize, nullptr);
+        shot.width = size->x;
+        shot.height = size->y;
+        return RunShot(shot, backend, out, err);
+    }
     if (tableCmd->parsed()) return tableExitCode;
     if (servicesExitCode >= 0) return servicesExitCode;
-    return RunDemo(DemoOptions{}, backend, out, err);
+    return RunDefault(backend, out, err);
 }
 }  // namespace
 

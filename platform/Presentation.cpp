@@ -112,9 +112,14 @@ bool Button::Click() {
 }
 
 void Presentation::Register(Component* c) {
-    if (auto* a = dynamic_cast<AudioSource*>(c)) audio_.push_back(a);
-    if (auto* p = dynamic_cast<ParticleSystem*>(c)) particles_.push_back(p);
-    if (auto* m = dynamic_cast<Animator*>(c)) animators_.push_back(m);
+    const uint64_t before = version_;
+    if (auto* a = dynamic_cast<AudioSource*>(c)) audio_.push_back(a), ++version_;
+    if (auto* p = dynamic_cast<ParticleSystem*>(c)) particles_.push_back(p), ++version_;
+    if (auto* m = dynamic_cast<Animator*>(c)) animators_.push_back(m), ++version_;
+    if (before != version_) return;
+    if (auto* r = dynamic_cast<MeshRenderer*>(c)) meshes_.push_back(r), ++version_;
+    else if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam), ++version_;
+    else if (auto* g = dynamic_cast<Graphic*>(c)) graphics_.push_back(g), ++version_;
 }
 
 void Presentation::Advance(float scaledDt, float unscaledDt) {
@@ -128,9 +133,17 @@ void Presentation::Advance(float scaledDt, float unscaledDt) {
 
 void Presentation::Compact() {
     auto dead = [](const Component* c) { return !c->IsAlive(); };
-    audio_.erase(std::remove_if(audio_.begin(), audio_.end(), dead), audio_.end());
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), dead), particles_.end());
-    animators_.erase(std::remove_if(animators_.begin(), animators_.end(), dead), animators_.end());
+    auto sweep = [&](auto& list) {
+        const size_t before = list.size();
+        list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+        if (list.size() != before) ++version_;
+    };
+    sweep(audio_);
+    sweep(particles_);
+    sweep(animators_);
+    sweep(meshes_);
+    sweep(cameras_);
+    sweep(graphics_);
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 // unscaled time, as sound does not slow down with the game), a particle effect plays for
 // its duration (scaled time), an animator's state time advances by its speed. A drawing or
 // sound backend reads the same state; game code never talks to a backend.
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
@@ -192,10 +193,25 @@ public:
     // Every registered audio source in registration order; destroyed ones stay until Compact.
     const std::vector<AudioSource*>& audioSources() const { return audio_; }
 
+    // What a drawing or sound backend reads, in the order the components were added
+    // (inactive and disabled ones included). Entries stay valid until the end-of-frame
+    // reclaim; version() changes whenever a list does.
+    const std::vector<AudioSource*>& audioSources() const { return audio_; }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+    const std::vector<Animator*>& animators() const { return animators_; }
+    const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Graphic*>& graphics() const { return graphics_; }
+    uint64_t version() const { return version_; }
+
 private:
     std::vector<AudioSource*> audio_;
     std::vector<ParticleSystem*> particles_;
     std::vector<Animator*> animators_;
+    std::vector<MeshRenderer*> meshes_;
+    std::vector<Camera*> cameras_;
+    std::vector<Graphic*> graphics_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace eng

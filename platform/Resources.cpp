@@ -11,7 +11,7 @@ const Prefab* Resources::AddPrefab(std::string name, std::function<GameObject*(W
 }
 
 const Sprite* Resources::AddSprite(std::string name, const std::string& path) {
-    sprites_.push_back(std::make_unique<Sprite>(Sprite{std::move(name)}));
+    sprites_.push_back(std::make_unique<Sprite>(Sprite{std::move(name), path}));
     const Sprite* s = sprites_.back().get();
     if (!path.empty()) spritePaths_[path] = s;
     return s;

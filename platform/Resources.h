@@ -31,6 +31,7 @@ struct Prefab {
 
 struct Sprite {
     std::string name;
+    std::string path;  // the resource path it was registered under; a drawing backend loads by it
 };
 
 // A shared material; renderers point at it, so recolouring it recolours all of them.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "app/Cli.h"
@@ -31,7 +33,11 @@ TEST(Cli, ArgumentErrorsExitWithTwoAndSayWhatIsWrong) {
         {{"play", "--headless", "--seed", "18446744073709551616"}, {"--seed"}},
         {{"play", "--headless", "--bot", "genius"}, {"--bot", "perfect|human|random", "'genius'"}},
         {{"play", "--headless", "--bogus"}, {"--bogus"}},
-        {{"play"}, {"--headless"}},
+        {{"shot"}, {"OUT.png"}},
+        {{"shot", "--size", "10x10", "a.png"}, {"--size", "16 to 8192", "'10x10'"}},
+        {{"shot", "--size", "wide", "a.png"}, {"--size", "WxH"}},
+        {{"shot", "--at", "midway", "a.png"}, {"--at", "midway"}},
+        {{"shot", "--time", "-1", "a.png"}, {"--time"}},
         {{"road"}, {"--stage"}},
         {{"road", "--stage", "2", "--to", "-1"}, {"--to"}},
         {{"sim", "--runs", "-1"}, {"--runs", "at least 1"}},
@@ -52,6 +58,18 @@ TEST(Cli, ArgumentErrorsExitWithTwoAndSayWhatIsWrong) {
         EXPECT_EQ(r.out, "") << joined << ": results only on success";
         for (const auto& s : c.said) EXPECT_NE(r.err.find(s), std::string::npos) << joined << " said: " << r.err;
     }
+}
+
+TEST(Cli, PlayWithoutADisplaySaysSoInOneLineAndLetsTheBotPlayHeadless) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((driver && *driver) || (display && *display) || (wayland && *wayland)) GTEST_SKIP() << "a display is present";
+    const Ran r = RunCli({"play", "--bot", "perfect", "--stage", "2"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["stage"], 2);
 }
 
 TEST(Cli, HelpAndVersionGoToStdout) {

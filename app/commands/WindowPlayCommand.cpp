@@ -1,0 +1,172 @@
+#include "app/commands/WindowPlayCommand.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "app/commands/DemoCommand.h"
+#include "app/commands/GameWindow.h"
+#include "app/commands/HeadlessStage.h"
+#include "platform/PreferenceStore.h"
+#include "platform/World.h"
+#include "platform/desktop/DesktopSession.h"
+#include "ui/GameUIManager.h"
+
+namespace {
+
+bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
+bool Click(const eng::Ref<eng::GameObject>& go) {
+    eng::Button* b = go ? go->GetComponent<eng::Button>() : nullptr;
+    return b && b->Click();
+}
+
+nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s) {
+    std::vector<double> step, draw;
+    for (const auto& t : s.times()) {
+        step.push_back(t.stepMs);
+        draw.push_back(t.drawMs);
+    }
+    auto round3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    nlohmann::ordered_json j;
+    j["frames_drawn"] = s.framesDrawn();
+    j["step_ms"] = {{"p50", round3(eng::desktop::Percentile(step, 50))}, {"p99", round3(eng::desktop::Percentile(step, 99))}};
+    j["draw_ms"] = {{"p50", round3(eng::desktop::Percentile(draw, 50))}, {"p99", round3(eng::desktop::Percentile(draw, 99))}};
+    return j;
+}
+
+// A bot at the controls of a stage in the window: presses start, taps as it decides
+// each frame, takes the plain reward on the result screen and, looping, goes back to the
+// lobby for the next stage.
+class WindowBot {
+public:
+    WindowBot(HeadlessStage& game, const PlayOptions& o, bool loop) : game_(game), options_(o), loop_(loop) { Start(); }
+
+    void BeforeStep(float dt) {
+        const GameView& view = game_.View();
+        if (!view.ended) {
+            if (auto tap = bot_->OnFrame(view, dt)) {
+                game_.Press(*tap);
+                ++result_.taps;
+            }
+            ++result_.frames;
+            return;
+        }
+        if (!ended_) Finish(view);
+        GameUIManager* ui = game_.scene().ui.get();
+        if (!ui) return;
+        if (!rewardTaken_ && Shown(ui->GoRewardBtn)) rewardTaken_ = Click(ui->GoRewardBtn);
+        resultSeconds_ += dt;
+        // The result screen shows its continue control once complete; one that never
+        // completes is left after a while, as the headless player leaves it.
+        if (Shown(ui->GoRetryBtn) || resultSeconds_ > kMaxResultSeconds) {
+            result_.goldAfter = game_.Gold();
+            done_ = !loop_;
+            ++runs_;
+            if (loop_) {
+                game_.ContinueToLobby();
+                Start();
+            }
+        }
+    }
+    bool done() const { return done_; }
+    const PlayResult& result() const { return result_; }
+
+private:
+    void Start() {
+        const StageRules& rules = game_.Rules();
+        result_ = {};
+        result_.stage = rules.stage;
+        result_.mode = rules.mode;
+        result_.theme = rules.theme;
+        result_.seed = options_.seed;
+        result_.goldBefore = game_.Gold();
+        bot_ = MakeBot(options_.bot, options_.seed + static_cast<uint64_t>(runs_));
+        ended_ = rewardTaken_ = false;
+        resultSeconds_ = 0.f;
+        game_.PressStart();
+    }
+    void Finish(const GameView& view) {
+        ended_ = true;
+        result_.floor = view.playerFloor;
+        result_.time = std::round(static_cast<double>(view.playingTime) * 1000.0) / 1000.0;
+        const RunEnd end = game_.Outcome();
+        result_.success = end.success;
+        result_.sheepCaught = end.sheepCaught;
+        result_.rank = end.rank;
+        result_.coins = end.coins;
+    }
+
+    HeadlessStage& game_;
+    PlayOptions options_;
+    bool loop_;
+    std::unique_ptr<Bot> bot_;
+    PlayResult result_;
+    static constexpr float kMaxResultSeconds = 8.f;
+    bool ended_ = false, rewardTaken_ = false, done_ = false;
+    float resultSeconds_ = 0.f;
+    int runs_ = 0;
+};
+
+std::string PlayersProfileDir() {
+    return std::filesystem::path(eng::PreferenceStore::DefaultPath()).parent_path().string();
+}
+
+}  // namespace
+
+int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::ostream& out, std::ostream& err) {
+    const auto headless = [&](const std::string& why) {
+        if (!o.bot) {
+            err << "stairhop: " << why << "\n";
+            return RunDemo(DemoOptions{}, backend, out, err);
+        }
+        err << "stairhop: play: " << why << "; the bot plays headless instead\n";
+        return RunPlay(o.play, backend, out, err);
+    };
+    if (!eng::desktop::DisplayAvailable()) {
+        if (!o.bot) return RunDemo(DemoOptions{}, backend, out, err);
+        return headless("no display here");
+    }
+
+    RunRequest request;
+    request.stage = o.play.stage;
+    request.seed = o.play.seed;
+    // A person plays on their own profile; a bot on a fresh one unless told otherwise.
+    request.profileDir = !o.play.profileDir.empty() ? o.play.profileDir : o.bot ? std::string() : PlayersProfileDir();
+    if (!o.bot && !request.profileDir.empty()) {
+        // The store explains and falls back to memory when the folder cannot be made.
+        std::error_code ec;
+        std::filesystem::create_directories(request.profileDir, ec);
+    }
+    std::string message;
+    std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
+    if (!message.empty()) err << "stairhop: play: " << message << "\n";
+    auto* game = dynamic_cast<HeadlessStage*>(made.get());
+    if (!game) return headless("this game cannot be shown in a window");
+
+    GameWindow gw;
+    eng::desktop::WindowOptions wo;
+    wo.title = game->world().application().productName;
+    wo.prefs = &game->world().prefs();
+    std::string why;
+    if (!gw.Open(wo, &why)) {
+        made.reset();
+        return headless(why);
+    }
+    eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
+    session.RecordTimes(o.stats);
+    std::unique_ptr<WindowBot> bot;
+    if (o.bot) bot = std::make_unique<WindowBot>(*game, o.play, o.loop);
+    session.Run([&](float dt) { if (bot) bot->BeforeStep(dt); }, [&] { return bot && bot->done(); });
+
+    int code = 0;
+    if (bot) {
+        if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
+        else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
+    }
+    if (o.stats) out << StatsJson(session).dump() << "\n";
+    return code;
+}
+
+int RunDefault(const GameBackend& backend, std::ostream& out, std::ostream& err) {
+    return RunWindowPlay(WindowPlayOptions{}, backend, out, err);
+}

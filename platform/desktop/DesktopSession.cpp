@@ -1,0 +1,242 @@
+#include "platform/desktop/DesktopSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/Letterbox.h"
+
+namespace eng::desktop {
+
+namespace {
+// Process CPU time: Mesa's software rasteriser draws on worker threads, and their time is
+// part of what a frame costs.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+}  // namespace
+
+float ClampFrameTime(double s) {
+    if (!(s > 0.0)) return 0.f;
+    return static_cast<float>(std::min<double>(s, kMaxFrameSeconds));
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const double rank = std::ceil(p / 100.0 * static_cast<double>(v.size()));
+    const size_t i = static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(v.size()))) - 1;
+    return v[i];
+}
+
+DesktopSession::DesktopSession(World& world, DesktopWindow& window, GlRenderer& renderer)
+    : world_(world), window_(window), renderer_(renderer) {
+    world_.application().platform = RuntimePlatform::LinuxPlayer;
+    world_.input().SetScreenSize(kCanvasWidth, kCanvasHeight);
+    std::string why;
+    if (!audio_.Open(&why)) Log::Warning("sound is off: " + why + "; playing silently");
+}
+
+void DesktopSession::OpenControllers() {
+    // Looking for pads takes a while on some machines: only after the first frame shows.
+    if (padsOpened_) return;
+    padsOpened_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+    ownsPads_ = true;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i))
+            if (SDL_GameController* pad = SDL_GameControllerOpen(i)) pads_.push_back(pad);
+}
+
+DesktopSession::~DesktopSession() {
+    audio_.Close();
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+    if (ownsPads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+glm::vec2 DesktopSession::CanvasPoint(int x, int y, bool* inside) const {
+    const auto p = WindowToCanvas({static_cast<float>(x), static_cast<float>(y)}, window_.windowSize(), window_.drawableSize());
+    *inside = p.has_value();
+    return p.value_or(glm::vec2(0.f));
+}
+
+void DesktopSession::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    pressed_.reset();
+    world_.SendApplicationPause(paused);
+    audio_.SetPaused(paused);
+}
+
+void DesktopSession::Apply(Command c) {
+    Input& in = world_.input();
+    switch (c) {
+        case Command::Left: in.PressLeft(); break;
+        case Command::Right: in.PressRight(); break;
+        case Command::Back: in.PressBack(); break;
+        case Command::PressFocused:
+            if (Button* b = collector_.FocusedButton(world_)) b->Click();
+            break;
+        case Command::FocusNext:
+        case Command::FocusPrevious:
+            padInUse_ = true;  // the mark shows which control the press goes to
+            collector_.MoveFocus(world_, c == Command::FocusNext ? 1 : -1);
+            break;
+        case Command::ToggleFullscreen: window_.ToggleFullscreen(); break;
+        case Command::Quit: quit_ = true; break;
+        case Command::None: break;
+    }
+}
+
+void DesktopSession::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; return;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    world_.SendApplicationFocus(false);
+                    SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: world_.SendApplicationFocus(true); break;
+                case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                default: break;
+            }
+            return;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) return;
+            const Command c = MapKey(e.key.keysym.sym, e.key.keysym.mod);
+            // Quitting and fullscreen work while paused; any other key lifts the pause.
+            if (paused_ && c != Command::Quit && c != Command::ToggleFullscreen) {
+                SetPaused(false);
+                return;
+            }
+            padInUse_ = padInUse_ && c != Command::Left && c != Command::Right;
+            Apply(c);
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            if (paused_) {
+                SetPaused(false);
+                return;
+            }
+            bool inside = false;
+            const glm::vec2 p = CanvasPoint(e.button.x, e.button.y, &inside);
+            if (!inside) return;
+            padInUse_ = false;
+            // A control under the pointer takes the press; otherwise it reaches the road.
+            if (Button* b = list_.HitTest(p)) pressed_ = b;
+            else world_.input().PressPointer(p);
+            return;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            Button* b = pressed_.get();
+            pressed_.reset();
+            if (!b) return;
+            bool inside = false;
+            const glm::vec2 p = CanvasPoint(e.button.x, e.button.y, &inside);
+            // Released over the same control: a click. Sliding off cancels it.
+            if (inside && list_.HitTest(p) == b) b->Click();
+            return;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            // Pads found when the subsystem starts are opened there already.
+            for (SDL_GameController* open : pads_)
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open)) == SDL_JoystickGetDeviceInstanceID(e.cdevice.which))
+                    return;
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+            return;
+        case SDL_CONTROLLERBUTTONDOWN: {
+            if (paused_) {
+                SetPaused(false);
+                return;
+            }
+            padInUse_ = true;
+            Apply(MapControllerButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)));
+            return;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const Command c = MapControllerAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis), e.caxis.value);
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) return;
+            // A stick held over sends many events: only crossing into a side is a press.
+            if (c != stickHeld_ && c != Command::None && !paused_) {
+                padInUse_ = true;
+                Apply(c);
+            }
+            stickHeld_ = c;
+            return;
+        }
+        default: return;
+    }
+}
+
+void DesktopSession::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void DesktopSession::Draw() {
+    const double start = CpuMs();
+    FrameState state;
+    state.pressed = pressed_.get();
+    state.showFocus = padInUse_;
+    state.paused = paused_;
+    collector_.Collect(world_, state, list_);
+    const glm::ivec2 d = window_.drawableSize();
+    stats_ = renderer_.Draw(list_, d.x, d.y);
+    window_.Swap();
+    ++framesDrawn_;
+    if (recording_ && !times_.empty()) times_.back().drawMs = CpuMs() - start;
+}
+
+void DesktopSession::Frame(float dt) {
+    if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
+    else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames
+    if (!paused_) {
+        const double start = CpuMs();
+        world_.Step(dt);
+        audio_.Sync(world_);
+        if (recording_) times_.back().stepMs = CpuMs() - start;
+        if (world_.application().quitRequested()) quit_ = true;
+    }
+    Draw();
+}
+
+void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std::function<bool()>& done) {
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Draw();
+    OpenControllers();
+    while (!quit_ && !(done && done())) {
+        PumpEvents();
+        if (quit_) break;
+        const uint64_t now = SDL_GetPerformanceCounter();
+        double elapsed = static_cast<double>(now - last) / freq;
+        last = now;
+        if (paused_) {
+            // Nothing moves while paused: redraw the overlay now and then, wait for input.
+            Draw();
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        const float dt = ClampFrameTime(elapsed);
+        if (beforeStep) beforeStep(dt);
+        Frame(dt);
+        // Vsync paces 60 frames a second; a 30 setting, or a driver without vsync, waits
+        // out the rest of the frame here.
+        const int fps = std::clamp(world_.application().targetFrameRate(), 1, 240);
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        const double wait = 1.0 / fps - spent;
+        if (wait > 0.002) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+    window_.RememberPlacement();
+    world_.SendApplicationQuit();
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,98 @@
+#pragma once
+// One world played in the window: SDL events become the engine's input (through the
+// same rectangles the UI was drawn with), the world steps by the real frame time
+// (clamped, so a stall never teleports anyone), the front end and the GL back end draw
+// it, and sound follows. Focus loss and minimising pause the game behind an overlay that
+// a tap or a key lifts; closing the window or Ctrl+Q ends the session.
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/desktop/AudioHookup.h"
+#include "platform/desktop/DrawList.h"
+#include "platform/desktop/GlRenderer.h"
+#include "platform/desktop/InputMapping.h"
+#include "platform/desktop/SceneCollector.h"
+
+namespace eng {
+class World;
+}
+
+namespace eng::desktop {
+
+class DesktopWindow;
+
+inline constexpr float kMaxFrameSeconds = 1.f / 15.f;
+
+// The frame time the world steps by: the measured time, never negative and never more
+// than kMaxFrameSeconds.
+float ClampFrameTime(double seconds);
+
+struct FrameTimes {
+    double stepMs = 0, drawMs = 0;
+};
+
+class DesktopSession {
+public:
+    DesktopSession(World& world, DesktopWindow& window, GlRenderer& renderer);
+    ~DesktopSession();
+
+    // Applies one event; the game sees its effect in the next step.
+    void HandleEvent(const SDL_Event& e);
+    // Drains the event queue.
+    void PumpEvents();
+    // Steps the world by dt (unless paused), lets sound follow, draws and presents.
+    void Frame(float dt);
+    // Draws the current state without stepping (the first frame, a paused screen).
+    void Draw();
+    // Frames until the session ends; `beforeStep` runs before each step (a bot's taps),
+    // `done` ends the session when it returns true.
+    void Run(const std::function<void(float dt)>& beforeStep = {}, const std::function<bool()>& done = {});
+
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+    bool quitRequested() const { return quit_; }
+    void RequestQuit() { quit_ = true; }
+    const DrawList& lastFrame() const { return list_; }
+    DrawStats lastStats() const { return stats_; }
+    int64_t framesDrawn() const { return framesDrawn_; }
+    // CPU time per frame of the frames so far, if recording was asked for.
+    void RecordTimes(bool on) {
+        recording_ = on;
+        if (on) times_.reserve(1 << 16);
+    }
+    const std::vector<FrameTimes>& times() const { return times_; }
+    AudioHookup& audio() { return audio_; }
+
+private:
+    void Apply(Command c);
+    void OpenControllers();
+    glm::vec2 CanvasPoint(int x, int y, bool* inside) const;
+
+    World& world_;
+    DesktopWindow& window_;
+    GlRenderer& renderer_;
+    SceneCollector collector_;
+    DrawList list_;
+    DrawStats stats_;
+    AudioHookup audio_;
+    Ref<Button> pressed_;
+    bool paused_ = false;
+    bool quit_ = false;
+    bool padInUse_ = false;
+    Command stickHeld_ = Command::None;
+    int64_t framesDrawn_ = 0;
+    bool recording_ = false;
+    std::vector<FrameTimes> times_;
+    std::vector<SDL_GameController*> pads_;
+    bool padsOpened_ = false, ownsPads_ = false;
+};
+
+// Percentile (0..100) of a list of values, by nearest rank; 0 for none.
+double Percentile(std::vector<double> values, double percent);
+
+}  // namespace eng::desktop

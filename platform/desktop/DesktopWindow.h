@@ -1,0 +1,68 @@
+#pragma once
+// The SDL window with its OpenGL 3.3 core context (ES 3.0 when only that is offered):
+// resizable, HiDPI-aware (drawing uses the drawable size), fullscreen on request, and
+// its size and fullscreen flag kept in the preference store between runs.
+#include <SDL.h>
+
+#include <glm/glm.hpp>
+#include <string>
+
+namespace eng {
+class PreferenceStore;
+}
+
+namespace eng::desktop {
+
+struct WindowOptions {
+    std::string title = "Stairhop";
+    glm::ivec2 size{0, 0};  // 0: the remembered size, else the default portrait size
+    bool hidden = false;    // offscreen frames (shot, tests)
+    bool vsync = true;
+    PreferenceStore* prefs = nullptr;  // where the size and fullscreen flag are remembered
+};
+
+// True when a window can be asked for: a display server is named, or SDL is told which
+// video driver to use.
+bool DisplayAvailable();
+
+// Keeps Mesa's libraries loaded in sanitizer builds, so the leak check at exit can still
+// name their allocations (no-op otherwise).
+void PinGraphicsLibraries();
+
+class DesktopWindow {
+public:
+    DesktopWindow() = default;
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // False with a one-line *why: no display, no GL 3.3, ...
+    bool Open(const WindowOptions& options, std::string* why);
+    void Close();
+
+    glm::ivec2 windowSize() const;
+    glm::ivec2 drawableSize() const;
+    bool gles() const { return gles_; }
+    bool fullscreen() const { return fullscreen_; }
+    void ToggleFullscreen();
+    void Swap();
+    // Remembers the window's size (when not fullscreen) and its fullscreen flag.
+    void RememberPlacement();
+    SDL_Window* sdl() const { return window_; }
+
+    static constexpr const char* kWidthKey = "DesktopWindowWidth";
+    static constexpr const char* kHeightKey = "DesktopWindowHeight";
+    static constexpr const char* kFullscreenKey = "DesktopFullscreen";
+
+private:
+    void SetIcon();
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    PreferenceStore* prefs_ = nullptr;
+    bool gles_ = false;
+    bool fullscreen_ = false;
+    bool ownsVideo_ = false;
+};
+
+}  // namespace eng::desktop

@@ -1,0 +1,113 @@
+#pragma once
+// One frame as plain data: what the front end found in the world and the GL back end
+// draws. Nothing here points at GL; lists are cleared, never shrunk, so a steady frame
+// reuses their storage and allocates nothing.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/Presentation.h"
+
+namespace eng::desktop {
+
+inline constexpr int kShapeCount = 7;  // MeshShape values
+
+struct MeshInstance {
+    glm::mat4 model{1.f};
+    glm::vec4 color{1.f};
+};
+
+// Instances of one shape and one material, drawn with one instanced call.
+struct MeshBatch {
+    MeshShape shape = MeshShape::Box;
+    const Material* material = nullptr;
+    bool transparent = false;
+    uint32_t first = 0, count = 0;  // a range of DrawList::instances
+    float nearest = 0.f;            // the distance of the nearest instance's centre along the view
+};
+
+// A soft dark disc on the ground under a unit or a pickup.
+struct BlobShadow {
+    glm::vec3 center{0.f};
+    float radius = 0.4f;
+    float strength = 0.35f;
+};
+
+struct Billboard {
+    glm::vec3 position{0.f};
+    float size = 0.1f;
+    glm::vec4 color{1.f};
+};
+
+// A piece of the canvas in canvas pixels (bottom-left origin, 1080x1920).
+struct CanvasRect {
+    glm::vec2 center{0.f};
+    glm::vec2 size{0.f};
+    bool Contains(glm::vec2 p) const {
+        const glm::vec2 d = glm::abs(p - center);
+        return d.x <= size.x * 0.5f && d.y <= size.y * 0.5f;
+    }
+};
+
+enum class UiKind : uint8_t { Box, Sprite, Text, RichText };
+
+struct UiItem {
+    UiKind kind = UiKind::Box;
+    CanvasRect rect;
+    glm::vec4 color{1.f};
+    const Sprite* sprite = nullptr;     // Sprite: the picture to load by its path
+    Image::Type imageType = Image::Type::Simple;
+    float fill = 1.f;
+    const std::string* text = nullptr;  // Text/RichText: the component's own string, valid this frame
+    float fontSize = 36.f;              // canvas pixels, scale included
+    bool pressed = false;               // a button held down under the pointer
+    bool focused = false;               // the control a pad's south button would press
+};
+
+// A button where it was drawn this frame, for hit-testing with the same rectangle.
+// Pictures catch the pointer as a Unity-style raycast target would: for their own button
+// (or the button they are part of), and otherwise they block what lies below. Texts are
+// transparent to the pointer unless they belong to a button.
+struct UiHit {
+    CanvasRect rect;
+    Button* button = nullptr;
+    bool blocks = false;
+};
+
+struct SceneView {
+    bool valid = false;  // a main camera was found
+    glm::mat4 view{1.f}, projection{1.f};
+    glm::vec3 cameraPosition{0.f}, cameraForward{0.f, 0.f, 1.f}, cameraRight{1.f, 0.f, 0.f}, cameraUp{0.f, 1.f, 0.f};
+    glm::vec4 background{0.4f, 0.6f, 0.9f, 1.f};
+    glm::vec3 lightDirection{0.f, -1.f, 0.f};  // towards which the light travels
+    glm::vec3 skyAmbient{0.6f}, groundAmbient{0.3f}, sunColor{0.8f};
+    glm::vec3 fogColor{1.f};
+    float fogNear = 30.f, fogFar = 160.f;  // distances along the view
+};
+
+struct DrawList {
+    SceneView scene;
+    std::vector<MeshInstance> instances;  // grouped by batch
+    std::vector<MeshBatch> batches;       // opaque first, then transparent
+    std::vector<BlobShadow> shadows;
+    std::vector<Billboard> billboards;
+    std::vector<UiItem> ui;               // in drawing order, back to front
+    std::vector<UiHit> hits;              // in drawing order; the last one containing a point is on top
+    bool pausedOverlay = false;
+
+    void Clear() {
+        scene = {};
+        instances.clear();
+        batches.clear();
+        shadows.clear();
+        billboards.clear();
+        ui.clear();
+        hits.clear();
+        pausedOverlay = false;
+    }
+    // The topmost interactable button under a canvas point, or none.
+    Button* HitTest(glm::vec2 canvasPoint) const;
+};
+
+}  // namespace eng::desktop

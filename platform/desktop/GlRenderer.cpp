@@ -1,0 +1,733 @@
+#include "platform/desktop/GlRenderer.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/Log.h"
+#include "platform/desktop/MeshLibrary.h"
+
+namespace eng::desktop {
+
+namespace {
+
+// ---- Shaders: the common subset of GLSL 330 core and GLSL ES 3.00 -------------------
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform mat4 uView;
+uniform vec3 uLightDir;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uSun;
+uniform vec2 uFog;
+out vec4 vColor;
+out float vFog;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    float sun = max(dot(n, -uLightDir), 0.0);
+    vColor = vec4(iColor.rgb * (ambient + uSun * sun), iColor.a);
+    float depth = (uView * world).z;
+    vFog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.6;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec4 vColor;
+in float vFog;
+uniform vec3 uFogColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 c = mix(vColor.rgb, uFogColor, vFog);
+    fragColor = vec4(c * vColor.a, vColor.a);
+}
+)";
+
+const char* kShadowVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iShadow;
+layout(location = 2) in float iStrength;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out float vStrength;
+void main() {
+    vLocal = aCorner;
+    vStrength = iStrength;
+    vec3 p = iShadow.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iShadow.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kShadowFs = R"(
+in vec2 vLocal;
+in float vStrength;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float r = length(vLocal);
+    float a = vStrength * (1.0 - smoothstep(0.25, 1.0, r));
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+const char* kBillboardVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vLocal;
+out vec4 vColor;
+void main() {
+    vLocal = aCorner;
+    vColor = iColor;
+    vec3 p = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kBillboardFs = R"(
+in vec2 vLocal;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float r = length(vLocal);
+    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, r));
+    vec3 c = mix(vColor.rgb, vec3(1.0), (1.0 - smoothstep(0.0, 0.45, r)) * 0.6);
+    fragColor = vec4(c * a, a);
+}
+)";
+
+const char* kSkyVs = R"(
+layout(location = 0) in vec2 aPos;
+out float vHeight;
+void main() {
+    vHeight = aPos.y * 0.5 + 0.5;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in float vHeight;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(mix(uBottom, uTop, smoothstep(0.0, 1.0, vHeight)), 1.0);
+}
+)";
+
+const char* kUiVs = R"(
+layout(location = 0) in vec4 aPosUv;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec4 aBox;
+layout(location = 3) in vec2 aShape;
+uniform vec2 uCanvas;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vBox;
+out vec2 vShape;
+void main() {
+    vUv = aPosUv.zw;
+    vColor = aColor;
+    vBox = aBox;
+    vShape = aShape;
+    gl_Position = vec4(aPosUv.xy / uCanvas * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Modes: 0 a sprite, 1 a glyph from the atlas, 2 a rounded box with a rim (a missing
+// sprite), 3 a focus ring, 4 a plain box.
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vBox;
+in vec2 vShape;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+float RoundedBox(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    int mode = int(vShape.y + 0.5);
+    vec4 c = vColor;
+    if (mode == 0) {
+        vec4 t = texture(uTexture, vUv);
+        fragColor = t * vec4(c.rgb * c.a, c.a);
+        return;
+    }
+    if (mode == 1) {
+        float a = texture(uTexture, vUv).r * c.a;
+        fragColor = vec4(c.rgb * a, a);
+        return;
+    }
+    float d = RoundedBox(vBox.xy, vBox.zw, vShape.x);
+    float aa = max(fwidth(d), 0.0001);
+    float inside = 1.0 - smoothstep(-aa, aa, d);
+    if (mode == 3) {
+        float ring = inside * smoothstep(-8.0 - aa, -8.0 + aa, d);
+        fragColor = vec4(c.rgb * c.a * ring, c.a * ring);
+        return;
+    }
+    vec3 rgb = c.rgb;
+    if (mode == 2) {
+        float shade = 1.0 + 0.10 * clamp(vBox.y / max(vBox.w, 1.0), -1.0, 1.0);
+        float rim = smoothstep(-6.0 - aa, -6.0 + aa, d);
+        rgb = mix(rgb * shade, rgb * 0.62, rim);
+    }
+    float a = c.a * inside;
+    fragColor = vec4(rgb * a, a);
+}
+)";
+
+unsigned Compile(GLenum type, const char* body, bool gles, std::string* why) {
+    const std::string source = std::string(gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
+    const unsigned s = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (why) *why = std::string("a shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Link(const char* vs, const char* fs, bool gles, std::string* why) {
+    const unsigned v = Compile(GL_VERTEX_SHADER, vs, gles, why);
+    if (!v) return 0;
+    const unsigned f = Compile(GL_FRAGMENT_SHADER, fs, gles, why);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const unsigned p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (why) *why = std::string("a shader program did not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+int Uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
+
+// Grows a streaming buffer only when a frame needs more than it ever did.
+void Upload(unsigned vbo, const void* data, size_t bytes, size_t& capacity) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+constexpr float kCorners[] = {-1.f, -1.f, 1.f, -1.f, 1.f, 1.f, -1.f, -1.f, 1.f, 1.f, -1.f, 1.f};
+
+unsigned CornerVao(unsigned& cornerVbo) {
+    unsigned vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &cornerVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    return vao;
+}
+
+glm::vec3 SpriteFallbackColor(const std::string& name) {
+    struct Hint {
+        const char* word;
+        glm::vec3 color;
+    };
+    static const Hint kHints[] = {
+        {"Start", {1.f, 0.55f, 0.2f}},  {"Yellow", {1.f, 0.8f, 0.2f}}, {"Coin", {1.f, 0.8f, 0.2f}},
+        {"Green", {0.35f, 0.8f, 0.4f}}, {"Clear", {0.3f, 0.6f, 1.f}},  {"Skip", {0.6f, 0.45f, 0.9f}},
+        {"Popup", {0.97f, 0.95f, 0.9f}}, {"Lock", {0.2f, 0.2f, 0.25f}}, {"Buff", {0.45f, 0.75f, 1.f}},
+        {"Rank", {1.f, 0.75f, 0.3f}},   {"Check", {0.3f, 0.85f, 0.4f}}, {"Close", {0.9f, 0.35f, 0.35f}},
+    };
+    for (const Hint& h : kHints)
+        if (name.find(h.word) != std::string::npos) return h.color;
+    uint32_t hash = 2166136261U;
+    for (char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619U;
+    const float hue = static_cast<float>(hash % 360U) / 360.f * 6.2831853f;
+    return glm::vec3(0.62f) + 0.3f * glm::vec3(std::cos(hue), std::cos(hue + 2.094f), std::cos(hue + 4.189f));
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    if (!open_) return;
+    for (unsigned p : {meshProgram_, shadowProgram_, billboardProgram_, uiProgram_, skyProgram_}) glDeleteProgram(p);
+    glDeleteVertexArrays(kShapeCount, shapeVao_.data());
+    glDeleteBuffers(kShapeCount, shapeVbo_.data());
+    for (unsigned b : {instanceVbo_, shadowVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
+    for (unsigned a : {shadowVao_, billboardVao_, uiVao_, skyVao_}) glDeleteVertexArrays(1, &a);
+    glDeleteTextures(1, &whiteTexture_);
+}
+
+bool GlRenderer::Open(bool gles, std::string* why) {
+    meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
+    shadowProgram_ = meshProgram_ ? Link(kShadowVs, kShadowFs, gles, why) : 0;
+    billboardProgram_ = shadowProgram_ ? Link(kBillboardVs, kBillboardFs, gles, why) : 0;
+    skyProgram_ = billboardProgram_ ? Link(kSkyVs, kSkyFs, gles, why) : 0;
+    uiProgram_ = skyProgram_ ? Link(kUiVs, kUiFs, gles, why) : 0;
+    if (!uiProgram_) return false;
+
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(kShapeCount, shapeVao_.data());
+    glGenBuffers(kShapeCount, shapeVbo_.data());
+    for (int s = 0; s < kShapeCount; ++s) {
+        const std::vector<MeshVertex> verts = BuildUnitShape(static_cast<MeshShape>(s));
+        shapeVertices_[static_cast<size_t>(s)] = static_cast<int>(verts.size());
+        glBindVertexArray(shapeVao_[static_cast<size_t>(s)]);
+        glBindBuffer(GL_ARRAY_BUFFER, shapeVbo_[static_cast<size_t>(s)]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int c = 0; c < 5; ++c) {
+            glEnableVertexAttribArray(static_cast<GLuint>(2 + c));
+            glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  reinterpret_cast<void*>(sizeof(glm::vec4) * static_cast<size_t>(c)));
+            glVertexAttribDivisor(static_cast<GLuint>(2 + c), 1);
+        }
+    }
+
+    unsigned cornerVbo = 0;
+    shadowVao_ = CornerVao(cornerVbo);
+    glGenBuffers(1, &shadowVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+
+    billboardVao_ = CornerVao(cornerVbo);
+    glGenBuffers(1, &billboardVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+
+    skyVao_ = CornerVao(cornerVbo);
+
+    glGenVertexArrays(1, &uiVao_);
+    glBindVertexArray(uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12 * sizeof(float)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    const uint32_t white = 0xffffffffU;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    std::string textWhy;
+    textReady_ = glyphs_.Open(&textWhy);
+    if (!textReady_) Log::Warning(textWhy);
+    uiVertices_.reserve(6 * 4096);
+    shadowData_.reserve(5 * 64);
+    billboardData_.reserve(8 * 1024);
+    runs_.reserve(32);
+    open_ = true;
+    return true;
+}
+
+DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
+    DrawStats stats;
+    const Viewport vp = Letterbox(dw, dh);
+    glViewport(0, 0, dw, dh);
+    // One clear of the whole drawable: a software rasteriser clears a whole surface
+    // lazily, where a scissored clear or a quad would fill every pixel. The bars are drawn
+    // over it afterwards, only where they are.
+    const glm::vec3 sky = list.scene.valid ? glm::mix(glm::vec3(list.scene.background), glm::vec3(1.f), 0.15f)
+                                           : glm::vec3(0.12f, 0.14f, 0.2f);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(sky.r, sky.g, sky.b, 1.f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (vp.width <= 0) return stats;
+    glEnable(GL_SCISSOR_TEST);
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    DrawBackground(list, stats);
+    if (list.scene.valid) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Opaque shapes need no blending: without it the rasteriser never reads the colour
+        // buffer back, which is most of a software frame's cost.
+        glDisable(GL_BLEND);
+        DrawMeshes(list, false, stats);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        DrawShadows(list, stats);
+        DrawMeshes(list, true, stats);
+        DrawBillboards(list, stats);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+    }
+    DrawUi(list, stats);
+    // The bars: a darker shade of the theme's sky, so the canvas edge reads as framing.
+    const glm::vec4 bg = list.scene.valid ? list.scene.background : glm::vec4(0.1f, 0.12f, 0.16f, 1.f);
+    glClearColor(bg.r * 0.35f, bg.g * 0.35f, bg.b * 0.4f, 1.f);
+    if (vp.x > 0) {
+        glScissor(0, 0, vp.x, dh);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(vp.x + vp.width, 0, dw - vp.x - vp.width, dh);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (vp.y > 0) {
+        glScissor(0, 0, dw, vp.y);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, vp.y + vp.height, dw, dh - vp.y - vp.height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    return stats;
+}
+
+void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
+    // A scene's own backdrop (the gradient quad and the ground plane) covers the canvas,
+    // so a clear is enough there; screens without a camera get the gradient.
+    if (list.scene.valid) {
+        return;
+    }
+    const glm::vec3 sky(0.12f, 0.14f, 0.2f);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(skyProgram_);
+    glUniform3fv(Uniform(skyProgram_, "uTop"), 1, glm::value_ptr(sky * 0.92f));
+    glUniform3fv(Uniform(skyProgram_, "uBottom"), 1, glm::value_ptr(glm::mix(sky, glm::vec3(1.f), 0.35f)));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats.drawCalls;
+}
+
+void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats) {
+    if (list.instances.empty()) return;
+    const SceneView& s = list.scene;
+    if (!transparent) Upload(instanceVbo_, list.instances.data(), list.instances.size() * sizeof(MeshInstance), instanceCapacity_);
+    glUseProgram(meshProgram_);
+    const glm::mat4 viewProj = s.projection * s.view;
+    glUniformMatrix4fv(Uniform(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(Uniform(meshProgram_, "uView"), 1, GL_FALSE, glm::value_ptr(s.view));
+    glUniform3fv(Uniform(meshProgram_, "uLightDir"), 1, glm::value_ptr(s.lightDirection));
+    glUniform3fv(Uniform(meshProgram_, "uSky"), 1, glm::value_ptr(s.skyAmbient));
+    glUniform3fv(Uniform(meshProgram_, "uGround"), 1, glm::value_ptr(s.groundAmbient));
+    glUniform3fv(Uniform(meshProgram_, "uSun"), 1, glm::value_ptr(s.sunColor));
+    glUniform2f(Uniform(meshProgram_, "uFog"), s.fogNear, s.fogFar);
+    glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(s.fogColor));
+    for (const MeshBatch& b : list.batches) {
+        if (b.transparent != transparent || b.count == 0) continue;
+        const size_t shape = static_cast<size_t>(b.shape);
+        glBindVertexArray(shapeVao_[shape]);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const size_t offset = static_cast<size_t>(b.first) * sizeof(MeshInstance);
+        for (int c = 0; c < 5; ++c)
+            glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  reinterpret_cast<void*>(offset + sizeof(glm::vec4) * static_cast<size_t>(c)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, shapeVertices_[shape], static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+        stats.instances += static_cast<int>(b.count);
+    }
+}
+
+void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {
+    if (list.shadows.empty()) return;
+    shadowData_.clear();
+    for (const BlobShadow& b : list.shadows) {
+        shadowData_.insert(shadowData_.end(), {b.center.x, b.center.y, b.center.z, b.radius, b.strength});
+    }
+    Upload(shadowVbo_, shadowData_.data(), shadowData_.size() * sizeof(float), shadowCapacity_);
+    glUseProgram(shadowProgram_);
+    const glm::mat4 viewProj = list.scene.projection * list.scene.view;
+    glUniformMatrix4fv(Uniform(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(shadowVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.shadows.size()));
+    ++stats.drawCalls;
+}
+
+void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
+    if (list.billboards.empty()) return;
+    billboardData_.clear();
+    for (const Billboard& b : list.billboards)
+        billboardData_.insert(billboardData_.end(),
+                              {b.position.x, b.position.y, b.position.z, b.size, b.color.r, b.color.g, b.color.b, b.color.a});
+    Upload(billboardVbo_, billboardData_.data(), billboardData_.size() * sizeof(float), billboardCapacity_);
+    glUseProgram(billboardProgram_);
+    const SceneView& s = list.scene;
+    const glm::mat4 viewProj = s.projection * s.view;
+    glUniformMatrix4fv(Uniform(billboardProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(Uniform(billboardProgram_, "uRight"), 1, glm::value_ptr(s.cameraRight));
+    glUniform3fv(Uniform(billboardProgram_, "uUp"), 1, glm::value_ptr(s.cameraUp));
+    glBindVertexArray(billboardVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.billboards.size()));
+    ++stats.drawCalls;
+}
+
+void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode,
+                           unsigned texture, glm::vec2 boxHalf, glm::vec2 boxOffset) {
+    if (texture != uiTexture_ && !uiVertices_.empty()) {
+        DrawStats ignored;
+        FlushUi(ignored);
+        ++pendingFlushes_;
+    }
+    uiTexture_ = texture;
+    const glm::vec2 h = r.size * 0.5f;
+    if (boxHalf.x < 0.f) boxHalf = h;
+    const float xs[4] = {-1.f, 1.f, 1.f, -1.f}, ys[4] = {-1.f, -1.f, 1.f, 1.f};
+    UiVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 local(xs[i] * h.x, ys[i] * h.y);
+        v[i] = {r.center.x + local.x, r.center.y + local.y,
+                xs[i] < 0 ? uv.x : uv.z, ys[i] < 0 ? uv.w : uv.y,
+                color.r, color.g, color.b, color.a,
+                local.x + boxOffset.x, local.y + boxOffset.y, boxHalf.x, boxHalf.y,
+                radius, mode};
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) uiVertices_.push_back(v[i]);
+}
+
+void GlRenderer::AddImage(const UiItem& item) {
+    const float radius = std::min(28.f, std::min(item.rect.size.x, item.rect.size.y) * 0.22f);
+    if (item.kind == UiKind::Box) {
+        AddUiQuad(item.rect, {0, 0, 1, 1}, item.color, 0.f, 4.f, whiteTexture_);
+    } else {
+        const SpriteTexture& t = sprites_.Get(item.sprite->path);
+        CanvasRect r = item.rect;
+        glm::vec4 uv{0, 0, 1, 1};
+        glm::vec2 boxHalf(-1.f), boxOffset(0.f);
+        if (item.imageType == Image::Type::Filled) {
+            // Fills from the left; the uncovered part is simply not drawn.
+            const float full = r.size.x;
+            r.size.x = full * item.fill;
+            r.center.x -= (full - r.size.x) * 0.5f;
+            uv.z = item.fill;
+            boxHalf = item.rect.size * 0.5f;
+            boxOffset = {-(full - r.size.x) * 0.5f, 0.f};
+            if (item.fill <= 0.f) return;
+        }
+        if (!t.texture) {
+            const bool round = item.sprite->name.find("Coin") != std::string::npos;
+            // A mask decorates the control under it; as a stand-in box it must not hide it.
+            const float alpha = item.sprite->name.find("Mask") != std::string::npos ? 0.3f : 1.f;
+            const float rr = round ? std::min(item.rect.size.x, item.rect.size.y) * 0.5f : radius;
+            glm::vec4 c = item.color * glm::vec4(SpriteFallbackColor(item.sprite->name), alpha);
+            AddUiQuad(r, uv, c, rr, 2.f, whiteTexture_, boxHalf, boxOffset);
+        } else if (item.imageType == Image::Type::Sliced) {
+            // Nine pieces: corners keep their size, edges and middle stretch.
+            const float border = std::min(item.rect.size.x, item.rect.size.y) * 0.25f;
+            const float xs[4] = {r.center.x - r.size.x * 0.5f, r.center.x - r.size.x * 0.5f + border,
+                                 r.center.x + r.size.x * 0.5f - border, r.center.x + r.size.x * 0.5f};
+            const float ys[4] = {r.center.y - r.size.y * 0.5f, r.center.y - r.size.y * 0.5f + border,
+                                 r.center.y + r.size.y * 0.5f - border, r.center.y + r.size.y * 0.5f};
+            const float us[4] = {0.f, 0.25f, 0.75f, 1.f}, vs[4] = {1.f, 0.75f, 0.25f, 0.f};
+            for (int iy = 0; iy < 3; ++iy)
+                for (int ix = 0; ix < 3; ++ix) {
+                    CanvasRect piece{{(xs[ix] + xs[ix + 1]) * 0.5f, (ys[iy] + ys[iy + 1]) * 0.5f},
+                                     {xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]}};
+                    AddUiQuad(piece, {us[ix], vs[iy + 1], us[ix + 1], vs[iy]}, item.color, 0.f, 0.f, t.texture);
+                }
+        } else {
+            AddUiQuad(r, uv, item.color, 0.f, 0.f, t.texture);
+        }
+    }
+    if (item.focused) {
+        CanvasRect ring = item.rect;
+        ring.size += glm::vec2(20.f);
+        AddUiQuad(ring, {0, 0, 1, 1}, {1.f, 1.f, 1.f, 0.95f}, radius + 10.f, 3.f, whiteTexture_);
+    }
+}
+
+void GlRenderer::AddTextRuns(const CanvasRect& rect, glm::vec2 offset, float alphaScale, glm::vec4 overrideColor,
+                             bool useOverride) {
+    const float base = static_cast<float>(GlyphAtlas::kBaseSize);
+    // Measure each line, then lay it out centred in the rectangle.
+    float totalHeight = 0.f;
+    int lines = 1;
+    float lineSize = 0.f;
+    for (const TextRun& run : runs_) {
+        lineSize = std::max(lineSize, run.size);
+        for (char c : run.text) lines += c == '\n' ? 1 : 0;
+    }
+    const float lineHeight = lineSize * glyphs_.lineHeight() / base;
+    totalHeight = lineHeight * static_cast<float>(lines);
+    float y = rect.center.y + totalHeight * 0.5f;
+    size_t runIndex = 0, pos = 0;
+    while (runIndex < runs_.size()) {
+        // One line: measure from (runIndex, pos) up to the next newline.
+        float width = 0.f;
+        {
+            size_t ri = runIndex, p = pos;
+            while (ri < runs_.size()) {
+                const TextRun& run = runs_[ri];
+                bool newline = false;
+                while (p < run.text.size()) {
+                    if (run.text[p] == '\n') {
+                        newline = true;
+                        break;
+                    }
+                    const uint32_t cp = NextCodepoint(run.text, &p);
+                    width += glyphs_.Get(cp, run.bold).advance * run.size / base;
+                }
+                if (newline) break;
+                ++ri;
+                p = 0;
+            }
+        }
+        float x = rect.center.x - width * 0.5f;
+        const float baseline = y - lineSize * glyphs_.ascent() / base;
+        bool newline = false;
+        while (runIndex < runs_.size() && !newline) {
+            const TextRun& run = runs_[runIndex];
+            const float k = run.size / base;
+            const glm::vec4 color = useOverride ? glm::vec4(glm::vec3(overrideColor), overrideColor.a * run.color.a)
+                                                : run.color;
+            while (pos < run.text.size()) {
+                if (run.text[pos] == '\n') {
+                    ++pos;
+                    newline = true;
+                    break;
+                }
+                const uint32_t cp = NextCodepoint(run.text, &pos);
+                const Glyph& g = glyphs_.Get(cp, run.bold);
+                if (g.valid && g.maxX > g.minX) {
+                    CanvasRect q;
+                    q.size = {(g.maxX - g.minX) * k, (g.maxY - g.minY) * k};
+                    q.center = {x + (g.minX + g.maxX) * 0.5f * k + offset.x, baseline + (g.minY + g.maxY) * 0.5f * k + offset.y};
+                    AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f,
+                              glyphs_.texture());
+                }
+                x += g.advance * k;
+            }
+            if (!newline) {
+                ++runIndex;
+                pos = 0;
+            } else if (pos >= run.text.size()) {
+                ++runIndex;
+                pos = 0;
+            }
+        }
+        y -= lineHeight;
+    }
+}
+
+void GlRenderer::AddText(const UiItem& item) {
+    if (!textReady_ || !item.text) return;
+    if (item.kind == UiKind::RichText) {
+        ParseRichText(*item.text, item.color, item.fontSize, runs_);
+    } else {
+        runs_.clear();
+        runs_.push_back({*item.text, item.color, item.fontSize, false, false});
+    }
+    // Every run of a plain label is bold: the big round numerals of the screens.
+    if (item.kind == UiKind::Text) runs_.back().bold = true;
+    // A soft outline and a drop shadow keep text readable over any part of the scene.
+    const float o = std::max(1.5f, item.fontSize * 0.045f);
+    const glm::vec4 dark{0.08f, 0.07f, 0.12f, 1.f};
+    const float alpha = 0.55f;
+    AddTextRuns(item.rect, {o * 0.9f, -o * 1.6f}, alpha, dark, true);
+    for (glm::vec2 d : {glm::vec2(o, 0.f), glm::vec2(-o, 0.f), glm::vec2(0.f, o), glm::vec2(0.f, -o)})
+        AddTextRuns(item.rect, d, alpha, dark, true);
+    AddTextRuns(item.rect, {0.f, 0.f}, 1.f, {}, false);
+}
+
+void GlRenderer::FlushUi(DrawStats& stats) {
+    if (uiVertices_.empty()) return;
+    Upload(uiVbo_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), uiCapacity_);
+    glBindTexture(GL_TEXTURE_2D, uiTexture_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+    ++stats.drawCalls;
+    uiVertices_.clear();
+}
+
+void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
+    glUseProgram(uiProgram_);
+    glUniform2f(Uniform(uiProgram_, "uCanvas"), static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight));
+    glUniform1i(Uniform(uiProgram_, "uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    uiVertices_.clear();
+    uiTexture_ = whiteTexture_;
+    pendingFlushes_ = 0;
+    for (const UiItem& item : list.ui) {
+        if (item.kind == UiKind::Text || item.kind == UiKind::RichText) AddText(item);
+        else AddImage(item);
+    }
+    if (list.pausedOverlay) {
+        AddUiQuad({{kCanvasWidth * 0.5f, kCanvasHeight * 0.5f}, {kCanvasWidth, kCanvasHeight}}, {0, 0, 1, 1},
+                  {0.02f, 0.03f, 0.08f, 0.6f}, 0.f, 4.f, whiteTexture_);
+        static const std::string kPaused = "PAUSED", kResume = "Tap or press a key to play on";
+        UiItem title;
+        title.kind = UiKind::Text;
+        title.rect = {{kCanvasWidth * 0.5f, kCanvasHeight * 0.56f}, {900.f, 160.f}};
+        title.text = &kPaused;
+        title.fontSize = 120.f;
+        AddText(title);
+        UiItem hint = title;
+        hint.rect.center.y = kCanvasHeight * 0.47f;
+        hint.text = &kResume;
+        hint.fontSize = 52.f;
+        AddText(hint);
+    }
+    FlushUi(stats);
+    stats.drawCalls += pendingFlushes_;
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,205 @@
+#include "platform/desktop/GlyphAtlas.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace eng::desktop {
+
+namespace {
+
+std::string Fontconfig(const char* pattern) {
+    std::string found;
+    if (!FcInit()) return found;
+    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!p) return found;
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, p, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) found = reinterpret_cast<char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(p);
+    return found;
+}
+
+}  // namespace
+
+uint32_t NextCodepoint(std::string_view s, size_t* pos) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
+    size_t i = *pos;
+    const uint8_t c = byte(i);
+    int extra = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+        *pos = i + 1;
+        return c;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        *pos = i + 1;
+        return 0xFFFD;
+    }
+    if (i + static_cast<size_t>(extra) >= s.size()) {
+        *pos = s.size();
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const uint8_t b = byte(i + static_cast<size_t>(k));
+        if ((b & 0xC0) != 0x80) {
+            *pos = i + static_cast<size_t>(k);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    *pos = i + 1 + static_cast<size_t>(extra);
+    return cp;
+}
+
+std::string FindFontFile(bool bold) {
+    if (const char* env = std::getenv(bold ? "STAIRHOP_FONT_BOLD" : "STAIRHOP_FONT"); env && *env) return env;
+    // Debian's fonts-dejavu-core path first: asking fontconfig costs start-up time.
+    const char* known = bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                             : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::error_code ec;
+    if (std::filesystem::exists(known, ec)) return known;
+    return Fontconfig(bold ? "sans-serif:bold" : "sans-serif");
+}
+
+std::string FindFontFor(uint32_t codepoint) {
+    const bool hangul = (codepoint >= 0xAC00 && codepoint <= 0xD7A3) || (codepoint >= 0x1100 && codepoint <= 0x11FF) ||
+                        (codepoint >= 0x3130 && codepoint <= 0x318F);
+    return Fontconfig(hangul ? "sans-serif:lang=ko" : "sans-serif:lang=ja");
+}
+
+GlyphAtlas::~GlyphAtlas() {
+    if (texture_) glDeleteTextures(1, &texture_);
+    for (TTF_Font* f : {regular_, bold_, fallback_})
+        if (f) TTF_CloseFont(f);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+bool GlyphAtlas::Open(std::string* why) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        if (why) *why = std::string("text is off: SDL_ttf did not start: ") + TTF_GetError();
+        return false;
+    }
+    const std::string regular = FindFontFile(false), bold = FindFontFile(true);
+    regular_ = regular.empty() ? nullptr : TTF_OpenFont(regular.c_str(), kBaseSize);
+    if (!regular_) {
+        if (why) *why = "text is off: no font could be opened (" + (regular.empty() ? std::string("none found") : regular) +
+                        "); install fonts-dejavu-core or set STAIRHOP_FONT";
+        return false;
+    }
+    bold_ = bold.empty() ? nullptr : TTF_OpenFont(bold.c_str(), kBaseSize);
+    if (!bold_) TTF_SetFontStyle(bold_ = TTF_OpenFont(regular.c_str(), kBaseSize), TTF_STYLE_BOLD);
+    ascent_ = static_cast<float>(TTF_FontAscent(regular_));
+    lineHeight_ = static_cast<float>(TTF_FontLineSkip(regular_));
+
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    std::vector<uint8_t> zero(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Glyphs are rasterised when first shown (a tenth of a millisecond each), so the first
+    // frame waits only for the characters it draws.
+    glyphs_.reserve(512);
+    return true;
+}
+
+TTF_Font* GlyphAtlas::FontFor(uint32_t cp, bool bold) {
+    TTF_Font* main = bold ? bold_ : regular_;
+    if (TTF_GlyphIsProvided32(main, cp)) return main;
+    if (!fallbackTried_) {
+        fallbackTried_ = true;
+        const std::string file = FindFontFor(cp);
+        if (!file.empty()) fallback_ = TTF_OpenFont(file.c_str(), kBaseSize);
+        if (!fallback_ || !TTF_GlyphIsProvided32(fallback_, cp)) {
+            Log::Warning("text: no installed font draws U+" + std::to_string(cp) +
+                         "; such characters show as boxes (install fonts-nanum or fonts-noto-cjk)");
+        }
+    }
+    if (fallback_ && TTF_GlyphIsProvided32(fallback_, cp)) return fallback_;
+    return main;
+}
+
+Glyph GlyphAtlas::Rasterise(uint32_t cp, bool bold) {
+    Glyph g;
+    TTF_Font* font = FontFor(cp, bold);
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return g;
+    g.advance = static_cast<float>(advance);
+    g.valid = true;
+    if (cp == ' ' || maxx <= minx) return g;
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+    if (!s) return g;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return g;
+    const int w = rgba->w, h = rgba->h;
+    if (penX_ + w + 1 > kAtlasSize) {
+        penX_ = 1;
+        penY_ += rowHeight_ + 1;
+        rowHeight_ = 0;
+    }
+    if (penY_ + h + 1 > kAtlasSize) {
+        // Full: reuse the missing-glyph look rather than overwrite glyphs in use.
+        SDL_FreeSurface(rgba);
+        g.valid = false;
+        return g;
+    }
+    std::vector<uint8_t> alpha(static_cast<size_t>(w) * static_cast<size_t>(h));
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
+        for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(row[x] >> 24);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, w, h, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    // The rendered surface spans the font's ascent to its descent; place it by the ascent.
+    const float top = static_cast<float>(TTF_FontAscent(font));
+    g.minX = 0.f;
+    g.maxX = static_cast<float>(w);
+    g.maxY = top;
+    g.minY = top - static_cast<float>(h);
+    g.u0 = static_cast<float>(penX_) / kAtlasSize;
+    g.v0 = static_cast<float>(penY_) / kAtlasSize;
+    g.u1 = static_cast<float>(penX_ + w) / kAtlasSize;
+    g.v1 = static_cast<float>(penY_ + h) / kAtlasSize;
+    penX_ += w + 1;
+    rowHeight_ = std::max(rowHeight_, h);
+    return g;
+}
+
+const Glyph& GlyphAtlas::Get(uint32_t cp, bool bold) {
+    const uint64_t key = (static_cast<uint64_t>(cp) << 1) | (bold ? 1U : 0U);
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    if (!regular_) return missing_;
+    return glyphs_.emplace(key, Rasterise(cp, bold)).first->second;
+}
+
+}  // namespace eng::desktop

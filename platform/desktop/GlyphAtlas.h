@@ -1,0 +1,65 @@
+#pragma once
+// Text through SDL2_ttf, drawn from one cached glyph atlas: each glyph is rasterised once
+// at a base size into a single-channel texture and scaled to any font size, so drawing
+// text never makes a texture per frame. Glyphs the main font lacks (Hangul, for one)
+// come from a fallback font found through fontconfig when the first one is needed; with
+// none installed they show as the main font's missing-glyph box, and the log says once
+// which font package would fix it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng::desktop {
+
+struct Glyph {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // in the atlas
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;  // at the base size, y up from the baseline
+    float advance = 0;
+    bool valid = false;
+};
+
+class GlyphAtlas {
+public:
+    static constexpr int kBaseSize = 64;
+    static constexpr int kAtlasSize = 1024;
+
+    GlyphAtlas() = default;
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
+
+    // Opens the fonts and makes the atlas texture (a GL context must be current). False
+    // with *why when no usable font is found; text is then not drawn.
+    bool Open(std::string* why);
+    bool ready() const { return regular_ != nullptr; }
+    const Glyph& Get(uint32_t codepoint, bool bold);
+    float ascent() const { return ascent_; }
+    float lineHeight() const { return lineHeight_; }
+    unsigned texture() const { return texture_; }
+
+private:
+    Glyph Rasterise(uint32_t codepoint, bool bold);
+    TTF_Font* FontFor(uint32_t codepoint, bool bold);
+
+    TTF_Font* regular_ = nullptr;
+    TTF_Font* bold_ = nullptr;
+    TTF_Font* fallback_ = nullptr;
+    bool fallbackTried_ = false;
+    unsigned texture_ = 0;
+    int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+    float ascent_ = 0, lineHeight_ = 0;
+    std::unordered_map<uint64_t, Glyph> glyphs_;
+    Glyph missing_;
+};
+
+// The next code point of UTF-8 text at *pos (advanced past it); U+FFFD for a broken byte.
+uint32_t NextCodepoint(std::string_view text, size_t* pos);
+
+// Font files, by what they hold; empty when none is found.
+std::string FindFontFile(bool bold);
+std::string FindFontFor(uint32_t codepoint);
+
+}  // namespace eng::desktop

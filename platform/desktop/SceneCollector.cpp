@@ -1,0 +1,503 @@
+#include "platform/desktop/SceneCollector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <numbers>
+#include <string_view>
+
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+#include "platform/desktop/Letterbox.h"
+
+namespace eng::desktop {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr glm::vec2 kDefaultLabelSize{600.f, 90.f};
+constexpr size_t kMaxBillboardsPerEffect = 160;
+
+glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+// A small integer hash: the same effect draws the same particles on every run.
+uint32_t Hash(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+float Unit(uint32_t h) { return static_cast<float>(h & 0xffffffU) / static_cast<float>(0x1000000); }
+uint32_t NameHash(std::string_view s) {
+    uint32_t h = 2166136261U;
+    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619U;
+    return h;
+}
+
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+enum class FxLook { Burst, Dust, Sparkle, Firework, Snow, Electric, Ice };
+
+FxLook LookOf(std::string_view name) {
+    if (Contains(name, "Snow")) return FxLook::Snow;
+    if (Contains(name, "Dust")) return FxLook::Dust;
+    if (Contains(name, "Firework")) return FxLook::Firework;
+    if (Contains(name, "Crackle") || Contains(name, "Warning") || Contains(name, "Strike") || Contains(name, "Elec"))
+        return FxLook::Electric;
+    if (Contains(name, "Freeze") || Contains(name, "Ice")) return FxLook::Ice;
+    if (Contains(name, "Gain") || Contains(name, "Hit") || Contains(name, "Coin")) return FxLook::Sparkle;
+    return FxLook::Burst;
+}
+
+glm::vec3 RandomDirection(uint32_t h) {
+    const float z = Unit(Hash(h)) * 2.f - 1.f, a = Unit(Hash(h + 1)) * 2.f * kPi;
+    const float r = std::sqrt(std::max(0.f, 1.f - z * z));
+    return {r * std::cos(a), z, r * std::sin(a)};
+}
+
+bool ActiveAndEnabled(const Behaviour* b) { return b && b->IsAlive() && b->isActiveAndEnabled(); }
+
+}  // namespace
+
+glm::mat4 AnimatorMotion(const std::string& state, float t) {
+    glm::mat4 m(1.f);
+    if (state == "hello") {
+        // A happy hop with a wave of the whole body.
+        const float hop = std::abs(std::sin(t * 2.f * kPi)) * 0.22f;
+        m = glm::translate(m, {0.f, hop, 0.f});
+        m = glm::rotate(m, std::sin(t * 4.f * kPi) * 0.35f, {0.f, 0.f, 1.f});
+    } else if (state == "falling") {
+        // Tumbles forward, faster and faster, as it drops.
+        const float angle = t * (3.f + 3.f * std::min(t, 2.f)) * kPi;
+        m = glm::translate(m, {0.f, 0.3f, 0.f});
+        m = glm::rotate(m, angle, {1.f, 0.f, 0.2f});
+        m = glm::translate(m, {0.f, -0.3f, 0.f});
+    } else {
+        // Idle: breathes, a gentle bob with a little squash.
+        const float s = std::sin(t * 2.f * kPi * 0.9f);
+        m = glm::translate(m, {0.f, 0.02f + 0.02f * s, 0.f});
+        m = glm::scale(m, {1.f - 0.02f * s, 1.f + 0.03f * s, 1.f - 0.02f * s});
+    }
+    return m;
+}
+
+CanvasRect CanvasRectOf(const Component& c, const Camera& ui) {
+    const Transform* t = c.transform();
+    const Transform* cam = ui.transform();
+    const float scale = static_cast<float>(kCanvasHeight) * 0.5f / std::max(1e-3f, ui.orthographicSize);
+    const glm::vec3 local = glm::inverse(cam->rotation()) * (t->position() - cam->position());
+    CanvasRect r;
+    r.center = glm::vec2(local.x, local.y) * scale + glm::vec2(kCanvasWidth, kCanvasHeight) * 0.5f;
+    const glm::vec3 lossy = t->lossyScale();
+    const RectTransform* rect = c.GetComponent<RectTransform>();
+    r.size = (rect ? rect->sizeDelta : kDefaultLabelSize) * glm::abs(glm::vec2(lossy.x, lossy.y));
+    if (rect && rect->anchor != glm::vec2(0.5f) && t->parent()) {
+        if (const RectTransform* parent = t->parent()->gameObject()->GetComponent<RectTransform>()) {
+            const glm::vec3 ps = t->parent()->lossyScale();
+            r.center += (rect->anchor - 0.5f) * parent->sizeDelta * glm::vec2(ps.x, ps.y);
+        }
+    }
+    return r;
+}
+
+void SceneCollector::Refresh(World& world) {
+    const Presentation& p = world.presentation();
+    if (world_ == &world && version_ == world.hierarchyVersion() && listsVersion_ == p.version()) return;
+    world_ = &world;
+    version_ = world.hierarchyVersion();
+    listsVersion_ = p.version();
+    ++refreshes_;
+    // Copies into storage kept from earlier frames: a changed hierarchy costs no heap.
+    renderers_.assign(p.meshRenderers().begin(), p.meshRenderers().end());
+    animators_.assign(p.animators().begin(), p.animators().end());
+    particles_.assign(p.particleSystems().begin(), p.particleSystems().end());
+    cameras_.assign(p.cameras().begin(), p.cameras().end());
+    graphics_.assign(p.graphics().begin(), p.graphics().end());
+    rendererAnimator_.resize(renderers_.size());
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        const Animator* a = renderers_[i]->gameObject()->GetComponentInParent<Animator>();
+        const auto it = std::find(animators_.begin(), animators_.end(), a);
+        rendererAnimator_[i] = it == animators_.end() ? -1 : static_cast<int32_t>(it - animators_.begin());
+    }
+    graphicButton_.resize(graphics_.size());
+    for (size_t i = 0; i < graphics_.size(); ++i) graphicButton_[i] = graphics_[i]->gameObject()->GetComponentInParent<Button>();
+    animatorMotion_.resize(animators_.size());
+    sorted_.reserve(renderers_.size());
+    unsorted_.reserve(renderers_.size());
+    unsortedMaterial_.reserve(renderers_.size());
+    lastButtons_.reserve(graphics_.size());
+}
+
+void SceneCollector::Collect(World& world, const FrameState& state, DrawList& out) {
+    out.Clear();
+    Refresh(world);
+    mainCamera_ = nullptr;
+    uiCamera_ = nullptr;
+    for (Camera* c : cameras_) {
+        if (!ActiveAndEnabled(c)) continue;
+        if (c->CompareTag("MainCamera")) {
+            if (!mainCamera_) mainCamera_ = c;
+        } else if (!uiCamera_) {
+            uiCamera_ = c;
+        }
+    }
+    CollectCamera(out, state.aspect);
+    if (out.scene.valid) {
+        CollectMeshes(out);
+        CollectShadows(out);
+        CollectParticles(out);
+    }
+    CollectUi(state, out);
+    out.pausedOverlay = state.paused;
+}
+
+void SceneCollector::CollectCamera(DrawList& out, float aspect) {
+    Camera* cam = mainCamera_;
+    if (!cam) return;
+    SceneView& v = out.scene;
+    const Transform* t = cam->transform();
+    const glm::quat rot = t->rotation();
+    v.valid = true;
+    v.cameraPosition = t->position();
+    v.cameraForward = rot * glm::vec3(0.f, 0.f, 1.f);
+    v.cameraRight = rot * glm::vec3(1.f, 0.f, 0.f);
+    v.cameraUp = rot * glm::vec3(0.f, 1.f, 0.f);
+    // Camera space keeps the engine's axes (x right, y up, z forward), so the projection
+    // maps +z into the depth range rather than -z as GL's usual matrices do.
+    v.view = glm::mat4_cast(glm::inverse(rot)) * glm::translate(glm::mat4(1.f), -v.cameraPosition);
+    const float n = cam->nearClip, f = std::max(cam->farClip, cam->nearClip + 1e-3f);
+    glm::mat4 p(0.f);
+    if (cam->orthographic) {
+        const float halfH = cam->orthographicSize, halfW = halfH * aspect;
+        p[0][0] = 1.f / halfW;
+        p[1][1] = 1.f / halfH;
+        p[2][2] = 2.f / (f - n);
+        p[3][2] = -(f + n) / (f - n);
+        p[3][3] = 1.f;
+    } else {
+        const float cot = 1.f / std::tan(glm::radians(60.f) * 0.5f);
+        p[0][0] = cot / aspect;
+        p[1][1] = cot;
+        p[2][2] = (f + n) / (f - n);
+        p[2][3] = 1.f;
+        p[3][2] = -2.f * f * n / (f - n);
+    }
+    v.projection = p;
+    const Color bg = cam->backgroundColor;
+    v.background = Vec(bg);
+    // The theme's sky tints the ambient from above; a darker, warmer echo of it from below.
+    const glm::vec3 sky(bg.r, bg.g, bg.b);
+    v.skyAmbient = glm::mix(sky, glm::vec3(1.f), 0.45f) * 0.55f;
+    v.groundAmbient = glm::mix(sky, glm::vec3(0.45f, 0.38f, 0.32f), 0.6f) * 0.45f;
+    v.sunColor = glm::vec3(1.f, 0.95f, 0.85f) * 0.62f;
+    // From the upper left and a little in front: the faces turned to the player catch
+    // light too, so spinning coins and units never go dull.
+    v.lightDirection = glm::normalize(glm::vec3(0.5f, -0.9f, 0.7f));
+    v.fogColor = glm::mix(sky, glm::vec3(1.f), 0.5f);
+    // The road lies within about twenty units of the camera, the backdrop beyond: the haze
+    // starts past the road, so the backdrop pales and the floors stand out against it.
+    v.fogNear = std::min(f, n + 22.f);
+    v.fogFar = std::min(f, n + 95.f);
+}
+
+void SceneCollector::CollectMeshes(DrawList& out) {
+    const SceneView& v = out.scene;
+    const Camera* cam = mainCamera_;
+    const float halfH = cam->orthographic ? cam->orthographicSize : 1e9f;
+    const float halfW = halfH * 2.f;  // generous: the window may be wider than the canvas
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        const Animator* a = animators_[i];
+        if (!ActiveAndEnabled(a)) continue;
+        const glm::mat4 pivot = a->transform()->localToWorldMatrix();
+        animatorMotion_[i] = pivot * AnimatorMotion(a->currentState(), a->stateTime()) * glm::inverse(pivot);
+    }
+    sorted_.clear();
+    unsorted_.clear();
+    unsortedMaterial_.clear();
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        const MeshRenderer* r = renderers_[i];
+        if (!ActiveAndEnabled(r)) continue;
+        const Material* mat = r->sharedMaterial();
+        const glm::vec4 color = mat ? Vec(mat->color()) : glm::vec4(1.f);
+        if (color.a <= 0.f) continue;
+        glm::mat4 model = r->transform()->localToWorldMatrix();
+        model = glm::translate(model, r->offset);
+        model = glm::scale(model, r->size);
+        const int32_t ai = rendererAnimator_[i];
+        if (ai >= 0 && ActiveAndEnabled(animators_[static_cast<size_t>(ai)]))
+            model = animatorMotion_[static_cast<size_t>(ai)] * model;
+        // Culling against the view box with a sphere around the shape.
+        const glm::vec3 center(model[3]);
+        const float radius =
+            0.5f * (glm::length(glm::vec3(model[0])) + glm::length(glm::vec3(model[1])) + glm::length(glm::vec3(model[2])));
+        const glm::vec3 local = glm::vec3(v.view * glm::vec4(center, 1.f));
+        if (std::abs(local.x) > halfW + radius || std::abs(local.y) > halfH + radius) continue;
+        if (local.z < cam->nearClip - radius || local.z > cam->farClip + radius) continue;
+        const bool transparent = color.a < 0.999f;
+        // Opaque before transparent, then by shape and material: one batch per pair.
+        const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
+                             (static_cast<uint64_t>(r->shape) << 56) |
+                             (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x00ffffffffffffffULL);
+        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z});
+        unsorted_.push_back({model, color});
+        unsortedMaterial_.push_back(mat);
+    }
+    // Equal keys keep their walk order, so the same scene always draws the same way (and
+    // std::sort, unlike stable_sort, needs no buffer from the heap).
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const Sorted& a, const Sorted& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+    uint64_t lastKey = ~0ULL;
+    for (const Sorted& s : sorted_) {
+        if (s.key != lastKey || out.batches.empty()) {
+            MeshBatch b;
+            b.shape = static_cast<MeshShape>((s.key >> 56) & 0x7f);
+            b.material = unsortedMaterial_[s.index];
+            b.transparent = (s.key >> 63) != 0;
+            b.first = static_cast<uint32_t>(out.instances.size());
+            b.nearest = s.depth;
+            out.batches.push_back(b);
+            lastKey = s.key;
+        }
+        out.instances.push_back(unsorted_[s.index]);
+        MeshBatch& batch = out.batches.back();
+        ++batch.count;
+        batch.nearest = std::min(batch.nearest, s.depth);
+    }
+    // Opaque batches front to back, so the depth test spares the shading of what the road
+    // hides (the backdrop most of all); transparent ones back to front over them.
+    std::sort(out.batches.begin(), out.batches.end(), [](const MeshBatch& a, const MeshBatch& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.nearest != b.nearest) return a.transparent ? a.nearest > b.nearest : a.nearest < b.nearest;
+        return a.first < b.first;
+    });
+}
+
+void SceneCollector::CollectShadows(DrawList& out) {
+    for (const Animator* a : animators_) {
+        if (!ActiveAndEnabled(a)) continue;
+        const Transform* t = a->transform();
+        const glm::vec3 s = t->lossyScale();
+        BlobShadow b;
+        b.center = t->position() + glm::vec3(0.f, 0.015f, 0.f);
+        b.radius = 0.32f * std::max(0.2f, (std::abs(s.x) + std::abs(s.z)) * 0.5f);
+        // A tumbling unit is leaving the road: its shadow fades as it goes.
+        if (a->currentState() == "falling") b.strength *= std::max(0.f, 1.f - a->stateTime());
+        if (b.strength > 0.01f) out.shadows.push_back(b);
+    }
+}
+
+void SceneCollector::CollectParticles(DrawList& out) {
+    const SceneView& v = out.scene;
+    const float halfH = mainCamera_->orthographic ? mainCamera_->orthographicSize : 5.f;
+    for (const ParticleSystem* fx : particles_) {
+        if (!fx->IsAlive() || !fx->isPlaying() || !fx->gameObject()->activeInHierarchy()) continue;
+        const std::string& name = fx->gameObject()->name();
+        const FxLook look = LookOf(name);
+        const float t = fx->playbackTime();
+        const uint32_t seed = NameHash(name) ^ Hash(static_cast<uint32_t>(fx->playCount()));
+        glm::vec3 origin = fx->transform()->position();
+        // The result screen's fireworks celebrate over the whole view, wherever the road is.
+        if (look == FxLook::Firework && Contains(name, "Res")) {
+            const uint32_t spot = Hash(seed + static_cast<uint32_t>(t / std::max(0.2f, fx->duration * 0.5f)));
+            origin = v.cameraPosition + v.cameraForward * 10.f +
+                     v.cameraRight * ((Unit(spot) * 2.f - 1.f) * halfH * 0.4f) + v.cameraUp * (halfH * (0.1f + 0.3f * Unit(spot >> 8)));
+        }
+        const glm::vec4 base = Vec(fx->startColor);
+        const float life = look == FxLook::Snow ? 5.f : std::clamp(fx->duration, 0.2f, 1.5f);
+        size_t count = static_cast<size_t>(std::clamp(fx->emissionRate * (fx->looping ? life : 0.5f), 4.f,
+                                                      static_cast<float>(kMaxBillboardsPerEffect)));
+        if (look == FxLook::Snow) count = std::min<size_t>(kMaxBillboardsPerEffect, 90);
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t slot = static_cast<uint32_t>(k);
+            // Looping effects recycle each slot with a fresh draw every cycle; one-shot
+            // effects release every particle at once.
+            float age = t;
+            uint32_t cycle = 0;
+            if (fx->looping) {
+                const float shifted = t + static_cast<float>(k) * life / static_cast<float>(count);
+                cycle = static_cast<uint32_t>(shifted / life);
+                age = shifted - static_cast<float>(cycle) * life;
+            }
+            if (age > life) continue;
+            const uint32_t h = Hash(seed + slot * 7919U + cycle * 104729U);
+            const float u = age / life;
+            const glm::vec3 dir = RandomDirection(h);
+            Billboard b;
+            b.color = base;
+            b.size = 0.12f;
+            switch (look) {
+                case FxLook::Snow: {
+                    const float x = (Unit(Hash(h + 3)) * 2.f - 1.f) * halfH * 1.2f;
+                    const float y = halfH * (1.1f - 2.3f * u);
+                    const float sway = std::sin((age + Unit(h) * 6.f) * 1.7f) * 0.25f;
+                    const float depth = 8.f + Unit(Hash(h + 5)) * 20.f;
+                    b.position = v.cameraPosition + v.cameraRight * (x + sway) + v.cameraUp * y + v.cameraForward * depth;
+                    b.size = 0.09f + 0.08f * Unit(Hash(h + 9));
+                    b.color.a *= 0.9f;
+                    break;
+                }
+                case FxLook::Dust: {
+                    const glm::vec3 flat = glm::normalize(glm::vec3(dir.x, 0.f, dir.z) + glm::vec3(1e-4f));
+                    b.position = origin + flat * (0.15f + 0.5f * std::sqrt(u)) + glm::vec3(0.f, 0.05f + 0.15f * u, 0.f);
+                    b.size = 0.14f * (1.f - 0.6f * u);
+                    b.color.a *= 1.f - u;
+                    break;
+                }
+                case FxLook::Sparkle: {
+                    b.position = origin + glm::vec3(dir.x * 0.35f, 0.2f + 0.9f * u + std::abs(dir.y) * 0.2f, dir.z * 0.35f);
+                    b.size = 0.1f * (0.6f + 0.4f * std::abs(std::sin(age * 25.f + Unit(h) * 6.f)));
+                    b.color.a *= 1.f - u * u;
+                    break;
+                }
+                case FxLook::Firework: {
+                    // Rises for a fifth of its life, then bursts into a sphere that sags.
+                    const float rise = std::min(u, 0.2f) / 0.2f;
+                    if (u < 0.2f && k % 8 != 0) continue;  // a few sparks make the rocket
+                    const float burst = std::max(0.f, u - 0.2f) / 0.8f;
+                    b.position = origin + glm::vec3(0.f, 1.2f * rise, 0.f) + dir * (1.6f * std::sqrt(burst)) -
+                                 glm::vec3(0.f, 0.8f * burst * burst, 0.f);
+                    const float hue = Unit(Hash(h + 11));
+                    b.color = glm::mix(base, glm::vec4(0.5f + 0.5f * std::cos(6.28f * hue), 0.5f + 0.5f * std::cos(6.28f * (hue + 0.33f)),
+                                                       0.5f + 0.5f * std::cos(6.28f * (hue + 0.67f)), 1.f), 0.5f);
+                    b.color.a = base.a * (1.f - burst);
+                    b.size = 0.13f;
+                    break;
+                }
+                case FxLook::Electric: {
+                    // Sparks that jump about the floor and flicker, brighter towards the strike.
+                    const float flick = Unit(Hash(h + static_cast<uint32_t>(age * 30.f)));
+                    b.position = origin + glm::vec3(dir.x * 0.45f, 0.1f + std::abs(dir.y) * 0.9f, dir.z * 0.45f);
+                    b.size = 0.08f + 0.12f * flick;
+                    b.color = glm::mix(base, glm::vec4(1.f), flick * 0.5f);
+                    b.color.a = base.a * (0.4f + 0.6f * flick);
+                    break;
+                }
+                case FxLook::Ice: {
+                    b.position = origin + dir * (0.2f + 0.8f * u) + glm::vec3(0.f, 0.3f - 0.9f * u * u, 0.f);
+                    b.size = 0.15f * (1.f - 0.5f * u);
+                    b.color.a *= 1.f - u;
+                    break;
+                }
+                case FxLook::Burst: {
+                    b.position = origin + dir * (1.4f * std::sqrt(u));
+                    b.size = 0.18f * (1.f - 0.7f * u);
+                    b.color = glm::mix(glm::vec4(1.f, 1.f, 0.9f, base.a), base, std::min(1.f, u * 3.f));
+                    b.color.a = base.a * (1.f - u);
+                    break;
+                }
+            }
+            if (b.color.a > 0.01f) out.billboards.push_back(b);
+        }
+    }
+}
+
+void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
+    lastButtons_.clear();
+    if (!uiCamera_) return;
+    for (size_t i = 0; i < graphics_.size(); ++i) {
+        Graphic* g = graphics_[i];
+        if (!ActiveAndEnabled(g)) continue;
+        UiItem item;
+        item.rect = CanvasRectOf(*g, *uiCamera_);
+        item.color = Vec(g->color);
+        const float scaleY = std::abs(g->transform()->lossyScale().y);
+        if (const auto* img = dynamic_cast<const Image*>(g)) {
+            item.kind = img->sprite ? UiKind::Sprite : UiKind::Box;
+            item.sprite = img->sprite;
+            item.imageType = img->type;
+            item.fill = std::clamp(img->fillAmount, 0.f, 1.f);
+        } else if (const auto* txt = dynamic_cast<const Text*>(g)) {
+            if (txt->text.empty()) continue;
+            item.kind = UiKind::Text;
+            item.text = &txt->text;
+            item.fontSize = static_cast<float>(txt->fontSize) * scaleY;
+        } else if (const auto* rich = dynamic_cast<const RichText*>(g)) {
+            if (rich->text.empty()) continue;
+            item.kind = UiKind::RichText;
+            item.text = &rich->text;
+            item.fontSize = static_cast<float>(rich->fontSize) * scaleY;
+        } else {
+            continue;
+        }
+        if (item.color.a <= 0.f) continue;
+        Button* button = graphicButton_[i];
+        if (button && !ActiveAndEnabled(button)) button = nullptr;
+        if (button && button == state.pressed) {
+            // Pressed feedback: the whole control (its pictures and texts) shrinks a little
+            // about the button's centre and darkens.
+            const CanvasRect br = CanvasRectOf(*button, *uiCamera_);
+            constexpr float kPressScale = 0.93f;
+            item.rect.center = br.center + (item.rect.center - br.center) * kPressScale;
+            item.rect.size *= kPressScale;
+            item.fontSize *= kPressScale;
+            item.color = glm::vec4(glm::vec3(item.color) * 0.82f, item.color.a);
+            item.pressed = true;
+        }
+        if (button && button->gameObject() == g->gameObject()) {
+            if (button->interactable) lastButtons_.push_back(button);
+            item.focused = state.showFocus;  // marked below for the one focused control
+        }
+        out.ui.push_back(item);
+        out.hits.push_back({item.rect, button, item.kind == UiKind::Box || item.kind == UiKind::Sprite});
+    }
+    if (state.showFocus) {
+        const Button* focus = FocusedButton(*world_);
+        for (size_t i = 0; i < out.ui.size(); ++i)
+            if (out.ui[i].focused) out.ui[i].focused = out.hits[i].button == focus;
+    }
+}
+
+Button* SceneCollector::FocusedButton(const World& world) const {
+    if (&world != world_) return nullptr;
+    if (Button* chosen = focus_.get(); chosen && ActiveAndEnabled(chosen) && chosen->interactable &&
+                                       std::find(lastButtons_.begin(), lastButtons_.end(), chosen) != lastButtons_.end())
+        return chosen;
+    Button* best = nullptr;
+    float bestArea = 0.f;
+    for (Button* b : lastButtons_) {
+        if (!ActiveAndEnabled(b) || !b->interactable || !uiCamera_) continue;
+        const CanvasRect r = CanvasRectOf(*b, *uiCamera_);
+        const float area = r.size.x * r.size.y;
+        if (area > bestArea) {
+            bestArea = area;
+            best = b;
+        }
+    }
+    return best;
+}
+
+void SceneCollector::MoveFocus(const World& world, int step) {
+    Button* current = FocusedButton(world);
+    if (!current || !uiCamera_) return;
+    // Reading order as one number per control: rows of 40 canvas pixels, then x.
+    auto order = [&](Button* b) {
+        const CanvasRect r = CanvasRectOf(*b, *uiCamera_);
+        return std::floor((static_cast<float>(kCanvasHeight) - r.center.y) / 40.f) * 10000.f + r.center.x;
+    };
+    const float here = order(current);
+    Button* next = nullptr;
+    Button* wrap = nullptr;
+    float nextKey = 0.f, wrapKey = 0.f;
+    for (Button* b : lastButtons_) {
+        if (b == current || !ActiveAndEnabled(b) || !b->interactable) continue;
+        const float k = order(b) * static_cast<float>(step);
+        if (k > here * static_cast<float>(step) && (!next || k < nextKey)) next = b, nextKey = k;
+        if (!wrap || k < wrapKey) wrap = b, wrapKey = k;
+    }
+    focus_ = next ? next : wrap ? wrap : current;
+}
+
+Button* DrawList::HitTest(glm::vec2 p) const {
+    for (size_t i = hits.size(); i-- > 0;) {
+        if (!hits[i].rect.Contains(p)) continue;
+        Button* b = hits[i].button;
+        if (b && b->IsAlive() && b->isActiveAndEnabled()) return b->interactable ? b : nullptr;
+        if (hits[i].blocks) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,35 @@
+#include "platform/desktop/Screenshot.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace eng::desktop {
+
+std::vector<uint8_t> ReadFramebuffer(int w, int h) {
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> out(bottomUp.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(h - 1 - y) * row, row);
+    // The window has no use for alpha; a picture file should not be see-through.
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    return out;
+}
+
+bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string* why) {
+    // Fast compression: a frame is written in a few milliseconds instead of a hundred.
+    stbi_write_png_compression_level = 2;
+    if (stbi_write_png(file.c_str(), w, h, 4, rgba.data(), w * 4) == 0) {
+        if (why) *why = "cannot write " + file + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,295 @@
+// The real window backend under SDL's offscreen video driver: no X server needed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Log.h"
+
+#include "app/bots/Bot.h"
+#include "app/commands/GameWindow.h"
+#include "app/commands/HeadlessStage.h"
+#include "platform/World.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/desktop/Letterbox.h"
+#include "platform/desktop/Screenshot.h"
+#include "platform/desktop/SpriteCache.h"
+#include "stage/GameMainManager.h"
+#include "ui/GameUIManager.h"
+
+namespace eng::desktop {
+namespace {
+
+class PauseProbe : public Behaviour {
+public:
+    std::vector<std::string> events;
+    void OnApplicationPause(bool p) override { events.push_back(p ? "pause" : "resume"); }
+    void OnApplicationFocus(bool f) override { events.push_back(f ? "focus" : "blur"); }
+};
+
+class WindowSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_VIDEODRIVER")) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setDriver_ = true;
+        }
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        RunRequest r;
+        r.stage = 1;
+        std::string message;
+        game_ = std::make_unique<HeadlessStage>(r, &message);
+        WindowOptions o;
+        o.size = {540, 960};
+        o.hidden = true;
+        o.vsync = false;
+        std::string why;
+        ASSERT_TRUE(window_.Open(o, &why)) << why;
+        session_ = std::make_unique<DesktopSession>(game_->world(), window_.window, window_.renderer);
+    }
+    void TearDown() override {
+        session_.reset();
+        window_.window.Close();
+        game_.reset();
+        if (setDriver_) unsetenv("SDL_VIDEODRIVER");
+    }
+
+    // A click as SDL reports it, at the window point where a canvas point is drawn.
+    void ClickCanvas(glm::vec2 canvas) {
+        const glm::ivec2 w = window_.window.windowSize(), d = window_.window.drawableSize();
+        const Viewport v = Letterbox(d.x, d.y);
+        const float density = static_cast<float>(d.x) / static_cast<float>(w.x);
+        const int x = static_cast<int>((static_cast<float>(v.x) + canvas.x / kCanvasWidth * static_cast<float>(v.width)) / density);
+        const int y = static_cast<int>(
+            (static_cast<float>(d.y) - (static_cast<float>(v.y) + canvas.y / kCanvasHeight * static_cast<float>(v.height))) / density);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+        session_->PumpEvents();
+    }
+    void Key(SDL_Keycode key, Uint16 mod = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        session_->PumpEvents();
+    }
+    void Window(SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(id);
+        e.window.windowID = SDL_GetWindowID(window_.window.sdl());
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        session_->PumpEvents();
+    }
+    // Where a control was drawn last frame.
+    glm::vec2 CenterOf(const Ref<GameObject>& go) {
+        Button* b = go->GetComponent<Button>();
+        for (const UiHit& h : session_->lastFrame().hits)
+            if (h.button == b) return h.rect.center;
+        ADD_FAILURE() << go->name() << " was not drawn";
+        return {};
+    }
+
+    bool setDriver_ = false;
+    std::unique_ptr<HeadlessStage> game_;
+    GameWindow window_;
+    std::unique_ptr<DesktopSession> session_;
+};
+
+constexpr float kDt = 1.f / 60.f;
+
+TEST_F(WindowSession, FocusLossPausesTheGameAndATapResumesIt) {
+    auto* probe = game_->world().CreateGameObject("Probe")->AddComponent<PauseProbe>();
+    session_->Frame(kDt);
+    ClickCanvas(CenterOf(game_->scene().ui->GoGameStartBtn));
+    session_->Frame(kDt);
+    ASSERT_TRUE(game_->scene().main->IsGamePlaying);
+
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_TRUE(session_->paused());
+    const double before = game_->world().time().time;
+    for (int i = 0; i < 10; ++i) session_->Frame(kDt);
+    EXPECT_EQ(game_->world().time().time, before) << "the stage clock stands still while paused";
+    EXPECT_TRUE(session_->lastFrame().pausedOverlay);
+
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(session_->paused()) << "coming back shows the overlay until the player is ready";
+    const int floorBefore = game_->View().playerFloor;
+    ClickCanvas({900.f, 300.f});
+    EXPECT_FALSE(session_->paused());
+    session_->Frame(kDt);
+    EXPECT_EQ(game_->View().playerFloor, floorBefore) << "the tap that resumes is not a jump";
+    EXPECT_GT(game_->world().time().time, before);
+    EXPECT_EQ(probe->events, (std::vector<std::string>{"blur", "pause", "focus", "resume"}));
+
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(session_->paused());
+    Key(SDLK_SPACE);
+    EXPECT_FALSE(session_->paused());
+}
+
+TEST_F(WindowSession, ScriptedSessionFromLobbyThroughAResultBackToTheLobby) {
+    GameUIManager* ui = game_->scene().ui.get();
+    session_->Frame(kDt);
+    ASSERT_TRUE(ui->GoTitleUI->activeInHierarchy());
+    ClickCanvas(CenterOf(ui->GoGameStartBtn));
+    session_->Frame(kDt);
+    ASSERT_TRUE(game_->scene().main->IsGamePlaying);
+
+    // The perfect bot says which way to go; the keys and clicks reach the game as a
+    // player's would: arrows for most floors, a click on the right half for some. After a
+    // few floors the player steps the wrong way and falls: the result screen.
+    auto bot = MakeBot(BotKind::Perfect, 1);
+    int frames = 0, clicks = 0, taps = 0;
+    while (!game_->View().ended && frames < 60 * 60) {
+        if (auto tap = bot->OnFrame(game_->View(), kDt)) {
+            const bool right = taps++ < 6 ? tap->right : !tap->right;
+            if (right && clicks < 2) {
+                ClickCanvas({900.f, 400.f});
+                ++clicks;
+            } else {
+                Key(right ? SDLK_RIGHT : SDLK_a);
+            }
+        }
+        session_->Frame(kDt);
+        ++frames;
+    }
+    ASSERT_TRUE(game_->View().ended) << "no result after " << frames << " frames";
+    EXPECT_FALSE(game_->Outcome().success);
+    EXPECT_GE(game_->View().playerFloor, 3) << "the first taps climbed";
+    EXPECT_GT(clicks, 0);
+
+    for (int i = 0; i < 60 && !ui->GoRetryBtn->activeInHierarchy(); ++i) session_->Frame(kDt);
+    ASSERT_TRUE(ui->GoResultUI->activeInHierarchy());
+    ASSERT_TRUE(ui->GoRetryBtn->activeInHierarchy());
+    ClickCanvas(CenterOf(ui->GoRetryBtn));
+    session_->Frame(kDt);
+    session_->Frame(kDt);
+    EXPECT_TRUE(ui->GoTitleUI->activeInHierarchy()) << "back at the lobby";
+    EXPECT_GT(session_->framesDrawn(), frames);
+    EXPECT_LE(session_->lastStats().drawCalls, 40);
+
+    Key(SDLK_q, KMOD_LCTRL);
+    EXPECT_TRUE(session_->quitRequested());
+}
+
+TEST_F(WindowSession, DrawsTheSceneAndTheCanvasWithBarsAroundIt) {
+    session_->Draw();
+    // A landscape drawable inside the window's buffer, read before anything is shown.
+    const glm::ivec2 d{540, 300};
+    DrawList list = session_->lastFrame();
+    window_.renderer.Draw(list, d.x, d.y);
+    const std::vector<uint8_t> px = ReadFramebuffer(d.x, d.y);
+    auto at = [&](int x, int y) { return glm::ivec3(px[(y * d.x + x) * 4], px[(y * d.x + x) * 4 + 1], px[(y * d.x + x) * 4 + 2]); };
+    const glm::ivec3 bar = at(5, d.y / 2), middle = at(d.x / 2, d.y / 2);
+    EXPECT_EQ(bar, at(d.x - 5, d.y / 2)) << "the bars match on both sides";
+    EXPECT_NE(bar, middle);
+    EXPECT_LT(bar.x + bar.y + bar.z, middle.x + middle.y + middle.z) << "the bars are darker than the scene";
+}
+
+TEST(Sprites, LoadFromTheArtFolderAndFallBackToABoxForMissingOrBrokenFiles) {
+    const std::string dir = ::testing::TempDir() + "/stairhop_art";
+    std::filesystem::create_directories(dir + "/Image/UI");
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
+    std::string why;
+    ASSERT_TRUE(WritePng(dir + "/Image/UI/Tiny.png", 2, 2, rgba, &why)) << why;
+    {
+        std::ofstream broken(dir + "/Image/UI/Broken.png");
+        broken << "not a picture";
+    }
+    Picture pic;
+    ASSERT_TRUE(LoadPicture(dir + "/Image/UI/Tiny.png", &pic, &why)) << why;
+    EXPECT_EQ(pic.width, 2);
+    EXPECT_EQ(pic.height, 2);
+    EXPECT_EQ(pic.rgba, rgba);
+    EXPECT_FALSE(LoadPicture(dir + "/Image/UI/Broken.png", &pic, &why));
+    EXPECT_FALSE(why.empty());
+
+    // Failures need no GL: they are boxes, and each is told once.
+    SpriteCache cache(dir);
+    std::vector<std::string> lines;
+    Log::Capture(&lines);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cache.Get("Image/UI/Missing").texture, 0u);
+        EXPECT_EQ(cache.Get("Image/UI/Broken").texture, 0u);
+        EXPECT_EQ(cache.Get("../../etc/passwd").texture, 0u);
+    }
+    Log::Capture(nullptr);
+    EXPECT_EQ(lines.size(), 3u);
+}
+
+}  // namespace
+}  // namespace eng::desktop
+
+namespace eng::desktop {
+namespace {
+
+// Pictures from the art folder drawn as the canvas asks: a filled image covers only its
+// filled share, a missing sprite is still a visible box.
+TEST(CanvasDrawing, FilledImagesShowTheirShareAndMissingSpritesShowABox) {
+    const bool setDriver = !std::getenv("SDL_VIDEODRIVER");
+    if (setDriver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string dir = ::testing::TempDir() + "/stairhop_canvas_art";
+    std::filesystem::create_directories(dir + "/Image/UI");
+    std::vector<uint8_t> red(8 * 8 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
+    std::string why;
+    ASSERT_TRUE(WritePng(dir + "/Image/UI/Red.png", 8, 8, red, &why)) << why;
+    setenv("STAIRHOP_ART_DIR", dir.c_str(), 1);
+
+    World world;
+    GameObject* camGo = world.CreateGameObject("UICamera");
+    camGo->transform()->setPosition({0.f, 0.f, -10.f});
+    camGo->AddComponent<Camera>()->orthographicSize = 960.f;
+    const Sprite* redSprite = world.resources().AddSprite("Red", "Image/UI/Red");
+    const Sprite* missing = world.resources().AddSprite("Nowhere", "Image/UI/Nowhere");
+    auto place = [&](glm::vec2 pos, const Sprite* sprite, Image::Type type, float fill) {
+        GameObject* go = world.CreateGameObject("Img");
+        go->AddComponent<RectTransform>()->sizeDelta = {400.f, 200.f};
+        go->transform()->setPosition({pos.x, pos.y, 0.f});
+        auto* img = go->AddComponent<Image>();
+        img->sprite = sprite;
+        img->type = type;
+        img->fillAmount = fill;
+    };
+    place({0.f, 400.f}, redSprite, Image::Type::Filled, 0.5f);  // canvas x 340..740, filled to 540
+    place({0.f, -400.f}, missing, Image::Type::Simple, 1.f);
+    world.Step(1.f / 60.f);
+
+    {
+        GameWindow w;
+        WindowOptions o;
+        o.size = {540, 960};
+        o.hidden = true;
+        ASSERT_TRUE(w.Open(o, &why)) << why;
+        SceneCollector c;
+        DrawList list;
+        c.Collect(world, {}, list);
+        w.renderer.Draw(list, 540, 960);
+        const std::vector<uint8_t> px = ReadFramebuffer(540, 960);
+        // Canvas to pixel: half size; the canvas's y runs up, the picture's rows down.
+        auto at = [&](float cx, float cy) {
+            const int x = static_cast<int>(cx * 0.5f), y = static_cast<int>((1920.f - cy) * 0.5f);
+            const size_t i = (static_cast<size_t>(y) * 540 + static_cast<size_t>(x)) * 4;
+            return glm::ivec3(px[i], px[i + 1], px[i + 2]);
+        };
+        const glm::ivec3 background = at(100.f, 1360.f), backgroundLow = at(100.f, 560.f);
+        EXPECT_EQ(at(440.f, 1360.f), glm::ivec3(255, 0, 0)) << "the filled half";
+        EXPECT_EQ(at(640.f, 1360.f), background) << "the unfilled half";
+        EXPECT_NE(at(540.f, 560.f), backgroundLow) << "a missing sprite is a box, not a hole";
+    }
+    unsetenv("STAIRHOP_ART_DIR");
+    if (setDriver) unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+}  // namespace eng::desktop
