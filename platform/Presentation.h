@@ -190,8 +190,6 @@ public:
     void Register(Component* c);
     void Advance(float scaledDt, float unscaledDt);
     void Compact();
-    // Every registered audio source in registration order; destroyed ones stay until Compact.
-    const std::vector<AudioSource*>& audioSources() const { return audio_; }
 
     // What a drawing or sound backend reads, in the order the components were added
     // (inactive and disabled ones included). Entries stay valid until the end-of-frame

@@ -17,7 +17,7 @@ file(GLOB sfx_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 list(FILTER sfx_srcs EXCLUDE REGEX ".*/SfxMain\\.cpp$")
 add_library(sfx_synth STATIC ${sfx_srcs})
 target_include_directories(sfx_synth PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(sfx_synth PUBLIC app)
+target_link_libraries(sfx_synth PUBLIC sound_list)
 add_executable(stairhop_sfx ${CMAKE_CURRENT_LIST_DIR}/SfxMain.cpp)
 target_link_libraries(stairhop_sfx PRIVATE sfx_synth)
 
