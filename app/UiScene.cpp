@@ -121,6 +121,7 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     eng::GameObject* start =
         b.ButtonNode("GameStartBtn", panel, {0.f, -500.f}, {560.f, 190.f}, "ButtonStart", &GameUIManager::OnClickGameStart);
     ui->GoGameStartBtn = start;
+    start->GetComponent<eng::Button>()->preferredFocus = true;
     ui->TxtStageList.emplace_back(b.Label("StageText", start->transform(), {0.f, 0.f}, "STAGE 1", 64));
     // One decoration per stage mode, in mode order.
     const char* modes[] = {"Chaser", "Shepherd", "Race", "Electric", "GoldBonus"};

@@ -178,6 +178,8 @@ public:
 class Button : public Behaviour {
 public:
     bool interactable = true;
+    // The control a keyboard or pad chooses first on its screen, before any larger one.
+    bool preferredFocus = false;
     std::vector<std::function<void()>> onClick;
     // Presses the button as a click on it would: only when active, enabled and interactable.
     bool Click();

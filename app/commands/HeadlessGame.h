@@ -30,6 +30,7 @@ struct RunRequest {
     std::string profileDir;  // empty: a fresh profile in memory
     bool services = false;   // analytics, game services and notifications, as a player's game has
     bool recordAnalytics = true;
+    bool desktopNotifications = false;  // the desktop's notification service instead of the log
     AdsPlan ads;
 };
 

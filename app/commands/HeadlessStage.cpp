@@ -56,7 +56,10 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     GameSceneOptions options;
     if (request.services) {
         std::string problem;
-        SetUpServices(*world_, ServiceSetup{.recordAnalytics = request.recordAnalytics}, &problem);
+        SetUpServices(*world_,
+                      ServiceSetup{.recordAnalytics = request.recordAnalytics,
+                                   .desktopNotifications = request.desktopNotifications},
+                      &problem);
         if (message && !problem.empty()) *message += (message->empty() ? "" : "\n") + problem;
         options.services = true;
     }

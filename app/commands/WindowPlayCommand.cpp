@@ -130,6 +130,11 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     RunRequest request;
     request.stage = o.play.stage;
     request.seed = o.play.seed;
+    request.ads = o.play.ads;
+    // The window is a player's game: analytics, game services and the desktop's notifications.
+    request.services = true;
+    request.recordAnalytics = !o.play.noAnalytics;
+    request.desktopNotifications = true;
     // A person plays on their own profile; a bot on a fresh one unless told otherwise.
     request.profileDir = !o.play.profileDir.empty() ? o.play.profileDir : o.bot ? std::string() : PlayersProfileDir();
     if (!o.bot && !request.profileDir.empty()) {

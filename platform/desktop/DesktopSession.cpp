@@ -6,12 +6,15 @@
 
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/PreferenceStore.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Letterbox.h"
 
 namespace eng::desktop {
 
 namespace {
+// How long the not-saved notice stays up: long enough to read twice.
+constexpr uint64_t kNoticeMs = 8000;
 // Process CPU time: Mesa's software rasteriser draws on worker threads, and their time is
 // part of what a frame costs.
 double CpuMs() {
@@ -186,12 +189,22 @@ void DesktopSession::Draw() {
     state.pressed = pressed_.get();
     state.showFocus = padInUse_;
     state.paused = paused_;
+    if (!notice_.empty() && SDL_GetTicks64() < noticeUntilMs_) state.notice = &notice_;
     collector_.Collect(world_, state, list_);
     const glm::ivec2 d = window_.drawableSize();
     stats_ = renderer_.Draw(list_, d.x, d.y);
     window_.Swap();
     ++framesDrawn_;
     if (recording_ && !times_.empty()) times_.back().drawMs = CpuMs() - start;
+}
+
+void DesktopSession::WatchUnsavedProgress() {
+    if (!notice_.empty()) return;
+    const PreferenceStore& prefs = world_.prefs();
+    if (prefs.UnsavedChanges() == 0) return;
+    const std::string& why = prefs.LastWriteError().empty() ? prefs.NotSavedReason() : prefs.LastWriteError();
+    notice_ = "Progress is not being saved" + (why.empty() ? std::string(".") : ": " + why);
+    noticeUntilMs_ = SDL_GetTicks64() + kNoticeMs;
 }
 
 void DesktopSession::Frame(float dt) {
@@ -202,6 +215,7 @@ void DesktopSession::Frame(float dt) {
         world_.Step(dt);
         audio_.Sync(world_);
         if (recording_) times_.back().stepMs = CpuMs() - start;
+        WatchUnsavedProgress();
         if (world_.application().quitRequested()) quit_ = true;
     }
     Draw();

@@ -70,6 +70,8 @@ public:
 
 private:
     void Apply(Command c);
+    // Tells the player once, on screen, when a change to their progress was not saved.
+    void WatchUnsavedProgress();
     void OpenControllers();
     glm::vec2 CanvasPoint(int x, int y, bool* inside) const;
 
@@ -90,6 +92,8 @@ private:
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
     bool padsOpened_ = false, ownsPads_ = false;
+    std::string notice_;
+    uint64_t noticeUntilMs_ = 0;
 };
 
 // Percentile (0..100) of a list of values, by nearest rank; 0 for none.

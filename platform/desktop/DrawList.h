@@ -95,6 +95,7 @@ struct DrawList {
     std::vector<UiItem> ui;               // in drawing order, back to front
     std::vector<UiHit> hits;              // in drawing order; the last one containing a point is on top
     bool pausedOverlay = false;
+    const std::string* notice = nullptr;
 
     void Clear() {
         scene = {};
@@ -105,6 +106,7 @@ struct DrawList {
         ui.clear();
         hits.clear();
         pausedOverlay = false;
+        notice = nullptr;
     }
     // The topmost interactable button under a canvas point, or none.
     Button* HitTest(glm::vec2 canvasPoint) const;

@@ -726,6 +726,16 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
         hint.fontSize = 52.f;
         AddText(hint);
     }
+    if (list.notice) {
+        AddUiQuad({{kCanvasWidth * 0.5f, kCanvasHeight - 110.f}, {kCanvasWidth, 160.f}}, {0, 0, 1, 1},
+                  {0.55f, 0.08f, 0.06f, 0.88f}, 0.f, 4.f, whiteTexture_);
+        UiItem line;
+        line.kind = UiKind::Text;
+        line.rect = {{kCanvasWidth * 0.5f, kCanvasHeight - 110.f}, {1040.f, 140.f}};
+        line.text = list.notice;
+        line.fontSize = 34.f;
+        AddText(line);
+    }
     FlushUi(stats);
     stats.drawCalls += pendingFlushes_;
 }

@@ -152,6 +152,7 @@ void SceneCollector::Collect(World& world, const FrameState& state, DrawList& ou
     }
     CollectUi(state, out);
     out.pausedOverlay = state.paused;
+    out.notice = state.notice;
 }
 
 void SceneCollector::CollectCamera(DrawList& out, float aspect) {
@@ -455,13 +456,17 @@ Button* SceneCollector::FocusedButton(const World& world) const {
     if (Button* chosen = focus_.get(); chosen && ActiveAndEnabled(chosen) && chosen->interactable &&
                                        std::find(lastButtons_.begin(), lastButtons_.end(), chosen) != lastButtons_.end())
         return chosen;
+    // A screen's preferred control first, else its largest one.
     Button* best = nullptr;
     float bestArea = 0.f;
+    bool bestPreferred = false;
     for (Button* b : lastButtons_) {
         if (!ActiveAndEnabled(b) || !b->interactable || !uiCamera_) continue;
         const CanvasRect r = CanvasRectOf(*b, *uiCamera_);
         const float area = r.size.x * r.size.y;
-        if (area > bestArea) {
+        if (bestPreferred && !b->preferredFocus) continue;
+        if ((b->preferredFocus && !bestPreferred) || area > bestArea) {
+            bestPreferred = b->preferredFocus;
             bestArea = area;
             best = b;
         }

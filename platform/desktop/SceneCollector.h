@@ -21,6 +21,7 @@ struct FrameState {
     const Button* pressed = nullptr;   // held down under the pointer
     bool showFocus = false;            // a pad is in use: mark the focused control
     bool paused = false;
+    const std::string* notice = nullptr;  // a line the player must read once, drawn on top
 };
 
 class SceneCollector {

@@ -77,7 +77,7 @@ TEST(SceneCollector, LobbyFrameDrawsTheRoadThePlayerAndTheStartControl) {
     EXPECT_EQ(list.HitTest({startPicture->rect.center.x, startPicture->rect.center.y + startPicture->rect.size.y}),
               nullptr)
         << "just above the control";
-    EXPECT_EQ(c.FocusedButton(game.world()), start) << "the lobby's one obvious action";
+    EXPECT_EQ(c.FocusedButton(game.world()), start) << "the lobby's one obvious action, not the larger banner";
 }
 
 TEST(SceneCollector, DrawCallsDoNotGrowWithTheRoad) {

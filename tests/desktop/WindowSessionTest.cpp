@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/Log.h"
+#include "platform/PreferenceStore.h"
 
 #include "app/bots/Bot.h"
 #include "app/commands/GameWindow.h"
@@ -135,6 +138,28 @@ TEST_F(WindowSession, FocusLossPausesTheGameAndATapResumesIt) {
     EXPECT_TRUE(session_->paused());
     Key(SDLK_SPACE);
     EXPECT_FALSE(session_->paused());
+}
+
+TEST_F(WindowSession, AChangeThatIsNotSavedIsToldOnScreen) {
+    session_->Frame(kDt);
+    game_->world().prefs().SetInt("s22gold", 3);
+    session_->Frame(kDt);
+    EXPECT_EQ(session_->lastFrame().notice, nullptr) << "a profile kept in memory on purpose is no fault";
+
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("unsaved-notice-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = PreferenceStore::PathInProfileDir(dir.string());
+    PreferenceStore::OpenFile(path)->SetInt("s22gold", 5);
+    game_->world().setPrefs(PreferenceStore::OpenFile(path, nullptr, PreferenceStore::Access::Read));
+    session_->Frame(kDt);
+    EXPECT_EQ(session_->lastFrame().notice, nullptr) << "nothing was asked to be saved yet";
+
+    game_->world().prefs().SetInt("s22gold", 6);
+    session_->Frame(kDt);
+    ASSERT_NE(session_->lastFrame().notice, nullptr);
+    EXPECT_NE(session_->lastFrame().notice->find("not being saved"), std::string::npos) << *session_->lastFrame().notice;
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(WindowSession, ScriptedSessionFromLobbyThroughAResultBackToTheLobby) {
