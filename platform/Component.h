@@ -52,9 +52,12 @@ public:
     // created (awoken).
     virtual void Awake() {}
     virtual void OnEnable() {}
+    // An override of Update or LateUpdate replaces the base hook and does not call it: the
+    // base hook tells the world that the behaviour has nothing to do in that phase, and the
+    // world stops calling it there.
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { missingHooks_ |= kNoUpdate; }
+    virtual void LateUpdate() { missingHooks_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
@@ -79,6 +82,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable has run and OnDisable has not
+    static constexpr uint8_t kNoUpdate = 1, kNoLateUpdate = 2;
+    uint8_t missingHooks_ = 0;     // base hooks found running, so never called again
     uint32_t runIndex_ = 0;        // position in the world's behaviour list
 };
 

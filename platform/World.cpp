@@ -94,7 +94,10 @@ void World::OnComponentAdded(GameObject* go, Component* c) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         b->runIndex_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
-        runFlags_.push_back(0);
+        startBits_.Resize(behaviours_.size());
+        updateBits_.Resize(behaviours_.size());
+        lateBits_.Resize(behaviours_.size());
+        SyncRunFlags(b);
     }
     if (auto* col = dynamic_cast<Collider*>(c)) physics_->Register(col);
     presentation_->Register(c);
@@ -221,7 +224,9 @@ void World::ReclaimDestroyed() {
     needsCompaction_ = false;
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return !b->IsAlive(); }),
                       behaviours_.end());
-    runFlags_.resize(behaviours_.size());
+    startBits_.Reset(behaviours_.size());
+    updateBits_.Reset(behaviours_.size());
+    lateBits_.Reset(behaviours_.size());
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         behaviours_[i]->runIndex_ = static_cast<uint32_t>(i);
         SyncRunFlags(behaviours_[i]);
@@ -280,21 +285,25 @@ void World::Step(float dt) {
 
     physics_->Step(*this);
 
-    // A destroyed behaviour has run OnDisable, so its flags never read as enabled.
+    // A destroyed behaviour has run OnDisable, so its bits are clear.
     const size_t n = behaviours_.size();
-    constexpr uint8_t kRunnable = kRunEnabled | kRunStarted;
-    for (size_t i = 0; i < n; ++i) {
-        if (runFlags_[i] != kRunEnabled) continue;
+    startBits_.Walk(n, [this](size_t i) {
         Behaviour* b = behaviours_[i];
         b->started_ = true;
         SyncRunFlags(b);
         b->Start();
-    }
-    for (size_t i = 0; i < n; ++i)
-        if (runFlags_[i] == kRunnable) behaviours_[i]->Update();
+    });
+    updateBits_.Walk(n, [this](size_t i) {
+        Behaviour* b = behaviours_[i];
+        b->Update();
+        if (b->missingHooks_ & Behaviour::kNoUpdate) SyncRunFlags(b);
+    });
     tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);
-    for (size_t i = 0; i < n; ++i)
-        if (runFlags_[i] == kRunnable) behaviours_[i]->LateUpdate();
+    lateBits_.Walk(n, [this](size_t i) {
+        Behaviour* b = behaviours_[i];
+        b->LateUpdate();
+        if (b->missingHooks_ & Behaviour::kNoLateUpdate) SyncRunFlags(b);
+    });
     routines_->Update(*this);
     presentation_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
     input_.EndFrame();
@@ -314,7 +323,11 @@ void World::Step(float dt) {
 }
 
 void World::SyncRunFlags(const Behaviour* b) {
-    runFlags_[b->runIndex_] = static_cast<uint8_t>((b->enableNotified_ ? kRunEnabled : 0) | (b->started_ ? kRunStarted : 0));
+    const size_t i = b->runIndex_;
+    const bool runnable = b->enableNotified_ && b->started_;
+    startBits_.Assign(i, b->enableNotified_ && !b->started_);
+    updateBits_.Assign(i, runnable && !(b->missingHooks_ & Behaviour::kNoUpdate));
+    lateBits_.Assign(i, runnable && !(b->missingHooks_ & Behaviour::kNoLateUpdate));
 }
 
 void World::SendApplicationPause(bool paused) {

@@ -42,7 +42,7 @@ uint32_t TweenManager::Acquire(float duration) {
     h.flags = 0;
     h.loops = 1;
     h.duration = Sanitize(duration);
-    ClockAt(slot) = Clock{};
+    ClockAt(slot) = Clock{0.f, 0, h.duration > 0.f ? 1.f / h.duration : 0.f};
     pending_.push_back(slot);
     return slot;
 }
@@ -116,29 +116,52 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     // the next list. active_ itself stays as it is during the sweep, so queries from
     // completion steps see every tween once. Tweens found finished are cleared at once and
     // their slots freed after the sweep; ones killed after their own step go in the next one.
+    // next_ only grows to the peak count; it is filled by push_back, so nothing is cleared.
     const size_t n = active_.size();
-    next_.resize(n);
+    next_.clear();
+    if (next_.capacity() < n) next_.reserve(n);
     finished_.clear();
-    size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t slot = active_[i];
         Chunk& chunk = ChunkOf(slot);
         const uint32_t index = slot & (kChunkSize - 1);
         Hot& h = chunk.hot[index];
-        if (h.state == State::Active) Step(slot, h, chunk.clock[index], (h.flags & kUnscaled) ? unscaledDt : scaledDt);
+        Clock& c = chunk.clock[index];
         if (h.state == State::Active) {
-            next_[kept++] = slot;
+            const float dt = (h.flags & kUnscaled) ? unscaledDt : scaledDt;
+            if (!StepPlainValue(h, c, dt)) Step(slot, h, c, dt);
+        }
+        if (h.state == State::Active) {
+            next_.push_back(slot);
         } else {
             // Cleared while its lines are still in the cache, but not reused before the sweep
             // ends, so that a query from a completion step never meets it again as a new tween.
             if (Clear(slot)) finished_.push_back(slot);
         }
     }
-    next_.resize(kept);
     active_.swap(next_);
-    next_.clear();
     free_.insert(free_.end(), finished_.begin(), finished_.end());
     finished_.clear();
+}
+
+// The common case inside one pass: a started float or vector tween with a standard ease and
+// a small setter, not linked, that neither crosses the end of its pass nor accumulates
+// passes. Everything else (and this case at a pass boundary) takes the general step.
+[[gnu::always_inline]] inline bool TweenManager::StepPlainValue(Hot& h, Clock& c, float dt) {
+    constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
+    if ((h.flags & (kStarted | kOffPath)) != kStarted || h.track != Track::Value || h.valueKind == ValueKind::Int)
+        return false;
+    if (h.loopType == LoopType::Incremental && c.pass != 0) return false;
+    const float t = c.time + dt;
+    if (!(t < h.duration)) return false;  // also false for a zero duration
+    c.time = t;
+    float p = std::min(t * c.invDuration, 1.f);
+    if (h.loopType == LoopType::Yoyo && (c.pass & 1)) p = 1.f - p;
+    const float e = InlineEase(h.ease, p);
+    TweenValue out;
+    out.v = h.from.v * (1.f - e) + h.to.v * e;
+    h.set(out);
+    return true;
 }
 
 [[gnu::always_inline]] inline void TweenManager::Step(uint32_t slot, Hot& h, Clock& c, float dt) {
@@ -150,7 +173,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     if (c.time < 0.f) return;  // still waiting out the delay; the remainder past it is kept
     if (!(h.flags & kStarted) && !Begin(slot, h)) return;
     if (c.time >= h.duration && !NextPass(slot, h, c)) return;
-    const float p = h.duration > 0.f ? std::min(c.time / h.duration, 1.f) : 1.f;
+    const float p = h.duration > 0.f ? std::min(c.time * c.invDuration, 1.f) : 1.f;
     ApplyAt(slot, h, c.pass, p, false);
 }
 

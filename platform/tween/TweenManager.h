@@ -186,10 +186,11 @@ private:
     static_assert(sizeof(Hot) == 64, "a value tween's step should read one cache line");
 
     // What a step writes: time into the current pass (negative while the delay runs) and
-    // the pass number.
+    // the pass number; beside them the reciprocal of the duration, so a step multiplies.
     struct Clock {
         float time = 0.f;
         int32_t pass = 0;
+        float invDuration = 0.f;
     };
 
     // A transform tween's motion, or a setter with larger captures; which one is alive is
@@ -272,6 +273,7 @@ private:
     bool Clear(uint32_t slot);  // destroys what the slot holds; false if it was free already
 
     void Step(uint32_t slot, Hot& h, Clock& c, float dt);
+    bool StepPlainValue(Hot& h, Clock& c, float dt);
     [[gnu::noinline]] bool NextPass(uint32_t slot, Hot& h, Clock& c);
     bool LinkAlive(uint32_t slot, const Hot& h) const;
     [[gnu::noinline]] bool Begin(uint32_t slot, Hot& h);
