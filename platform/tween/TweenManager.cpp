@@ -15,6 +15,14 @@ float Sanitize(float seconds) { return std::isfinite(seconds) && seconds > 0.f ?
 
 TweenManager::TweenManager() = default;
 
+void TweenManager::SlotList::Grow(size_t n) {
+    const size_t capacity = std::max({n, capacity_ * 2, size_t{64}});
+    std::unique_ptr<uint32_t[]> data(new uint32_t[capacity]);
+    std::copy(begin(), end(), data.get());
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
 TweenManager::~TweenManager() {
     KillAll();
     ++busy_;
@@ -118,28 +126,58 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     // their slots freed after the sweep; ones killed after their own step go in the next one.
     // next_ only grows to the peak count; it is filled by push_back, so nothing is cleared.
     const size_t n = active_.size();
-    next_.clear();
-    if (next_.capacity() < n) next_.reserve(n);
+    uint32_t* const next = next_.Room(n);
+    size_t kept = 0;
     finished_.clear();
+    const std::unique_ptr<Chunk>* chunks = chunks_.data();
     for (size_t i = 0; i < n; ++i) {
         const uint32_t slot = active_[i];
-        Chunk& chunk = ChunkOf(slot);
+        Chunk& chunk = *chunks[slot >> kChunkShift];
         const uint32_t index = slot & (kChunkSize - 1);
         Hot& h = chunk.hot[index];
         Clock& c = chunk.clock[index];
+        if ((Head(h) & kPlainFloatMask) == kPlainFloatHead) {
+            // A plain float inside its pass: written in place, or through its small setter.
+            const float t = c.time + scaledDt;
+            if (t < h.duration) {
+                c.time = t;
+                float p = std::min(t * c.invDuration, 1.f);
+                if (h.loopType == LoopType::Yoyo && (c.pass & 1)) p = 1.f - p;
+                const float e = InlineEase(h.ease, p);
+                const float x = h.from.v.x * (1.f - e) + h.to.v.x * e;
+                if (const FloatStore* store = h.set.target<FloatStore>()) {
+                    *store->target = x;
+                    next[kept++] = slot;
+                    continue;
+                }
+                TweenValue out;
+                out.v = glm::vec4(x, 0.f, 0.f, 0.f);
+                h.set(out);
+                chunks = chunks_.data();  // the setter may have started tweens
+                if (h.state == State::Active) {
+                    next[kept++] = slot;
+                } else if (Clear(slot)) {
+                    finished_.push_back(slot);
+                }
+                continue;
+            }
+        }
         if (h.state == State::Active) {
             const float dt = (h.flags & kUnscaled) ? unscaledDt : scaledDt;
             if (!StepPlainValue(h, c, dt)) Step(slot, h, c, dt);
+            chunks = chunks_.data();
         }
         if (h.state == State::Active) {
-            next_.push_back(slot);
+            next[kept++] = slot;
         } else {
             // Cleared while its lines are still in the cache, but not reused before the sweep
             // ends, so that a query from a completion step never meets it again as a new tween.
             if (Clear(slot)) finished_.push_back(slot);
         }
     }
+    next_.Resize(kept);
     active_.swap(next_);
+    next_.clear();
     free_.insert(free_.end(), finished_.begin(), finished_.end());
     finished_.clear();
 }
@@ -159,7 +197,16 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     if (h.loopType == LoopType::Yoyo && (c.pass & 1)) p = 1.f - p;
     const float e = InlineEase(h.ease, p);
     TweenValue out;
-    out.v = h.from.v * (1.f - e) + h.to.v * e;
+    if (h.valueKind == ValueKind::Float) {
+        const float x = h.from.v.x * (1.f - e) + h.to.v.x * e;
+        if (const FloatStore* store = h.set.target<FloatStore>()) {
+            *store->target = x;
+            return true;
+        }
+        out.v = glm::vec4(x, 0.f, 0.f, 0.f);
+    } else {
+        out.v = h.from.v * (1.f - e) + h.to.v * e;
+    }
     h.set(out);
     return true;
 }
