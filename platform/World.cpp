@@ -189,6 +189,8 @@ void World::DestroyNow(GameObject* go) {
             auto& ch = t->children_;  // a child whose destruction was refused: detach it
             ch.pop_back();
             child->transform()->parent_ = nullptr;
+            child->transform()->ParentChanged();
+            ++hierarchyVersion_;
         }
     }
     auto& comps = go->components_;
