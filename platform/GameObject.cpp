@@ -13,16 +13,19 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return true;
+uint64_t GameObject::ActivityVersion() const { return world_->hierarchyVersion(); }
+
+void GameObject::RefreshActive() const {
+    const Transform* p = transform_->parent();
+    activeCached_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy());
+    activeSeen_ = world_->hierarchyVersion();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || !IsAlive()) return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
+    world_->BumpHierarchyVersion();
     world_->OnHierarchyActivityMaybeChanged(this, was);
 }
 

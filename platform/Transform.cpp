@@ -115,6 +115,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    gameObject()->world().BumpHierarchyVersion();  // activity up the chain may differ now
     ParentChanged();
     if (worldPositionStays) {
         setPosition(wp);

@@ -214,6 +214,7 @@ void World::DestroyNow(GameObject* go) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
         t->parent_ = nullptr;
+        ++hierarchyVersion_;
     }
     for (auto& c : comps) c->ReleaseHandle();
     go->ReleaseHandle();
