@@ -96,7 +96,10 @@ bool TweenManager::Clear(uint32_t slot) {
     if (flags & kLinked) c.link.reset();
     if (flags & kHasComplete) c.complete.reset();
     if (flags & kCurve) c.curve = AnimationCurve();
-    if (flags & kHasId) c.id = TweenId();
+    if (flags & kHasId) {
+        --IdBucket(c.id);
+        c.id = TweenId();
+    }
     if (++c.generation == 0) c.generation = 1;
     h.state = State::Free;
     return true;
@@ -336,7 +339,7 @@ void TweenManager::Visit(uint32_t slot, Hot& h, F& f) {
 
 template <class F>
 void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
-    if (id.empty()) return;
+    if (id.empty() || !MayCarry(id)) return;
     // Only the tweens present now: ones started by completion steps on the way are left alone.
     const size_t activeCount = active_.size();
     const size_t pendingCount = pending_.size();
@@ -353,7 +356,7 @@ void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
 }
 
 bool TweenManager::IsTweening(const TweenId& id) const {
-    if (id.empty()) return false;
+    if (id.empty() || !MayCarry(id)) return false;
     for (const auto* list : {&active_, &pending_}) {
         for (uint32_t slot : *list) {
             const Hot& h = HotAt(slot);

@@ -358,6 +358,12 @@ private:
     SlotList next_;     // Update's sweep: still running
     std::vector<uint32_t> finished_;  // Update's sweep: cleared, to free after it
     int busy_ = 0;  // Update, Complete or a handle's Complete is running
+    // Live tweens with an id, by the id's hash: a query for an id no tween carries (the
+    // usual case of a per-frame "is it still running") answers without a scan.
+    static constexpr uint32_t kIdBuckets = 64;
+    uint32_t idCount_[kIdBuckets] = {};
+    uint32_t& IdBucket(const TweenId& id) { return idCount_[id.hash() & (kIdBuckets - 1)]; }
+    bool MayCarry(const TweenId& id) const { return idCount_[id.hash() & (kIdBuckets - 1)] != 0; }
 };
 
 }  // namespace eng
