@@ -31,14 +31,21 @@ void ReportPercentiles(benchmark::State& state, std::vector<double>& samples) {
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+constexpr int kMaxWarmRuns = 60;
+constexpr int kCleanWarmRuns = 4;  // runs in a row that grew nothing
+
 // Plays whole runs of one stage; a finished run goes back to the lobby and starts again.
 void BM_StageFrame(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
     StageFixture f({.stage = stage, .seed = 11});
     f.PressStart();
-    // Warm every pool: a few whole runs.
-    for (int run = 0; run < 5; ++run) {
+    // Warm every pool: whole runs until a few in a row play through without growing any (the pools
+    // grow to the most tiles and obstacles ever shown at once, which varies from run to run).
+    int warmRuns = 0;
+    for (int clean = 0; clean < kCleanWarmRuns && warmRuns < kMaxWarmRuns; ++warmRuns) {
+        bench::AllocationScope run;
         f.PlayPerfect(300.f);
+        clean = run.Count() > 0 ? 0 : clean + 1;
         f.RunFor(1.f);
         f.ReturnToLobby(stage);
         f.PressStart();
@@ -64,6 +71,7 @@ void BM_StageFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["warm_runs"] = warmRuns;
     ReportPercentiles(state, samples);
 }
 BENCHMARK(BM_StageFrame)
