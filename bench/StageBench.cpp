@@ -15,6 +15,7 @@
 #include "AllocCounter.h"
 #include "data/TableAssets.h"
 #include "stage/EnemyUnit.h"
+#include "stage/GameConfig.h"
 #include "stage/ObstacleUnit.h"
 #include "stage/PlayerUnit.h"
 #include "stage/RoadUnit.h"
@@ -36,8 +37,10 @@ void ReportPercentiles(benchmark::State& state, std::vector<double>& samples) {
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 constexpr int kMaxWarmRuns = 60;
-constexpr int kPlaceStep = 20;
-constexpr int kJumpsPerPlacing = 1000;  // jumps measured before the player is placed again  // floors per step when placing the units far up the road
+constexpr int kPlaceStep = 200;  // floors per step when placing the units far up the road
+// Frames after each step: the tiles left behind finish dropping and go back to their pool.
+constexpr int kFramesPerPlaceStep = static_cast<int>(GameConfig::RoadDisappearDuration * 60.f) + 2;
+constexpr int kJumpsPerPlacing = 1000;  // jumps measured before the player is placed again
 constexpr int kCleanWarmRuns = 4;  // runs in a row that grew nothing
 
 // Plays whole runs of one stage; a finished run goes back to the lobby and starts again.
@@ -117,6 +120,7 @@ void PlaceAt(StageFixture& f, int floor) {
         f.player()->Init(*m.FindRoadData(at));
         m.OnJumpUnit(at, false);
         if (at == floor) break;
+        f.Step(kFramesPerPlaceStep);
     }
     f.player()->SetLock(false);
     f.Step(2);
