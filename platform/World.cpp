@@ -100,6 +100,7 @@ void World::OnComponentAdded(GameObject* go, Component* c) {
         SyncRunFlags(b);
     }
     if (auto* col = dynamic_cast<Collider*>(c)) physics_->Register(col);
+    if (dynamic_cast<Rigidbody*>(c)) physics_->BodiesChanged();
     presentation_->Register(c);
     if (!go->constructing_) RefreshObject(go);
 }
@@ -173,6 +174,7 @@ void World::DestroyComponentNow(Component* c) {
         routines_->StopAll(b);
         routines_->CancelInvoke(b);
     }
+    if (dynamic_cast<Rigidbody*>(c)) physics_->BodiesChanged();
     c->ReleaseHandle();
     needsCompaction_ = true;
     ++hierarchyVersion_;
@@ -216,7 +218,10 @@ void World::DestroyNow(GameObject* go) {
         t->parent_ = nullptr;
         ++hierarchyVersion_;
     }
-    for (auto& c : comps) c->ReleaseHandle();
+    for (auto& c : comps) {
+        if (c->IsAlive() && dynamic_cast<Rigidbody*>(c.get())) physics_->BodiesChanged();
+        c->ReleaseHandle();
+    }
     go->ReleaseHandle();
     needsCompaction_ = true;
     ++hierarchyVersion_;
