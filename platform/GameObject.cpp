@@ -4,7 +4,8 @@
 
 namespace eng {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+GameObject::GameObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), activityVersion_(&world.hierarchyVersion_) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
@@ -13,12 +14,10 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
-uint64_t GameObject::ActivityVersion() const { return world_->hierarchyVersion(); }
-
 void GameObject::RefreshActive() const {
     const Transform* p = transform_->parent();
     activeCached_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy());
-    activeSeen_ = world_->hierarchyVersion();
+    activeSeen_ = *activityVersion_;
 }
 
 void GameObject::SetActive(bool active) {

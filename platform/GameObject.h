@@ -28,7 +28,7 @@ public:
     // Kept between changes of activity or parents anywhere in the world (read on every
     // collider and trigger delivery each frame).
     bool activeInHierarchy() const {
-        if (activeSeen_ != ActivityVersion()) RefreshActive();
+        if (activeSeen_ != *activityVersion_) RefreshActive();
         return activeCached_;
     }
     // Runs OnEnable/OnDisable (and the first Awake) of the hierarchy as its activity changes.
@@ -87,7 +87,6 @@ private:
     friend class World;
     GameObject(World& world, std::string name);
     void Attach(std::unique_ptr<Component> component);
-    uint64_t ActivityVersion() const;
     void RefreshActive() const;
 
     World* world_;
@@ -99,6 +98,7 @@ private:
     bool constructing_ = false;  // built inside an open ConstructionScope, not yet created
     mutable bool activeCached_ = true;
     mutable uint64_t activeSeen_ = 0;  // the world's hierarchy version activeCached_ was taken at
+    const uint64_t* activityVersion_;  // the world's hierarchy version
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
