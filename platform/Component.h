@@ -12,6 +12,7 @@ class Transform;
 class World;
 class Collider;
 class Routine;
+class Behaviour;
 
 // A component lives on exactly one GameObject for its whole life.
 class Component : public Object {
@@ -34,6 +35,11 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    // What the engine's loops need to know of the component's type, found once when it is
+    // added, so that creating, refreshing and destroying objects casts nothing.
+    static constexpr uint8_t kIsBehaviour = 1, kIsCollider = 2, kIsRigidbody = 4, kIsTransform = 8;
+    uint8_t kind_ = 0;
+    Behaviour* AsBehaviour();
     GameObject* gameObject_ = nullptr;
 };
 
@@ -86,5 +92,7 @@ private:
     uint8_t missingHooks_ = 0;     // base hooks found running, so never called again
     uint32_t runIndex_ = 0;        // position in the world's behaviour list
 };
+
+inline Behaviour* Component::AsBehaviour() { return (kind_ & kIsBehaviour) ? static_cast<Behaviour*>(this) : nullptr; }
 
 }  // namespace eng

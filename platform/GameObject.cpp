@@ -9,6 +9,7 @@ GameObject::GameObject(World& world, std::string name)
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
+    t->kind_ = Component::kIsTransform;
     components_.push_back(std::move(t));
 }
 

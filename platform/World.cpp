@@ -91,7 +91,10 @@ World::ConstructionScope::~ConstructionScope() {
 
 void World::OnComponentAdded(GameObject* go, Component* c) {
     ++hierarchyVersion_;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    c->kind_ = static_cast<uint8_t>((dynamic_cast<Behaviour*>(c) ? Component::kIsBehaviour : 0) |
+                                    (dynamic_cast<Collider*>(c) ? Component::kIsCollider : 0) |
+                                    (dynamic_cast<Rigidbody*>(c) ? Component::kIsRigidbody : 0));
+    if (auto* b = c->AsBehaviour()) {
         b->runIndex_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
         startBits_.Resize(behaviours_.size());
@@ -99,8 +102,8 @@ void World::OnComponentAdded(GameObject* go, Component* c) {
         lateBits_.Resize(behaviours_.size());
         SyncRunFlags(b);
     }
-    if (auto* col = dynamic_cast<Collider*>(c)) physics_->Register(col);
-    if (dynamic_cast<Rigidbody*>(c)) physics_->BodiesChanged();
+    if (c->kind_ & Component::kIsCollider) physics_->Register(static_cast<Collider*>(c));
+    if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
     presentation_->Register(c);
     if (!go->constructing_) RefreshObject(go);
 }
@@ -118,7 +121,7 @@ void World::RefreshObject(GameObject* go) {
     if (!go->IsAlive() || go->constructing_) return;
     auto& comps = go->components_;
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        auto* b = comps[i]->AsBehaviour();
         if (!b || !b->IsAlive()) continue;
         bool active = go->activeInHierarchy() && !go->destroying_;
         if (active && !b->awoken_) {
@@ -163,8 +166,8 @@ void World::DestroyImmediate(Object* object) {
 }
 
 void World::DestroyComponentNow(Component* c) {
-    if (!IsLive(c) || dynamic_cast<Transform*>(c)) return;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (!IsLive(c) || (c->kind_ & Component::kIsTransform)) return;
+    if (auto* b = c->AsBehaviour()) {
         if (b->enableNotified_) {
             b->enableNotified_ = false;
             SyncRunFlags(b);
@@ -174,7 +177,7 @@ void World::DestroyComponentNow(Component* c) {
         routines_->StopAll(b);
         routines_->CancelInvoke(b);
     }
-    if (dynamic_cast<Rigidbody*>(c)) physics_->BodiesChanged();
+    if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
     c->ReleaseHandle();
     needsCompaction_ = true;
     ++hierarchyVersion_;
@@ -197,7 +200,7 @@ void World::DestroyNow(GameObject* go) {
     }
     auto& comps = go->components_;
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        auto* b = comps[i]->AsBehaviour();
         if (b && b->IsAlive() && b->enableNotified_) {
             b->enableNotified_ = false;
             SyncRunFlags(b);
@@ -205,7 +208,7 @@ void World::DestroyNow(GameObject* go) {
         }
     }
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        auto* b = comps[i]->AsBehaviour();
         if (b && b->IsAlive() && b->awoken_) b->OnDestroy();
         if (b) {
             routines_->StopAll(b);
@@ -219,7 +222,7 @@ void World::DestroyNow(GameObject* go) {
         ++hierarchyVersion_;
     }
     for (auto& c : comps) {
-        if (c->IsAlive() && dynamic_cast<Rigidbody*>(c.get())) physics_->BodiesChanged();
+        if (c->IsAlive() && (c->kind_ & Component::kIsRigidbody)) physics_->BodiesChanged();
         c->ReleaseHandle();
     }
     go->ReleaseHandle();
