@@ -30,6 +30,7 @@
 // behaviour is merely disabled). Delayed calls stop only when their owner is destroyed.
 // Both wait on scaled time.
 #include <atomic>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <string>
@@ -217,7 +218,7 @@ private:
             for (size_t w = 0; w < words; ++w) {
                 uint64_t bits = words_[w];
                 while (bits) {
-                    const unsigned k = static_cast<unsigned>(__builtin_ctzll(bits));
+                    const unsigned k = static_cast<unsigned>(std::countr_zero(bits));
                     const size_t i = (w << 6) | k;
                     if (i >= n) return;
                     f(i);
