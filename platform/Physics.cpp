@@ -113,8 +113,13 @@ void Physics::Step(World& world) {
     for (size_t k = 0; k < bodies_.size(); ++k) {
         const uint32_t ib = bodies_[k];
         const Active& b = active_[ib];
+        const glm::vec3 lo = b.bounds.min, hi = b.bounds.max;
         for (uint32_t j = 0; j < active_.size(); ++j) {
             const Active& o = active_[j];
+            // Every shape lies inside its bounds, so bounds apart rule the pair out at once.
+            if (o.bounds.min.x > hi.x || o.bounds.max.x < lo.x || o.bounds.min.y > hi.y || o.bounds.max.y < lo.y ||
+                o.bounds.min.z > hi.z || o.bounds.max.z < lo.z)
+                continue;
             if (j == ib || (o.body && j < ib)) continue;
             TestPair(b, ib, o, j);
         }

@@ -250,11 +250,6 @@ bool TweenManager::NextPass(uint32_t slot, Hot& h, Clock& c) {
     return true;
 }
 
-bool TweenManager::LinkAlive(uint32_t slot, const Hot& h) const {
-    if (h.track == Track::Motion && !WideAt(slot).motion.target) return false;
-    return !(h.flags & kLinked) || static_cast<bool>(ColdAt(slot).link);
-}
-
 bool TweenManager::Begin(uint32_t slot, Hot& h) {
     h.flags |= kStarted;
     if (h.track == Track::Value) {

@@ -306,7 +306,10 @@ private:
     void Step(uint32_t slot, Hot& h, Clock& c, float dt);
     bool StepPlainValue(Hot& h, Clock& c, float dt);
     [[gnu::noinline]] bool NextPass(uint32_t slot, Hot& h, Clock& c);
-    bool LinkAlive(uint32_t slot, const Hot& h) const;
+    bool LinkAlive(uint32_t slot, const Hot& h) const {
+        if (h.track == Track::Motion && !WideAt(slot).motion.target) return false;
+        return !(h.flags & kLinked) || static_cast<bool>(ColdAt(slot).link);
+    }
     [[gnu::noinline]] bool Begin(uint32_t slot, Hot& h);
     float Eased(uint32_t slot, const Hot& h, float p) const;
     bool ApplyAt(uint32_t slot, Hot& h, int pass, float p, bool end);
