@@ -19,6 +19,10 @@ void StartFloats(eng::TweenManager& tweens, std::vector<float>& values, float du
     }
 }
 
+void StartFloatTargets(eng::TweenManager& tweens, std::vector<float>& values, float duration, int loops) {
+    for (float& v : values) tweens.ToFloat(&v, 1.f, duration).SetLoops(loops);
+}
+
 // Start 64k tweens with completion steps and finish them all in one Update.
 void BM_StartAndComplete64k(benchmark::State& state) {
     eng::TweenManager tweens;
@@ -56,5 +60,24 @@ void BM_Update64kRunning(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTweens);
 }
 BENCHMARK(BM_Update64kRunning)->Unit(benchmark::kMillisecond);
+
+// The same frame with plain float tweens, which the manager writes in place.
+void BM_Update64kRunningFloatTargets(benchmark::State& state) {
+    eng::TweenManager tweens;
+    std::vector<float> values(kTweens, 0.f);
+    StartFloatTargets(tweens, values, 1.f, -1);
+    tweens.Update(1.f / 60.f, 1.f / 60.f);
+    const bench::AllocationScope allocations;
+    for (auto _ : state) {
+        tweens.Update(1.f / 60.f, 1.f / 60.f);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_update"] =
+        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
+    if (tweens.activeCount() != kTweens) state.SkipWithError("tweens finished");
+    if (values[0] <= 0.f || values[0] >= 1.f) state.SkipWithError("values not written");
+    state.SetItemsProcessed(state.iterations() * kTweens);
+}
+BENCHMARK(BM_Update64kRunningFloatTargets)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -36,6 +36,7 @@ protected:
 
 private:
     std::string key_;
+    eng::TweenId id_;  // key_ as an id, made once
     bool alwaysPlayCapable_;
 };
 

@@ -9,7 +9,8 @@ namespace {
 constexpr int kCoinLoopSound = 9;  // the counting sound's id
 }
 
-VexorTweenNumberText::VexorTweenNumberText() : key_(std::to_string(GetInstanceID()) + "_VexorTweenNumberText") {}
+VexorTweenNumberText::VexorTweenNumberText()
+    : key_(std::to_string(GetInstanceID()) + "_VexorTweenNumberText"), tweenId_(key_) {}
 
 std::string VexorTweenNumberText::TextFor(int n) const {
     std::string text = StrFormat;
@@ -20,7 +21,11 @@ std::string VexorTweenNumberText::TextFor(int n) const {
 }
 
 void VexorTweenNumberText::ShowText(int n) {
-    if (auto* t = TxtValue.get()) t->text = TextFor(n);
+    if (auto* t = TxtValue.get()) {
+        t->text = TextFor(n);
+        shownValue_ = n;
+        shownValid_ = true;
+    }
 }
 
 void VexorTweenNumberText::SetValueText(int value) {
@@ -30,6 +35,7 @@ void VexorTweenNumberText::SetValueText(int value) {
 
 void VexorTweenNumberText::SetValueText(const std::string& str) {
     if (auto* t = TxtValue.get()) t->text = str;
+    shownValid_ = false;
 }
 
 void VexorTweenNumberText::TweenValueChange(int initVal, int targetVal, float duration, float delay,
@@ -40,7 +46,7 @@ void VexorTweenNumberText::TweenValueChange(int initVal, int targetVal, float du
         return;
     }
     auto& tweens = eng::Tweens();
-    tweens.Kill(key_);
+    tweens.Kill(tweenId_);
     SetValueText(initVal);
     countTarget_ = targetVal;
     countDuration_ = duration;
@@ -48,7 +54,7 @@ void VexorTweenNumberText::TweenValueChange(int initVal, int targetVal, float du
     delayStartCallback_ = std::move(delayStartCallback);
     endCallback_ = std::move(endCallback);
     tweens.ToInt([this] { return Value; }, [this](int v) { Value = v; }, initVal, delay)
-        .SetId(key_)
+        .SetId(tweenId_)
         .SetLink(eng::Ref<eng::Object>(this))
         .OnComplete([this] { StartCount(); });
 }
@@ -58,7 +64,7 @@ void VexorTweenNumberText::StartCount() {
     if (countSfx_ && lib::Sounds().play) lib::Sounds().play(kCoinLoopSound, 0.f);
     eng::Tweens()
         .ToInt([this] { return Value; }, [this](int v) { Value = v; }, countTarget_, countDuration_)
-        .SetId(key_)
+        .SetId(tweenId_)
         .SetLink(eng::Ref<eng::Object>(this))
         .OnComplete([this] {
             if (endCallback_) endCallback_();
@@ -67,5 +73,5 @@ void VexorTweenNumberText::StartCount() {
 }
 
 void VexorTweenNumberText::Update() {
-    if (TxtValue && eng::Tweens().IsTweening(key_)) ShowText(Value);
+    if (TxtValue && (!shownValid_ || Value != shownValue_) && eng::Tweens().IsTweening(tweenId_)) ShowText(Value);
 }

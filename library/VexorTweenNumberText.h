@@ -5,6 +5,7 @@
 
 #include "library/Method.h"
 #include "platform/Presentation.h"
+#include "platform/tween/TweenId.h"
 
 class VexorTweenNumberText : public eng::Behaviour {
 public:
@@ -12,7 +13,10 @@ public:
 
     VexorTweenNumberText();
     const std::string& TweenKey() const { return key_; }
-    void InitStrFormat(const std::string& format) { StrFormat = format; }
+    void InitStrFormat(const std::string& format) {
+        StrFormat = format;
+        shownValid_ = false;
+    }
     int GetValue() const { return Value; }
     void SetValueText(int value);
     void SetValueText(const std::string& str);
@@ -35,6 +39,10 @@ private:
     int Value = 0;
     std::string StrFormat = "{0}";
     std::string key_;
+    eng::TweenId tweenId_;  // key_ as an id, made once
+    // The number the text shows, so that a count rebuilds it only when the number changes.
+    int shownValue_ = 0;
+    bool shownValid_ = false;
     // The pending count; a new count replaces it (the killed one's steps never run).
     int countTarget_ = 0;
     float countDuration_ = 0.f;

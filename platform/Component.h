@@ -12,6 +12,7 @@ class Transform;
 class World;
 class Collider;
 class Routine;
+class Behaviour;
 
 // A component lives on exactly one GameObject for its whole life.
 class Component : public Object {
@@ -34,6 +35,11 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    // What the engine's loops need to know of the component's type, found once when it is
+    // added, so that creating, refreshing and destroying objects casts nothing.
+    static constexpr uint8_t kIsBehaviour = 1, kIsCollider = 2, kIsRigidbody = 4, kIsTransform = 8;
+    uint8_t kind_ = 0;
+    Behaviour* AsBehaviour();
     GameObject* gameObject_ = nullptr;
 };
 
@@ -52,9 +58,12 @@ public:
     // created (awoken).
     virtual void Awake() {}
     virtual void OnEnable() {}
+    // An override of Update or LateUpdate replaces the base hook and does not call it: the
+    // base hook tells the world that the behaviour has nothing to do in that phase, and the
+    // world stops calling it there.
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { missingHooks_ |= kNoUpdate; }
+    virtual void LateUpdate() { missingHooks_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
@@ -79,7 +88,11 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable has run and OnDisable has not
+    static constexpr uint8_t kNoUpdate = 1, kNoLateUpdate = 2;
+    uint8_t missingHooks_ = 0;     // base hooks found running, so never called again
     uint32_t runIndex_ = 0;        // position in the world's behaviour list
 };
+
+inline Behaviour* Component::AsBehaviour() { return (kind_ & kIsBehaviour) ? static_cast<Behaviour*>(this) : nullptr; }
 
 }  // namespace eng

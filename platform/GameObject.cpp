@@ -4,25 +4,28 @@
 
 namespace eng {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+GameObject::GameObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), activityVersion_(&world.hierarchyVersion_) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
+    t->kind_ = Component::kIsTransform;
     components_.push_back(std::move(t));
 }
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActive() const {
+    const Transform* p = transform_->parent();
+    activeCached_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy());
+    activeSeen_ = *activityVersion_;
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || !IsAlive()) return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
+    world_->BumpHierarchyVersion();
     world_->OnHierarchyActivityMaybeChanged(this, was);
 }
 

@@ -25,7 +25,12 @@ public:
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept between changes of activity or parents anywhere in the world (read on every
+    // collider and trigger delivery each frame).
+    bool activeInHierarchy() const {
+        if (activeSeen_ != *activityVersion_) RefreshActive();
+        return activeCached_;
+    }
     // Runs OnEnable/OnDisable (and the first Awake) of the hierarchy as its activity changes.
     void SetActive(bool active);
 
@@ -82,6 +87,7 @@ private:
     friend class World;
     GameObject(World& world, std::string name);
     void Attach(std::unique_ptr<Component> component);
+    void RefreshActive() const;
 
     World* world_;
     std::string name_;
@@ -90,6 +96,9 @@ private:
     bool destroying_ = false;
     bool dontDestroyOnLoad_ = false;
     bool constructing_ = false;  // built inside an open ConstructionScope, not yet created
+    mutable bool activeCached_ = true;
+    mutable uint64_t activeSeen_ = 0;  // the world's hierarchy version activeCached_ was taken at
+    const uint64_t* activityVersion_;  // the world's hierarchy version
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -15,30 +15,42 @@ namespace eng {
 
 class Object;
 
+namespace detail {
+struct RegistryEntry {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+    uint32_t nextFree = 0;  // while free: the next free slot, 0 for none
+};
+// Plain data, so that every Ref resolves with a direct thread-local read (no initialisation
+// check); the storage is released when the thread ends.
+struct RegistrySlots {
+    RegistryEntry* entries = nullptr;  // slot 0 is the null slot
+    uint32_t size = 0;
+    uint32_t capacity = 0;
+    uint32_t freeHead = 0;
+    size_t live = 0;
+};
+}  // namespace detail
+
 class ObjectRegistry {
 public:
     static uint32_t Register(Object* object);
     static void Unregister(uint32_t slot);
     static Object* Resolve(uint32_t slot, uint32_t generation) {
-        auto& t = Table();
-        if (slot == 0 || slot >= t.entries.size()) return nullptr;
+        const Slots& t = table_;
+        if (slot == 0 || slot >= t.size) return nullptr;
         const Entry& e = t.entries[slot];
         return e.generation == generation ? e.object : nullptr;
     }
-    static uint32_t Generation(uint32_t slot) { return Table().entries[slot].generation; }
-    static size_t LiveCount() { return Table().live; }
+    static uint32_t Generation(uint32_t slot) { return table_.entries[slot].generation; }
+    static size_t LiveCount() { return table_.live; }
 
 private:
-    struct Entry {
-        Object* object = nullptr;
-        uint32_t generation = 1;
-    };
-    struct Slots {
-        std::vector<Entry> entries{Entry{}};  // slot 0 is the null slot
-        std::vector<uint32_t> free;
-        size_t live = 0;
-    };
-    static Slots& Table();
+    using Entry = detail::RegistryEntry;
+    using Slots = detail::RegistrySlots;
+    static void Grow();
+    struct Release;
+    static constinit inline thread_local Slots table_{};
 };
 
 class Object {

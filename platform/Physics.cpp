@@ -62,33 +62,71 @@ bool Overlaps(const Collider::Bounds& a, const Collider::Bounds& b) {
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
+const Rigidbody* Physics::BodyOf(Collider& c, uint64_t bodySet) {
+    const uint32_t ancestry = c.transform()->ancestryChangeCount();
+    if (c.bodySet_ != bodySet || c.bodyAncestry_ != ancestry) {
+        c.body_ = c.gameObject()->GetComponentInParent<Rigidbody>();
+        c.bodySet_ = bodySet;
+        c.bodyAncestry_ = ancestry;
+    }
+    return c.body_;
+}
+
+const Collider::Bounds& Physics::BoundsOf(Collider& c) {
+    const uint32_t pose = c.transform()->worldChangeCount();
+    const glm::vec3 extent = c.ShapeExtent();
+    if (!c.boundsValid_ || c.boundsPose_ != pose || c.boundsCenter_ != c.center || c.boundsExtent_ != extent) {
+        c.bounds_ = c.WorldBounds();
+        c.boundsPose_ = pose;
+        c.boundsCenter_ = c.center;
+        c.boundsExtent_ = extent;
+        c.boundsValid_ = true;
+    }
+    return c.bounds_;
+}
+
+void Physics::TestPair(const Active& a, uint32_t ia, const Active& b, uint32_t ib) {
+    if (a.body == b.body) return;
+    if (!Overlaps(a.bounds, b.bounds)) return;
+    if (ia > ib) return TestPair(b, ib, a, ia);
+    const uint64_t key = PairKey(a.collider, b.collider);
+    current_.push_back(key);
+    if (!std::binary_search(previous_.begin(), previous_.end(), key))
+        events_.push_back(Event{Ref<Collider>(a.collider), Ref<Collider>(b.collider),
+                                (static_cast<uint64_t>(ia) << 32) | ib});
+}
+
 void Physics::Step(World& world) {
+    (void)world;
     active_.clear();
-    const uint64_t version = world.hierarchyVersion();
+    bodies_.clear();
     for (Collider* c : colliders_) {
         if (!c->IsAlive() || !c->enabled || !c->gameObject()->activeInHierarchy()) continue;
-        if (c->bodyVersion_ != version) {
-            c->body_ = c->gameObject()->GetComponentInParent<Rigidbody>();
-            c->bodyVersion_ = version;
-        }
-        active_.push_back(Active{c, c->body_, c->WorldBounds()});
+        const Rigidbody* body = BodyOf(*c, bodySet_);
+        if (body) bodies_.push_back(static_cast<uint32_t>(active_.size()));
+        active_.push_back(Active{c, body, BoundsOf(*c)});
     }
     current_.clear();
     events_.clear();
-    for (size_t i = 0; i < active_.size(); ++i) {
-        const Active& a = active_[i];
-        for (size_t j = i + 1; j < active_.size(); ++j) {
-            const Active& b = active_[j];
-            if ((!a.body && !b.body) || a.body == b.body) continue;
-            if (!Overlaps(a.bounds, b.bounds)) continue;
-            const uint64_t key = PairKey(a.collider, b.collider);
-            current_.push_back(key);
-            if (!std::binary_search(previous_.begin(), previous_.end(), key))
-                events_.push_back(Event{Ref<Collider>(a.collider), Ref<Collider>(b.collider)});
+    // Only pairs with a body can meet: each body collider against every other collider,
+    // visiting a pair of two bodies once.
+    for (size_t k = 0; k < bodies_.size(); ++k) {
+        const uint32_t ib = bodies_[k];
+        const Active& b = active_[ib];
+        const glm::vec3 lo = b.bounds.min, hi = b.bounds.max;
+        for (uint32_t j = 0; j < active_.size(); ++j) {
+            const Active& o = active_[j];
+            // Every shape lies inside its bounds, so bounds apart rule the pair out at once.
+            if (o.bounds.min.x > hi.x || o.bounds.max.x < lo.x || o.bounds.min.y > hi.y || o.bounds.max.y < lo.y ||
+                o.bounds.min.z > hi.z || o.bounds.max.z < lo.z)
+                continue;
+            if (j == ib || (o.body && j < ib)) continue;
+            TestPair(b, ib, o, j);
         }
     }
     std::sort(current_.begin(), current_.end());
     std::swap(previous_, current_);
+    std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) { return x.order < y.order; });
     for (size_t k = 0; k < events_.size(); ++k) {
         Collider* a = events_[k].a.get();
         Collider* b = events_[k].b.get();

@@ -43,37 +43,43 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
 
 Transform::~Transform() = default;
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::Rebuild() const {
+    const glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.f), localScale_);
+    if (parent_) {
+        const WorldPose& p = parent_->Pose();
+        world_.matrix = p.matrix * local;
+        world_.rotation = p.rotation * localRotation_;
+        world_.scale = p.scale * localScale_;
+    } else {
+        world_.matrix = local;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    }
+    stale_ = false;
+}
+
+void Transform::MarkStale() {
+    stale_ = true;
+    ++worldChanges_;
+    for (Transform* c : children_)
+        if (!c->stale_) c->MarkStale();
+}
+
+void Transform::ParentChanged() {
+    // The ancestry of every transform below changes; the pose is marked even where it is
+    // already stale, so that its change count moves too.
+    ++ancestryChanges_;
+    stale_ = true;
+    ++worldChanges_;
+    for (Transform* c : children_) c->ParentChanged();
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-glm::vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+void Transform::setPosition(glm::vec3 p) { setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-void Transform::setPosition(glm::vec3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
-
-glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-
-void Transform::setRotation(glm::quat q) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
-}
-
-glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
-
-glm::vec3 Transform::TransformPoint(glm::vec3 p) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f));
-}
+void Transform::setRotation(glm::quat q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
@@ -109,12 +115,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    gameObject()->world().BumpHierarchyVersion();  // activity up the chain may differ now
+    ParentChanged();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
-        localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                ps.z != 0 ? ws.z / ps.z : ws.z);
+        setLocalScale(glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     gameObject()->world().OnHierarchyActivityMaybeChanged(gameObject(), wasActive);
 }

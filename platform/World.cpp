@@ -91,12 +91,19 @@ World::ConstructionScope::~ConstructionScope() {
 
 void World::OnComponentAdded(GameObject* go, Component* c) {
     ++hierarchyVersion_;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    c->kind_ = static_cast<uint8_t>((dynamic_cast<Behaviour*>(c) ? Component::kIsBehaviour : 0) |
+                                    (dynamic_cast<Collider*>(c) ? Component::kIsCollider : 0) |
+                                    (dynamic_cast<Rigidbody*>(c) ? Component::kIsRigidbody : 0));
+    if (auto* b = c->AsBehaviour()) {
         b->runIndex_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
-        runFlags_.push_back(0);
+        startBits_.Resize(behaviours_.size());
+        updateBits_.Resize(behaviours_.size());
+        lateBits_.Resize(behaviours_.size());
+        SyncRunFlags(b);
     }
-    if (auto* col = dynamic_cast<Collider*>(c)) physics_->Register(col);
+    if (c->kind_ & Component::kIsCollider) physics_->Register(static_cast<Collider*>(c));
+    if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
     presentation_->Register(c);
     if (!go->constructing_) RefreshObject(go);
 }
@@ -114,7 +121,7 @@ void World::RefreshObject(GameObject* go) {
     if (!go->IsAlive() || go->constructing_) return;
     auto& comps = go->components_;
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        auto* b = comps[i]->AsBehaviour();
         if (!b || !b->IsAlive()) continue;
         bool active = go->activeInHierarchy() && !go->destroying_;
         if (active && !b->awoken_) {
@@ -159,8 +166,8 @@ void World::DestroyImmediate(Object* object) {
 }
 
 void World::DestroyComponentNow(Component* c) {
-    if (!IsLive(c) || dynamic_cast<Transform*>(c)) return;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (!IsLive(c) || (c->kind_ & Component::kIsTransform)) return;
+    if (auto* b = c->AsBehaviour()) {
         if (b->enableNotified_) {
             b->enableNotified_ = false;
             SyncRunFlags(b);
@@ -170,6 +177,7 @@ void World::DestroyComponentNow(Component* c) {
         routines_->StopAll(b);
         routines_->CancelInvoke(b);
     }
+    if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
     c->ReleaseHandle();
     needsCompaction_ = true;
     ++hierarchyVersion_;
@@ -186,11 +194,13 @@ void World::DestroyNow(GameObject* go) {
             auto& ch = t->children_;  // a child whose destruction was refused: detach it
             ch.pop_back();
             child->transform()->parent_ = nullptr;
+            child->transform()->ParentChanged();
+            ++hierarchyVersion_;
         }
     }
     auto& comps = go->components_;
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        auto* b = comps[i]->AsBehaviour();
         if (b && b->IsAlive() && b->enableNotified_) {
             b->enableNotified_ = false;
             SyncRunFlags(b);
@@ -198,7 +208,7 @@ void World::DestroyNow(GameObject* go) {
         }
     }
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        auto* b = comps[i]->AsBehaviour();
         if (b && b->IsAlive() && b->awoken_) b->OnDestroy();
         if (b) {
             routines_->StopAll(b);
@@ -209,8 +219,12 @@ void World::DestroyNow(GameObject* go) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
         t->parent_ = nullptr;
+        ++hierarchyVersion_;
     }
-    for (auto& c : comps) c->ReleaseHandle();
+    for (auto& c : comps) {
+        if (c->IsAlive() && (c->kind_ & Component::kIsRigidbody)) physics_->BodiesChanged();
+        c->ReleaseHandle();
+    }
     go->ReleaseHandle();
     needsCompaction_ = true;
     ++hierarchyVersion_;
@@ -221,7 +235,9 @@ void World::ReclaimDestroyed() {
     needsCompaction_ = false;
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return !b->IsAlive(); }),
                       behaviours_.end());
-    runFlags_.resize(behaviours_.size());
+    startBits_.Reset(behaviours_.size());
+    updateBits_.Reset(behaviours_.size());
+    lateBits_.Reset(behaviours_.size());
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         behaviours_[i]->runIndex_ = static_cast<uint32_t>(i);
         SyncRunFlags(behaviours_[i]);
@@ -280,21 +296,25 @@ void World::Step(float dt) {
 
     physics_->Step(*this);
 
-    // A destroyed behaviour has run OnDisable, so its flags never read as enabled.
+    // A destroyed behaviour has run OnDisable, so its bits are clear.
     const size_t n = behaviours_.size();
-    constexpr uint8_t kRunnable = kRunEnabled | kRunStarted;
-    for (size_t i = 0; i < n; ++i) {
-        if (runFlags_[i] != kRunEnabled) continue;
+    startBits_.Walk(n, [this](size_t i) {
         Behaviour* b = behaviours_[i];
         b->started_ = true;
         SyncRunFlags(b);
         b->Start();
-    }
-    for (size_t i = 0; i < n; ++i)
-        if (runFlags_[i] == kRunnable) behaviours_[i]->Update();
+    });
+    updateBits_.Walk(n, [this](size_t i) {
+        Behaviour* b = behaviours_[i];
+        b->Update();
+        if (b->missingHooks_ & Behaviour::kNoUpdate) SyncRunFlags(b);
+    });
     tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);
-    for (size_t i = 0; i < n; ++i)
-        if (runFlags_[i] == kRunnable) behaviours_[i]->LateUpdate();
+    lateBits_.Walk(n, [this](size_t i) {
+        Behaviour* b = behaviours_[i];
+        b->LateUpdate();
+        if (b->missingHooks_ & Behaviour::kNoLateUpdate) SyncRunFlags(b);
+    });
     routines_->Update(*this);
     presentation_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
     input_.EndFrame();
@@ -314,7 +334,11 @@ void World::Step(float dt) {
 }
 
 void World::SyncRunFlags(const Behaviour* b) {
-    runFlags_[b->runIndex_] = static_cast<uint8_t>((b->enableNotified_ ? kRunEnabled : 0) | (b->started_ ? kRunStarted : 0));
+    const size_t i = b->runIndex_;
+    const bool runnable = b->enableNotified_ && b->started_;
+    startBits_.Assign(i, b->enableNotified_ && !b->started_);
+    updateBits_.Assign(i, runnable && !(b->missingHooks_ & Behaviour::kNoUpdate));
+    lateBits_.Assign(i, runnable && !(b->missingHooks_ & Behaviour::kNoLateUpdate));
 }
 
 void World::SendApplicationPause(bool paused) {

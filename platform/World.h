@@ -30,6 +30,7 @@
 // behaviour is merely disabled). Delayed calls stop only when their owner is destroyed.
 // Both wait on scaled time.
 #include <atomic>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <string>
@@ -196,11 +197,41 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once reclaimed
     std::vector<Behaviour*> behaviours_;                 // creation order; null once destroyed
-    // Beside each behaviour, what the frame loops test: kRunEnabled (OnEnable has run and
-    // OnDisable has not) and kRunStarted. The loops read these bytes instead of visiting
-    // every behaviour, so pooled and hidden objects cost next to nothing per frame.
-    static constexpr uint8_t kRunEnabled = 1, kRunStarted = 2;
-    std::vector<uint8_t> runFlags_;
+    // One bit per behaviour (by its position in behaviours_) for each frame loop: waiting for
+    // Start (enabled, not started), and runnable with an Update or a LateUpdate of its own.
+    // The loops walk set bits only, so pooled and hidden objects and behaviours without the
+    // hook cost nothing per frame; a bit is read when the loop reaches it, so a hook that
+    // enables, disables or starts a later behaviour is seen in the same loop, as a walk over
+    // every behaviour would see it.
+    class RunBits {
+    public:
+        void Resize(size_t n) { words_.resize((n + 63) / 64, 0); }
+        void Reset(size_t n) { words_.assign((n + 63) / 64, 0); }
+        void Assign(size_t i, bool on) {
+            const uint64_t bit = uint64_t{1} << (i & 63);
+            uint64_t& w = words_[i >> 6];
+            w = on ? (w | bit) : (w & ~bit);
+        }
+        // Calls f(i) for each set bit below n in rising order, re-reading the bits after each call.
+        template <class F>
+        void Walk(size_t n, F&& f) const {
+            const size_t words = (n + 63) / 64;
+            for (size_t w = 0; w < words; ++w) {
+                uint64_t bits = words_[w];
+                while (bits) {
+                    const unsigned k = static_cast<unsigned>(std::countr_zero(bits));
+                    const size_t i = (w << 6) | k;
+                    if (i >= n) return;
+                    f(i);
+                    bits = k == 63 ? 0 : words_[w] & (~uint64_t{0} << (k + 1));
+                }
+            }
+        }
+
+    private:
+        std::vector<uint64_t> words_;
+    };
+    RunBits startBits_, updateBits_, lateBits_;
     void SyncRunFlags(const Behaviour* b);
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<GameObject*> pendingAwake_;

@@ -3,6 +3,7 @@
 // the player takes a snow item, and ends the stage as won when the player touches it.
 #include "platform/Physics.h"
 #include "platform/Presentation.h"
+#include "platform/tween/TweenId.h"
 #include "stage/RoadFloorData.h"
 
 namespace Vexor53 {
@@ -11,7 +12,7 @@ class TableStage;
 
 class EnemyUnit : public eng::Behaviour {
 public:
-    static constexpr const char* kTweenJump = "EnemyJump";
+    static inline const eng::TweenId kTweenJump{"EnemyJump"};
 
     bool IsMoveLock = false;
     int CurrFloor = 0;

@@ -31,6 +31,8 @@ constexpr const char* kTweenFxElecSurfaceValue = "TweenFxElecSurfaceValue";
 constexpr const char* kTweenFxElecAroundValue = "TweenFxElecAroundValue";
 // Enough room for a whole shipped stage without growing during play.
 constexpr int kReservedFloors = 1024;
+// Road records kept below the lowest unit's band, for readers of floors just behind a unit.
+constexpr int kKeptFloorsBelowBands = 128;
 }  // namespace
 
 // ---- creation and start ----------------------------------------------------------------
@@ -409,6 +411,22 @@ void GameMainManager::UpdateRoadWindow(int destFloor, bool isTweenDrop) {
 
     const int below = destFloor - GameConfig::LowerFloorCountAroundUnit - 1;
     if (std::find(needFloors_.begin(), needFloors_.end(), below) == needFloors_.end()) DropFloor(below);
+    ForgetFloorsBelowBands();
+}
+
+// Shown floors below every unit's band (left behind when a unit is placed elsewhere) are
+// dropped as the deadline drops them, and road records are kept from a margin below the
+// lowest band, so that what the stage holds follows the units up an endless road.
+void GameMainManager::ForgetFloorsBelowBands() {
+    if (needFloors_.empty()) return;
+    const int lowest = *std::min_element(needFloors_.begin(), needFloors_.end());
+    const std::vector<int>& shown = CurrRoadUnitDict.Floors();
+    for (size_t i = shown.size(); i-- > 0;)
+        if (i < shown.size() && shown[i] < lowest - 1) DropFloor(shown[i]);
+    const std::vector<int>& obstacles = CurrObstacleUnitDict.Floors();
+    for (size_t i = obstacles.size(); i-- > 0;)
+        if (i < obstacles.size() && obstacles[i] < lowest - 1) DropFloor(obstacles[i]);
+    CurrRoadDataDict.EraseBelow(lowest - kKeptFloorsBelowBands);
 }
 
 void GameMainManager::ShowRoadUnit(int floor, bool isTweenDrop, bool isGoalRoad) {

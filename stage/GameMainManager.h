@@ -45,8 +45,9 @@ public:
     float RemainThunderTime() const { return remainThunderTime_; }
     float GamePlayingTime() const { return gamePlayingTime_; }
 
-    // Generated floors, shown tiles and shown obstacles by floor (dense: the cost of a
-    // lookup does not depend on how far the road has grown).
+    // Generated floors, shown tiles and shown obstacles by floor, over a window around the
+    // units: neither the cost of a lookup nor the memory held depends on how far the road
+    // has grown. Records more than a margin below the lowest unit's band are forgotten.
     FloorMap<RoadFloorData> CurrRoadDataDict;
     FloorMap<eng::Ref<RoadUnit>> CurrRoadUnitDict;
     FloorMap<eng::Ref<ObstacleUnit>> CurrObstacleUnitDict;
@@ -99,6 +100,7 @@ protected:
 
 private:
     void UpdateRoadWindow(int destFloor, bool isTweenDrop);
+    void ForgetFloorsBelowBands();
     void ShowRoadUnit(int floor, bool isTweenDrop, bool isGoalRoad);
     void ShowObstacleUnit(int floor, bool isTweenDrop);
     void DropFloor(int floor);

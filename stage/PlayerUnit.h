@@ -4,11 +4,12 @@
 // explodes at a thunder strike and takes racers' knock-backs.
 #include "platform/Physics.h"
 #include "platform/Presentation.h"
+#include "platform/tween/TweenId.h"
 #include "stage/RoadFloorData.h"
 
 class PlayerUnit : public eng::Behaviour {
 public:
-    static constexpr const char* kTweenJump = "PlayerJump";
+    static inline const eng::TweenId kTweenJump{"PlayerJump"};
 
     bool IsMoveLock = false;
     bool IsKnockback = false;

@@ -1,6 +1,7 @@
 #include "ui/GameUIManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -39,6 +40,27 @@ constexpr float kCoinPopupRise = 180.f;
 constexpr float kInGameGoldCountDuration = 0.5f;
 constexpr float kLobbyMusicDelayAfterClear = 3.5f;
 constexpr float kLobbyMusicDelayAfterFail = 2.f;
+
+// Texts shown during play are put together in buffers kept per thread (one world each), so
+// that once warm neither a result nor a snow pick-up allocates.
+const std::string& Headline(std::string_view before, int number, std::string_view after) {
+    thread_local std::string text;
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+    text.assign(before);
+    text.append(digits, ec == std::errc() ? end : digits);
+    text.append(after);
+    return text;
+}
+
+const std::string& FreezeIconName(const std::string& model) {
+    thread_local std::string forModel, name;
+    if (name.empty() || forModel != model) {
+        forModel = model;
+        name = model + "_Freeze";
+    }
+    return name;
+}
 
 // The hooks outlive any one world; without a world or a screen controller they do nothing,
 // and they never create a controller of their own.
@@ -258,7 +280,7 @@ void GameUIManager::SetChaserEnemyIcon(bool isFreeze) {
     ResourceManager* res = ResourceManager::Instance();
     if (!img || !stage || !res) return;
     const std::string& model = stage->SINGLE_ENEMY_MODEL;
-    img->sprite = res->GetLoadedEnemyIcon(isFreeze ? model + "_Freeze" : model);
+    img->sprite = res->GetLoadedEnemyIcon(isFreeze ? FreezeIconName(model) : model);
 }
 
 void GameUIManager::SetSheepIcon(bool isFreeze) {
@@ -267,7 +289,8 @@ void GameUIManager::SetSheepIcon(bool isFreeze) {
     eng::Image* img = ImgSheepIcon.get();
     ResourceManager* res = ResourceManager::Instance();
     if (!img || !res) return;
-    img->sprite = res->GetLoadedEnemyIcon(isFreeze ? "SheepIcon_Freeze" : "SheepIcon");
+    static const std::string kIcon = "SheepIcon", kFrozenIcon = "SheepIcon_Freeze";
+    img->sprite = res->GetLoadedEnemyIcon(isFreeze ? kFrozenIcon : kIcon);
 }
 
 void GameUIManager::EnableTouchTutorial(bool enable) {
@@ -416,11 +439,12 @@ void GameUIManager::OnResultGame(bool isSuccess) {
 
     const int playedStage = data ? data->Stage() : 0;
     if (goldBonus) {
-        SetText(TxtResult, "BONUS\nSTAGE " + std::to_string(playedStage) + "\nCOMPLETE!");
+        SetText(TxtResult, Headline("BONUS\nSTAGE ", playedStage, "\nCOMPLETE!"));
     } else if (isSuccess) {
-        SetText(TxtResult, "STAGE " + std::to_string(playedStage) + "\nSUCCESS!");
+        SetText(TxtResult, Headline("STAGE ", playedStage, "\nSUCCESS!"));
     } else {
-        SetText(TxtResult, "STAGE\nFAIL");
+        static const std::string kFail = "STAGE\nFAIL";
+        SetText(TxtResult, kFail);
     }
     SetText(TxtResLobbyBtn, isSuccess ? "TAP TO NEXT" : "TAP TO RETRY");
 

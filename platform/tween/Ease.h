@@ -133,5 +133,18 @@ inline float EaseValue(Ease ease, float t) {
     return t;
 }
 
+// The eases tweens use most, computed in place; the others through EaseValue.
+[[gnu::always_inline]] inline float InlineEase(Ease ease, float t) {
+    switch (ease) {
+        case Ease::OutQuad: return 1.f - (1.f - t) * (1.f - t);
+        case Ease::Linear: return t;
+        case Ease::InQuad: return t * t;
+        case Ease::OutCubic: {
+            const float u = 1.f - t;
+            return 1.f - u * u * u;
+        }
+        default: return EaseValue(ease, t);
+    }
+}
 
 }  // namespace eng

@@ -60,6 +60,13 @@ public:
     }
     explicit operator bool() const noexcept { return ops_ != nullptr; }
 
+    // The held callable when it is of type D, else null (so a caller can skip the call for
+    // a callable it knows).
+    template <class D>
+    D* target() const noexcept {
+        return ops_ == &kOps<D> ? std::launder(reinterpret_cast<D*>(storage_)) : nullptr;
+    }
+
     R operator()(Args... args) const {
         if (!ops_) throw std::bad_function_call();
         return ops_->invoke(storage_, std::forward<Args>(args)...);

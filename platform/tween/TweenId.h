@@ -24,6 +24,7 @@ public:
     int intValue() const { return kind_ == Kind::Int ? data_.number : 0; }
     std::string_view text() const;
     std::string ToString() const;  // for messages: the number or the text, "" for none
+    uint32_t hash() const { return hash_; }
 
     bool operator==(const TweenId& other) const {
         if (kind_ != other.kind_ || hash_ != other.hash_) return false;

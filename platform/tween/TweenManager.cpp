@@ -15,6 +15,14 @@ float Sanitize(float seconds) { return std::isfinite(seconds) && seconds > 0.f ?
 
 TweenManager::TweenManager() = default;
 
+void TweenManager::SlotList::Grow(size_t n) {
+    const size_t capacity = std::max({n, capacity_ * 2, size_t{64}});
+    std::unique_ptr<uint32_t[]> data(new uint32_t[capacity]);
+    std::copy(begin(), end(), data.get());
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
 TweenManager::~TweenManager() {
     KillAll();
     ++busy_;
@@ -42,7 +50,7 @@ uint32_t TweenManager::Acquire(float duration) {
     h.flags = 0;
     h.loops = 1;
     h.duration = Sanitize(duration);
-    ClockAt(slot) = Clock{};
+    ClockAt(slot) = Clock{0.f, 0, h.duration > 0.f ? 1.f / h.duration : 0.f};
     pending_.push_back(slot);
     return slot;
 }
@@ -88,7 +96,10 @@ bool TweenManager::Clear(uint32_t slot) {
     if (flags & kLinked) c.link.reset();
     if (flags & kHasComplete) c.complete.reset();
     if (flags & kCurve) c.curve = AnimationCurve();
-    if (flags & kHasId) c.id = TweenId();
+    if (flags & kHasId) {
+        --IdBucket(c.id);
+        c.id = TweenId();
+    }
     if (++c.generation == 0) c.generation = 1;
     h.state = State::Free;
     return true;
@@ -116,29 +127,91 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     // the next list. active_ itself stays as it is during the sweep, so queries from
     // completion steps see every tween once. Tweens found finished are cleared at once and
     // their slots freed after the sweep; ones killed after their own step go in the next one.
+    // next_ only grows to the peak count; it is filled by push_back, so nothing is cleared.
     const size_t n = active_.size();
-    next_.resize(n);
-    finished_.clear();
+    uint32_t* const next = next_.Room(n);
     size_t kept = 0;
+    finished_.clear();
+    const std::unique_ptr<Chunk>* chunks = chunks_.data();
     for (size_t i = 0; i < n; ++i) {
         const uint32_t slot = active_[i];
-        Chunk& chunk = ChunkOf(slot);
+        Chunk& chunk = *chunks[slot >> kChunkShift];
         const uint32_t index = slot & (kChunkSize - 1);
         Hot& h = chunk.hot[index];
-        if (h.state == State::Active) Step(slot, h, chunk.clock[index], (h.flags & kUnscaled) ? unscaledDt : scaledDt);
+        Clock& c = chunk.clock[index];
+        if ((Head(h) & kPlainFloatMask) == kPlainFloatHead) {
+            // A plain float inside its pass: written in place, or through its small setter.
+            const float t = c.time + scaledDt;
+            if (t < h.duration) {
+                c.time = t;
+                float p = std::min(t * c.invDuration, 1.f);
+                if (h.loopType == LoopType::Yoyo && (c.pass & 1)) p = 1.f - p;
+                const float e = InlineEase(h.ease, p);
+                const float x = h.from.v.x * (1.f - e) + h.to.v.x * e;
+                if (const FloatStore* store = h.set.target<FloatStore>()) {
+                    *store->target = x;
+                    next[kept++] = slot;
+                    continue;
+                }
+                TweenValue out;
+                out.v = glm::vec4(x, 0.f, 0.f, 0.f);
+                h.set(out);
+                chunks = chunks_.data();  // the setter may have started tweens
+                if (h.state == State::Active) {
+                    next[kept++] = slot;
+                } else if (Clear(slot)) {
+                    finished_.push_back(slot);
+                }
+                continue;
+            }
+        }
         if (h.state == State::Active) {
-            next_[kept++] = slot;
+            const float dt = (h.flags & kUnscaled) ? unscaledDt : scaledDt;
+            if (!StepPlainValue(h, c, dt)) Step(slot, h, c, dt);
+            chunks = chunks_.data();
+        }
+        if (h.state == State::Active) {
+            next[kept++] = slot;
         } else {
             // Cleared while its lines are still in the cache, but not reused before the sweep
             // ends, so that a query from a completion step never meets it again as a new tween.
             if (Clear(slot)) finished_.push_back(slot);
         }
     }
-    next_.resize(kept);
+    next_.Resize(kept);
     active_.swap(next_);
     next_.clear();
     free_.insert(free_.end(), finished_.begin(), finished_.end());
     finished_.clear();
+}
+
+// The common case inside one pass: a started float or vector tween with a standard ease and
+// a small setter, not linked, that neither crosses the end of its pass nor accumulates
+// passes. Everything else (and this case at a pass boundary) takes the general step.
+[[gnu::always_inline]] inline bool TweenManager::StepPlainValue(Hot& h, Clock& c, float dt) {
+    constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
+    if ((h.flags & (kStarted | kOffPath)) != kStarted || h.track != Track::Value || h.valueKind == ValueKind::Int)
+        return false;
+    if (h.loopType == LoopType::Incremental && c.pass != 0) return false;
+    const float t = c.time + dt;
+    if (!(t < h.duration)) return false;  // also false for a zero duration
+    c.time = t;
+    float p = std::min(t * c.invDuration, 1.f);
+    if (h.loopType == LoopType::Yoyo && (c.pass & 1)) p = 1.f - p;
+    const float e = InlineEase(h.ease, p);
+    TweenValue out;
+    if (h.valueKind == ValueKind::Float) {
+        const float x = h.from.v.x * (1.f - e) + h.to.v.x * e;
+        if (const FloatStore* store = h.set.target<FloatStore>()) {
+            *store->target = x;
+            return true;
+        }
+        out.v = glm::vec4(x, 0.f, 0.f, 0.f);
+    } else {
+        out.v = h.from.v * (1.f - e) + h.to.v * e;
+    }
+    h.set(out);
+    return true;
 }
 
 [[gnu::always_inline]] inline void TweenManager::Step(uint32_t slot, Hot& h, Clock& c, float dt) {
@@ -150,7 +223,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     if (c.time < 0.f) return;  // still waiting out the delay; the remainder past it is kept
     if (!(h.flags & kStarted) && !Begin(slot, h)) return;
     if (c.time >= h.duration && !NextPass(slot, h, c)) return;
-    const float p = h.duration > 0.f ? std::min(c.time / h.duration, 1.f) : 1.f;
+    const float p = h.duration > 0.f ? std::min(c.time * c.invDuration, 1.f) : 1.f;
     ApplyAt(slot, h, c.pass, p, false);
 }
 
@@ -175,11 +248,6 @@ bool TweenManager::NextPass(uint32_t slot, Hot& h, Clock& c) {
     // An endless tween that does not accumulate only needs to know forwards or backwards.
     if (h.loops < 0 && h.loopType != LoopType::Incremental) c.pass &= 1;
     return true;
-}
-
-bool TweenManager::LinkAlive(uint32_t slot, const Hot& h) const {
-    if (h.track == Track::Motion && !WideAt(slot).motion.target) return false;
-    return !(h.flags & kLinked) || static_cast<bool>(ColdAt(slot).link);
 }
 
 bool TweenManager::Begin(uint32_t slot, Hot& h) {
@@ -266,7 +334,7 @@ void TweenManager::Visit(uint32_t slot, Hot& h, F& f) {
 
 template <class F>
 void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
-    if (id.empty()) return;
+    if (id.empty() || !MayCarry(id)) return;
     // Only the tweens present now: ones started by completion steps on the way are left alone.
     const size_t activeCount = active_.size();
     const size_t pendingCount = pending_.size();
@@ -283,7 +351,7 @@ void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
 }
 
 bool TweenManager::IsTweening(const TweenId& id) const {
-    if (id.empty()) return false;
+    if (id.empty() || !MayCarry(id)) return false;
     for (const auto* list : {&active_, &pending_}) {
         for (uint32_t slot : *list) {
             const Hot& h = HotAt(slot);

@@ -43,6 +43,7 @@
 // captures beyond the first eight bytes). Queries by id scan the live tweens.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <memory>
 #include <new>
@@ -90,6 +91,14 @@ public:
             ValueKind::Float,
             TweenGetter([g = std::forward<Get>(get)]() mutable { return Vec(static_cast<float>(g()), 0, 0, 0); }),
             [s = std::forward<Set>(set)](const TweenValue& v) mutable { s(v.v.x); },
+            Vec(end, 0, 0, 0), duration);
+    }
+    // A tween of a plain float, read at the first step and written in place at each step
+    // (no setter call). The float must outlive the tween, or the tween be linked to its owner.
+    Tween ToFloat(float* target, float end, float duration) {
+        if (!target) return Tween();
+        return StartValue(
+            ValueKind::Float, TweenGetter([target] { return Vec(*target, 0, 0, 0); }), FloatStore{target},
             Vec(end, 0, 0, 0), duration);
     }
     template <class Get, class Set>
@@ -177,6 +186,7 @@ private:
         Ease ease = kDefaultEase;
         LoopType loopType = LoopType::Restart;
         uint8_t flags = 0;
+        uint8_t spare[2] = {0, 0};  // keeps the eight bytes of Head defined
         int32_t loops = 1;
         float duration = 0.f;
         TweenValue from{};
@@ -184,12 +194,28 @@ private:
         TweenSmallSetter set;
     };
     static_assert(sizeof(Hot) == 64, "a value tween's step should read one cache line");
+    static_assert(static_cast<int>(LoopType::Restart) == 0 && static_cast<int>(LoopType::Yoyo) == 1 &&
+                      static_cast<int>(LoopType::Incremental) == 2,
+                  "the plain float test reads Incremental as bit 1 of the loop type");
+    // The first eight bytes of a Hot as one word: a plain float tween is recognised by a
+    // single masked compare (active, a value track of floats, started, scaled time, no link,
+    // no curve, a small setter, not incremental).
+    static uint64_t Head(const Hot& h) {
+        uint64_t word;
+        std::memcpy(&word, &h, sizeof word);
+        return word;
+    }
+    static constexpr uint64_t kPlainFloatMask =
+        0xFFull | 0xFFull << 8 | 0xFFull << 16 | 0x02ull << 32 |
+        static_cast<uint64_t>(kStarted | kUnscaled | kLinked | kCurve | kWideSetter) << 40;
+    static constexpr uint64_t kPlainFloatHead = 1ull | static_cast<uint64_t>(kStarted) << 40;
 
     // What a step writes: time into the current pass (negative while the delay runs) and
-    // the pass number.
+    // the pass number; beside them the reciprocal of the duration, so a step multiplies.
     struct Clock {
         float time = 0.f;
         int32_t pass = 0;
+        float invDuration = 0.f;
     };
 
     // A transform tween's motion, or a setter with larger captures; which one is alive is
@@ -234,6 +260,12 @@ private:
         Cold cold[kChunkSize];
     };
 
+    // The setter of a plain float tween, recognised by the step and written without a call.
+    struct FloatStore {
+        float* target;
+        void operator()(const TweenValue& v) const { *target = v.v.x; }
+    };
+
     static TweenValue Vec(float x, float y, float z, float w) {
         TweenValue v;
         v.v = glm::vec4(x, y, z, w);
@@ -272,8 +304,12 @@ private:
     bool Clear(uint32_t slot);  // destroys what the slot holds; false if it was free already
 
     void Step(uint32_t slot, Hot& h, Clock& c, float dt);
+    bool StepPlainValue(Hot& h, Clock& c, float dt);
     [[gnu::noinline]] bool NextPass(uint32_t slot, Hot& h, Clock& c);
-    bool LinkAlive(uint32_t slot, const Hot& h) const;
+    bool LinkAlive(uint32_t slot, const Hot& h) const {
+        if (h.track == Track::Motion && !WideAt(slot).motion.target) return false;
+        return !(h.flags & kLinked) || static_cast<bool>(ColdAt(slot).link);
+    }
     [[gnu::noinline]] bool Begin(uint32_t slot, Hot& h);
     float Eased(uint32_t slot, const Hot& h, float p) const;
     bool ApplyAt(uint32_t slot, Hot& h, int pass, float p, bool end);
@@ -285,13 +321,52 @@ private:
     template <class F>
     void ForEachActiveWithId(const TweenId& id, F&& f);
 
+    // A list of slot numbers that grows to its peak and is then refilled in place; the sweep
+    // writes the next list through a plain pointer, so it never clears or re-checks room.
+    class SlotList {
+    public:
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        uint32_t operator[](size_t i) const { return data_[i]; }
+        const uint32_t* begin() const { return data_.get(); }
+        const uint32_t* end() const { return data_.get() + size_; }
+        void clear() { size_ = 0; }
+        void push_back(uint32_t slot) {
+            if (size_ == capacity_) Grow(size_ + 1);
+            data_[size_++] = slot;
+        }
+        // Storage for at least n slots, to be filled and then sized with Resize.
+        uint32_t* Room(size_t n) {
+            if (capacity_ < n) Grow(n);
+            return data_.get();
+        }
+        void Resize(size_t n) { size_ = n; }
+        void swap(SlotList& other) noexcept {
+            std::swap(data_, other.data_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
+
+    private:
+        void Grow(size_t n);
+        std::unique_ptr<uint32_t[]> data_;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
+    };
+
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<uint32_t> free_;
-    std::vector<uint32_t> active_;   // stepping, in start order
-    std::vector<uint32_t> pending_;  // started since the last Update
-    std::vector<uint32_t> next_;      // Update's sweep: still running
+    SlotList active_;   // stepping, in start order
+    SlotList pending_;  // started since the last Update
+    SlotList next_;     // Update's sweep: still running
     std::vector<uint32_t> finished_;  // Update's sweep: cleared, to free after it
     int busy_ = 0;  // Update, Complete or a handle's Complete is running
+    // Live tweens with an id, by the id's hash: a query for an id no tween carries (the
+    // usual case of a per-frame "is it still running") answers without a scan.
+    static constexpr uint32_t kIdBuckets = 64;
+    uint32_t idCount_[kIdBuckets] = {};
+    uint32_t& IdBucket(const TweenId& id) { return idCount_[id.hash() & (kIdBuckets - 1)]; }
+    bool MayCarry(const TweenId& id) const { return idCount_[id.hash() & (kIdBuckets - 1)] != 0; }
 };
 
 }  // namespace eng

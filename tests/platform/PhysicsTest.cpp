@@ -104,3 +104,73 @@ TEST(TriggerShapes, OverlapTests) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colliders keep their body and their bounds between frames; each kind of change that can
+// alter either must still be seen: a parent moving a child volume, a shape edited in
+// place, a body added to or destroyed on a volume, a volume moved under a body.
+TEST_F(TriggerTest, KeptBodiesAndBoundsFollowEveryChange) {
+    auto* player = Body("player", {10, 0, 0});
+    auto* pc = player->AddComponent<Counter>();
+    auto* holder = world.CreateGameObject("holder");
+    auto* part = world.CreateGameObject("part", holder->transform());
+    part->transform()->setLocalPosition({5, 0, 0});
+    part->AddComponent<eng::BoxCollider>();
+    world.Step(0.02f);
+    ASSERT_EQ(pc->enters, 0);
+    holder->transform()->setPosition({5, 0, 0});  // only the parent moves
+    world.Step(0.02f);
+    EXPECT_EQ(pc->enters, 1) << "a child volume moved by its parent";
+    EXPECT_EQ(pc->lastOther, "part");
+
+    auto* coin = Volume("coin", {20, 0, 0});
+    world.Step(0.02f);
+    coin->GetComponent<eng::BoxCollider>()->size = glm::vec3(30.f);  // grows over the player in place
+    world.Step(0.02f);
+    EXPECT_EQ(pc->enters, 2) << "a shape edited without moving";
+    EXPECT_EQ(pc->lastOther, "coin");
+
+    auto* a = Volume("a", {-20, 0, 0});
+    auto* b = Volume("b", {-20.2f, 0, 0});
+    auto* ca = a->AddComponent<Counter>();
+    world.Step(0.02f);
+    ASSERT_EQ(ca->enters, 0);
+    auto* body = b->AddComponent<eng::Rigidbody>();
+    world.Step(0.02f);
+    EXPECT_EQ(ca->enters, 1) << "a body added to a volume";
+    world.DestroyImmediate(body);
+    b->transform()->setPosition({-40, 0, 0});
+    world.Step(0.02f);
+    b->transform()->setPosition({-20.2f, 0, 0});
+    world.Step(0.02f);
+    EXPECT_EQ(ca->enters, 1) << "a destroyed body no longer counts";
+    b->transform()->SetParent(player->transform(), true);
+    world.Step(0.02f);
+    EXPECT_EQ(ca->enters, 2) << "a volume moved under a body belongs to it";
+}
+
+// Several contacts starting in one frame are delivered in the creation order of the pairs.
+TEST_F(TriggerTest, ContactsOfOneFrameArriveInCreationOrder) {
+    std::vector<std::string> seen;
+    struct Recorder : eng::Behaviour {
+        std::vector<std::string>* seen = nullptr;
+        void OnTriggerEnter(eng::Collider& other) override {
+            seen->push_back(gameObject()->name() + ">" + other.gameObject()->name());
+        }
+    };
+    auto* v1 = Volume("v1", {0, 0, 0});
+    auto* b1 = Body("b1", {50, 0, 0});
+    auto* v2 = Volume("v2", {0, 0, 0});
+    auto* b2 = Body("b2", {60, 0, 0});
+    for (auto* go : {v1, b1, v2, b2}) go->AddComponent<Recorder>()->seen = &seen;
+    world.Step(0.02f);
+    ASSERT_TRUE(seen.empty());
+    b2->transform()->setPosition({0, 0, 0});
+    b1->transform()->setPosition({0, 0, 0});
+    world.Step(0.02f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"v1>b1", "b1>v1", "v1>b2", "b2>v1", "b1>v2", "v2>b1", "b1>b2", "b2>b1",
+                                              "v2>b2", "b2>v2"}));
+}
+
+}  // namespace

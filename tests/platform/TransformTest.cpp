@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/norm.hpp>
 
 #include "platform/World.h"
@@ -68,6 +70,69 @@ TEST(Transform, ParentCyclesAreRefused) {
     a->SetParent(b);
     EXPECT_EQ(a->parent(), nullptr);
     EXPECT_EQ(b->parent(), a);
+}
+
+}  // namespace
+
+namespace {
+
+// The world matrix composed from the local poses, without any cached state.
+glm::mat4 ComposedWorld(const eng::Transform* t) {
+    glm::mat4 m(1.f);
+    for (; t; t = t->parent()) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                                glm::scale(glm::mat4(1.f), t->localScale());
+        m = local * m;
+    }
+    return m;
+}
+
+// World poses are kept between reads; every kind of change anywhere up the chain must reach
+// the leaf's next read, also when the leaf was read in between and when a change lands on a
+// transform whose subtree is already waiting to be rebuilt.
+TEST(Transform, CachedWorldPoseFollowsEveryChangeUpTheChain) {
+    eng::World world;
+    auto* root = world.CreateGameObject("root")->transform();
+    auto* mid = world.CreateGameObject("mid", root)->transform();
+    auto* leaf = world.CreateGameObject("leaf", mid)->transform();
+    auto* other = world.CreateGameObject("other")->transform();
+    other->setLocalPosition({0, -5, 2});
+    leaf->setLocalPosition({1, 0, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"root moves", [&] { root->setLocalPosition({3, 1, 0}); }},
+        {"mid turns", [&] { mid->setLocalEulerAngles({0, 90, 0}); }},
+        {"root scales", [&] { root->setLocalScale({2, 2, 2}); }},
+        {"root then mid change before a read", [&] {
+             root->setLocalRotation(eng::EulerToQuat({30, 0, 0}));
+             mid->TranslateLocal({0, 0, 1});
+         }},
+        {"mid moves to another parent", [&] { mid->SetParent(other, false); }},
+        {"the new parent moves", [&] { other->setLocalPosition({4, 4, 4}); }},
+        {"mid placed in world space", [&] { mid->setPosition({1, 2, 3}); }},
+        {"mid detached keeping its pose", [&] { mid->SetParent(nullptr, true); }},
+    };
+    for (const Change& c : changes) {
+        (void)leaf->position();  // cache the pose before the change
+        const uint32_t before = leaf->worldChangeCount();
+        c.apply();
+        EXPECT_NE(leaf->worldChangeCount(), before) << c.what;
+        const glm::mat4 want = ComposedWorld(leaf);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(leaf->localToWorldMatrix()[col][row], want[col][row], 1e-4f) << c.what;
+        ExpectNear(leaf->position(), glm::vec3(want[3]));
+        ExpectNear(leaf->TransformPoint({0, 1, 0}), glm::vec3(want * glm::vec4(0, 1, 0, 1)));
+        ExpectNear(leaf->InverseTransformPoint(leaf->TransformPoint({2, 0, 1})), {2, 0, 1});
+    }
+    // A pose that does not change keeps its count, so readers can skip it.
+    const uint32_t still = leaf->worldChangeCount();
+    (void)leaf->position();
+    other->setLocalPosition(other->localPosition());
+    EXPECT_EQ(leaf->worldChangeCount(), still) << "other is no longer an ancestor";
 }
 
 }  // namespace

@@ -229,3 +229,70 @@ TEST_F(WorldTest, UpdatesFollowActivityAndEnablingAcrossReclaimedSlots) {
     hidden->SetActive(true);
     EXPECT_EQ(updates(), (std::vector<std::string>{"s.Start", "1.Update", "3.Update", "4.Update", "late.Update", "s.Update"}));
 }
+
+namespace {
+
+// Behaviours with only some of the frame hooks, tracing what they receive.
+struct OnlyLate : eng::Behaviour {
+    std::string name = "late";
+    void LateUpdate() override { g_trace->push_back(name + ".LateUpdate"); }
+};
+struct OnlyUpdate : eng::Behaviour {
+    std::string name = "upd";
+    void Update() override { g_trace->push_back(name + ".Update"); }
+};
+struct Enabler : eng::Behaviour {
+    std::vector<eng::Behaviour*> targets;
+    void Start() override {
+        g_trace->push_back("enabler.Start");
+        for (eng::Behaviour* b : targets) b->setEnabled(true);
+    }
+};
+
+}  // namespace
+
+// The frame loops only visit behaviours that have the hook, but a behaviour missing one hook
+// keeps the others, and one enabled by an earlier behaviour's hook is met in the same loop
+// exactly when it comes later in creation order.
+TEST_F(WorldTest, HookListsKeepEachPhaseAndTheCreationOrderRule) {
+    auto* earlier = world.CreateGameObject("e")->AddComponent<Probe>();
+    earlier->tagName = "earlier";
+    earlier->setEnabled(false);
+    auto* enabler = world.CreateGameObject("x")->AddComponent<Enabler>();
+    auto* later = world.CreateGameObject("l")->AddComponent<Probe>();
+    later->tagName = "later";
+    later->setEnabled(false);
+    enabler->targets = {earlier, later};
+    world.CreateGameObject("a")->AddComponent<OnlyLate>();
+    world.CreateGameObject("b")->AddComponent<OnlyUpdate>();
+    trace.clear();
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"enabler.Start", "earlier.OnEnable", "later.OnEnable", "later.Start",
+                                               "later.Update", "upd.Update", "later.LateUpdate", "late.LateUpdate"}));
+    trace.clear();
+    world.RunFrames(2, 0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"earlier.Start", "earlier.Update", "later.Update", "upd.Update",
+                                               "earlier.LateUpdate", "later.LateUpdate", "late.LateUpdate",
+                                               "earlier.Update", "later.Update", "upd.Update", "earlier.LateUpdate",
+                                               "later.LateUpdate", "late.LateUpdate"}));
+}
+
+// Past the first few dozen behaviours, and after the survivors of a reclaim are renumbered,
+// updates still reach each behaviour once per frame in creation order.
+TEST_F(WorldTest, ManyBehavioursUpdateInCreationOrderAcrossReclaims) {
+    std::vector<OnlyUpdate*> all;
+    for (int i = 0; i < 150; ++i) {
+        all.push_back(world.CreateGameObject("o")->AddComponent<OnlyUpdate>());
+        all.back()->name = std::to_string(i);
+    }
+    world.Step(0.1f);
+    for (int i = 0; i < 150; i += 3) world.Destroy(all[static_cast<size_t>(i)]->gameObject());
+    world.Step(0.1f);
+    all[64]->setEnabled(false);
+    trace.clear();
+    world.Step(0.1f);
+    std::vector<std::string> want;
+    for (int i = 0; i < 150; ++i)
+        if (i % 3 != 0 && i != 64) want.push_back(std::to_string(i) + ".Update");
+    EXPECT_EQ(trace, want);
+}
