@@ -122,7 +122,6 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
         b.ButtonNode("GameStartBtn", panel, {0.f, -500.f}, {560.f, 190.f}, "ButtonStart", &GameUIManager::OnClickGameStart);
     ui->GoGameStartBtn = start;
     start->GetComponent<eng::Button>()->preferredFocus = true;
-    ui->TxtStageList.emplace_back(b.Label("StageText", start->transform(), {0.f, 0.f}, "STAGE 1", 64));
     // One decoration per stage mode, in mode order.
     const char* modes[] = {"Chaser", "Shepherd", "Race", "Electric", "GoldBonus"};
     for (const char* mode : modes) {
@@ -131,6 +130,8 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
         mask->gameObject()->SetActive(false);
         ui->GoGameStartMaskedList.emplace_back(mask->gameObject());
     }
+    // The caption after the decorations, so it is drawn over them.
+    ui->TxtStageList.emplace_back(b.Label("StageText", start->transform(), {0.f, 0.f}, "STAGE 1", 64));
 
     eng::GameObject* module = b.Node("BuffModule", panel, {0.f, -760.f}, {1040.f, 220.f});
     ui->GoBuffUIModule = module;

@@ -1,5 +1,7 @@
 #include "app/commands/ShotCommand.h"
 
+#include <cstdlib>
+
 #include <cmath>
 #include <ostream>
 
@@ -26,6 +28,9 @@ void StepFor(HeadlessStage& game, double seconds) {
 }  // namespace
 
 int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out, std::ostream& err) {
+    // A shot is drawn without a screen: SDL's offscreen driver needs no X server. A driver
+    // chosen on purpose (an X display, say) is kept.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     RunRequest request;
     request.stage = o.stage;
     request.seed = o.seed;
