@@ -46,11 +46,7 @@ std::string OsUserName() {
 // A lobby button that runs one operation of the game-services manager.
 void ServiceButton(eng::World& world, eng::Transform* parent, const std::string& name, const std::string& caption,
                    glm::vec2 pos, void (VexorLab::SocialManager::*show)()) {
-    eng::GameObject* go = world.CreateGameObject(name, parent);
-    auto* rect = go->AddComponent<eng::RectTransform>();
-    rect->anchoredPosition = pos;
-    rect->sizeDelta = {110.f, 110.f};
-    go->transform()->setLocalPosition({pos.x, pos.y, 0.f});
+    eng::GameObject* go = eng::CreateUiNode(world, name, parent, pos, {110.f, 110.f});
     go->AddComponent<eng::Image>()->color = eng::Color{0.25f, 0.45f, 0.85f, 1.f};
     eng::GameObject* label = world.CreateGameObject("Caption", go->transform());
     label->AddComponent<eng::RectTransform>()->sizeDelta = {110.f, 40.f};

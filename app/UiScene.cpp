@@ -35,12 +35,7 @@ public:
 
     eng::GameObject* Node(const std::string& name, eng::Transform* parent, glm::vec2 pos = {},
                           glm::vec2 size = {100.f, 100.f}) {
-        eng::GameObject* go = world_.CreateGameObject(name, parent);
-        auto* rect = go->AddComponent<eng::RectTransform>();
-        rect->anchoredPosition = pos;
-        rect->sizeDelta = size;
-        go->transform()->setLocalPosition({pos.x, pos.y, 0.f});
-        return go;
+        return eng::CreateUiNode(world_, name, parent, pos, size);
     }
     eng::Text* Label(const std::string& name, eng::Transform* parent, glm::vec2 pos, const std::string& text,
                      int fontSize = 48, eng::Color color = kTextColor) {

@@ -8,6 +8,16 @@
 
 namespace eng {
 
+GameObject* CreateUiNode(World& world, const std::string& name, Transform* parent, glm::vec2 anchoredPosition,
+                         glm::vec2 size) {
+    GameObject* go = world.CreateGameObject(name, parent);
+    auto* rect = go->AddComponent<RectTransform>();
+    rect->anchoredPosition = anchoredPosition;
+    rect->sizeDelta = size;
+    go->transform()->setLocalPosition({anchoredPosition.x, anchoredPosition.y, 0.f});
+    return go;
+}
+
 namespace {
 struct MainCameraCache {
     Ref<Camera> camera;

@@ -185,6 +185,11 @@ public:
     bool Click();
 };
 
+// A new UI object under parent: a rect at the anchored position with the size, its
+// transform placed to match so that world-space readers agree with the canvas.
+GameObject* CreateUiNode(World& world, const std::string& name, Transform* parent, glm::vec2 anchoredPosition,
+                         glm::vec2 size);
+
 // ---- The headless backend's clockwork --------------------------------------------------
 
 class Presentation {

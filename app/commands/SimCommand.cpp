@@ -21,31 +21,45 @@ uint64_t SimRunSeed(uint64_t seed, int stage, int run) {
     return DeriveSeed(seed, "sim", static_cast<uint64_t>(stage), static_cast<uint64_t>(run));
 }
 
+namespace {
+// Run i of a sim, as its own request.
+RunRequest SimRequest(const SimOptions& o, StageRange stages, size_t i) {
+    const size_t runs = static_cast<size_t>(o.runs);
+    RunRequest request;
+    request.stage = stages.first + static_cast<int>(i / runs);
+    request.seed = SimRunSeed(o.seed, request.stage, static_cast<int>(i % runs));
+    request.ads = o.ads;
+    return request;
+}
+
+void PlayInOrder(size_t total, int jobs, const std::function<void(size_t)>& play,
+                 const std::function<void(size_t, size_t)>& progress) {
+    // The first run goes alone: it gives every per-world slot type of the game its index
+    // before several threads could ask for new ones at once.
+    play(0);
+    if (progress) progress(1, total);
+    RunParallel(
+        total - 1, jobs, [&](size_t i) { play(i + 1); },
+        [&](size_t done) {
+            if (progress) progress(done + 1, total);
+        });
+}
+}  // namespace
+
 std::vector<PlayResult> PlaySimRuns(const SimOptions& o, StageRange stages, const GameBackend& backend,
                                     const std::function<void(size_t, size_t)>& progress) {
     const size_t stageCount = static_cast<size_t>(stages.last - stages.first + 1);
     const size_t total = stageCount * static_cast<size_t>(o.runs);
     std::vector<PlayResult> results(total);
     const auto play = [&](size_t i) {
-        RunRequest request;
-        request.stage = stages.first + static_cast<int>(i / static_cast<size_t>(o.runs));
-        request.seed = SimRunSeed(o.seed, request.stage, static_cast<int>(i % static_cast<size_t>(o.runs)));
-        request.ads = o.ads;
+        const RunRequest request = SimRequest(o, stages, i);
         std::string message;
         results[i] = PlayOnce(backend, request, o.bot, &message);
         // The stage number as asked for, also where the table wraps.
         results[i].stage = request.stage;
     };
     if (total == 0) return results;
-    // The first run goes alone: it gives every per-world slot type of the game its index
-    // before several threads could ask for new ones at once.
-    play(0);
-    if (progress) progress(1, total);
-    RunParallel(
-        total - 1, o.jobs, [&](size_t i) { play(i + 1); },
-        [&](size_t done) {
-            if (progress) progress(done + 1, total);
-        });
+    PlayInOrder(total, o.jobs, play, progress);
     return results;
 }
 
@@ -116,10 +130,7 @@ void PlaySimStreaming(const SimOptions& o, StageRange stages, const GameBackend&
     std::map<size_t, StageAggregate> open;
     size_t nextToReport = 0;
     const auto play = [&](size_t i) {
-        RunRequest request;
-        request.stage = stages.first + static_cast<int>(i / runs);
-        request.seed = SimRunSeed(o.seed, request.stage, static_cast<int>(i % runs));
-        request.ads = o.ads;
+        const RunRequest request = SimRequest(o, stages, i);
         std::string message;
         PlayResult result = PlayOnce(backend, request, o.bot, &message);
         result.stage = request.stage;
@@ -132,15 +143,7 @@ void PlaySimStreaming(const SimOptions& o, StageRange stages, const GameBackend&
             ++nextToReport;
         }
     };
-    // The first run goes alone: it gives every per-world slot type of the game its index
-    // before several threads could ask for new ones at once.
-    play(0);
-    if (progress) progress(1, total);
-    RunParallel(
-        total - 1, o.jobs, [&](size_t i) { play(i + 1); },
-        [&](size_t done) {
-            if (progress) progress(done + 1, total);
-        });
+    PlayInOrder(total, o.jobs, play, progress);
 }
 
 std::vector<StageSummary> Summarize(const std::vector<PlayResult>& results, int runsPerStage) {

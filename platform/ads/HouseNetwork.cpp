@@ -12,12 +12,7 @@ constexpr Color kShade{0.f, 0.f, 0.f, 0.85f};
 constexpr Color kBannerColor{0.1f, 0.1f, 0.16f, 1.f};
 
 GameObject* Node(World& world, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size) {
-    GameObject* go = world.CreateGameObject(name, parent);
-    auto* rect = go->AddComponent<RectTransform>();
-    rect->anchoredPosition = pos;
-    rect->sizeDelta = size;
-    go->transform()->setLocalPosition({pos.x, pos.y, 0.f});
-    return go;
+    return CreateUiNode(world, name, parent, pos, size);
 }
 Image* Picture(World& world, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size,
                const std::string& spritePath, Color color = Color::White()) {

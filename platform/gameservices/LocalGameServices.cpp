@@ -23,12 +23,7 @@ constexpr int kMaxRows = 22;
 constexpr size_t kPanelScoresPerBoard = 3;
 
 GameObject* UiNode(World& world, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size) {
-    GameObject* go = world.CreateGameObject(name, parent);
-    auto* rect = go->AddComponent<RectTransform>();
-    rect->anchoredPosition = pos;
-    rect->sizeDelta = size;
-    go->transform()->setLocalPosition({pos.x, pos.y, 0.f});
-    return go;
+    return CreateUiNode(world, name, parent, pos, size);
 }
 
 Text* UiText(World& world, const std::string& name, Transform* parent, glm::vec2 pos, const std::string& text,
