@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/commands/ParallelRuns.h"
 #include "app/commands/SimCommand.h"
@@ -30,6 +32,9 @@ TEST(ParallelRuns, AFailingJobStopsTheRestAndItsErrorReachesTheCaller) {
                              [&](size_t i) {
                                  ++ran;
                                  if (i == 3) throw std::runtime_error("run 3 broke");
+                                 // Each other job takes a moment, as a run does: on a busy machine
+                                 // the others would otherwise finish all before run 3 is scheduled.
+                                 std::this_thread::sleep_for(std::chrono::microseconds(200));
                              }),
                  std::runtime_error);
     EXPECT_LT(ran.load(), 10000);
