@@ -160,37 +160,40 @@ RunEnd HeadlessStage::Outcome() const {
 }
 
 int HeadlessStage::CollectReward() {
-    GameUIManager* ui = scene_.ui.get();
-    if (!ui) return 0;
-    const bool advert = ads_.choice == AdsChoice::Advert;
-    const GameAdsHelper* ads = scene_.ads.get();
-    const auto advertOpen = [ads] { return ads && ads->IsRequestOpen(); };
-    eng::Ref<eng::GameObject> advertButton;
-    if (ui->ImgAdsRewardBtn) advertButton = ui->ImgAdsRewardBtn->gameObject();
+    RewardProgress progress;
     int frames = 0;
-    int takenFor = -1;  // the result whose reward was taken
-    bool skipAsked = false;
-    // The screen is complete once its continue control shows and no advert is up: at once
-    // after a failure or a clear without reward, else at the end of the payout. A bot that
-    // takes adverts first skips a failed stage. The plain reward button shows a few
-    // seconds into the offer; the advert button at once.
-    while (frames < kMaxRewardFrames) {
-        const bool skipOffered = advert && !skipAsked && Clickable(ui->GoSkipStageBtn);
-        if (Shown(ui->GoRetryBtn) && !advertOpen() && !skipOffered) break;
-        const int result = ui->LastResult().count;
-        if (skipOffered) {
-            skipAsked = Click(ui->GoSkipStageBtn);
-        } else if (takenFor != result && Shown(ui->GoRewardBtnParent)) {
-            if (advert && Clickable(advertButton)) {
-                if (Click(advertButton)) takenFor = result;
-            } else if (Shown(ui->GoRewardBtn) && Click(ui->GoRewardBtn)) {
-                takenFor = result;
-            }
-        }
+    while (frames < kMaxRewardFrames && !RewardStep(progress)) {
         Step();
         ++frames;
     }
     return frames;
+}
+
+bool HeadlessStage::RewardStep(RewardProgress& p) {
+    GameUIManager* ui = scene_.ui.get();
+    if (!ui) return true;
+    const bool advert = ads_.choice == AdsChoice::Advert;
+    const GameAdsHelper* ads = scene_.ads.get();
+    const bool advertOpen = ads && ads->IsRequestOpen();
+    eng::Ref<eng::GameObject> advertButton;
+    if (ui->ImgAdsRewardBtn) advertButton = ui->ImgAdsRewardBtn->gameObject();
+    // The screen is complete once its continue control shows and no advert is up: at once
+    // after a failure or a clear without reward, else at the end of the payout. A bot that
+    // takes adverts first skips a failed stage. The plain reward button shows a few
+    // seconds into the offer; the advert button at once.
+    const bool skipOffered = advert && !p.skipAsked && Clickable(ui->GoSkipStageBtn);
+    if (Shown(ui->GoRetryBtn) && !advertOpen && !skipOffered) return true;
+    const int result = ui->LastResult().count;
+    if (skipOffered) {
+        p.skipAsked = Click(ui->GoSkipStageBtn);
+    } else if (p.takenFor != result && Shown(ui->GoRewardBtnParent)) {
+        if (advert && Clickable(advertButton)) {
+            if (Click(advertButton)) p.takenFor = result;
+        } else if (Shown(ui->GoRewardBtn) && Click(ui->GoRewardBtn)) {
+            p.takenFor = result;
+        }
+    }
+    return false;
 }
 
 RewardReport HeadlessStage::Reward() const {

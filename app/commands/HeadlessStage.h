@@ -28,6 +28,14 @@ public:
     const GameView& View() override;
     RunEnd Outcome() const override;
     int CollectReward() override;
+    // Where a bot is on the result screen, for taking its reward one frame at a time.
+    struct RewardProgress {
+        int takenFor = -1;  // the result whose reward was taken
+        bool skipAsked = false;
+    };
+    // One frame of what CollectReward does: presses what the bot would press now and says
+    // whether the screen is complete (its continue control shown, no advert up).
+    bool RewardStep(RewardProgress& progress);
     RewardReport Reward() const override;
     void ContinueToLobby() override;
     void ExtendRoadTo(int floor) override;

@@ -14,12 +14,6 @@
 
 namespace {
 
-bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
-bool Click(const eng::Ref<eng::GameObject>& go) {
-    eng::Button* b = go ? go->GetComponent<eng::Button>() : nullptr;
-    return b && b->Click();
-}
-
 nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s) {
     std::vector<double> step, draw;
     for (const auto& t : s.times()) {
@@ -52,13 +46,11 @@ public:
             return;
         }
         if (!ended_) Finish(view);
-        GameUIManager* ui = game_.scene().ui.get();
-        if (!ui) return;
-        if (!rewardTaken_ && Shown(ui->GoRewardBtn)) rewardTaken_ = Click(ui->GoRewardBtn);
         resultSeconds_ += dt;
-        // The result screen shows its continue control once complete; one that never
-        // completes is left after a while, as the headless player leaves it.
-        if (Shown(ui->GoRetryBtn) || resultSeconds_ > kMaxResultSeconds) {
+        // The bot takes the result screen's reward as the headless player does, one frame
+        // at a time; a screen that never completes is left after a while.
+        if (game_.RewardStep(reward_) || resultSeconds_ > kMaxResultSeconds) {
+            result_.reward = game_.Reward();
             result_.goldAfter = game_.Gold();
             done_ = !loop_;
             ++runs_;
@@ -81,7 +73,8 @@ private:
         result_.seed = options_.seed;
         result_.goldBefore = game_.Gold();
         bot_ = MakeBot(options_.bot, options_.seed + static_cast<uint64_t>(runs_));
-        ended_ = rewardTaken_ = false;
+        ended_ = false;
+        reward_ = {};
         resultSeconds_ = 0.f;
         game_.PressStart();
     }
@@ -101,8 +94,10 @@ private:
     bool loop_;
     std::unique_ptr<Bot> bot_;
     PlayResult result_;
-    static constexpr float kMaxResultSeconds = 8.f;
-    bool ended_ = false, rewardTaken_ = false, done_ = false;
+    // Long enough for an advert's countdown and the coin flight.
+    static constexpr float kMaxResultSeconds = 30.f;
+    HeadlessStage::RewardProgress reward_;
+    bool ended_ = false, done_ = false;
     float resultSeconds_ = 0.f;
     int runs_ = 0;
 };

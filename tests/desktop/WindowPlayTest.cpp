@@ -1,0 +1,32 @@
+// A bot playing in the real window (offscreen driver) ends its stage as headless play does:
+// the same result and the same reward taken from the result screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+std::string LastLine(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (fgets(buf, sizeof buf, p)) out = buf;
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(WindowPlay, ABotInTheWindowTakesTheRewardAsHeadlessPlayDoes) {
+    const std::string binary = std::string("'") + STAIRHOP_BINARY + "'";
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    const nlohmann::json window = nlohmann::json::parse(LastLine(env + binary + " play --bot perfect --stage 2 2>/dev/null"));
+    const nlohmann::json headless = nlohmann::json::parse(LastLine(binary + " play --headless --stage 2 2>/dev/null"));
+    ASSERT_TRUE(headless["success"].get<bool>());
+    for (const char* key : {"stage", "success", "floor", "reward_base", "multiplier", "reward_paid", "gold_after"})
+        EXPECT_EQ(window[key], headless[key]) << key;
+    EXPECT_GT(window["reward_paid"].get<int>(), 0) << "the bot collects the clear's reward in the window too";
+}
+
+}  // namespace
