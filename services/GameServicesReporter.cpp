@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/GameDataManager.h"
+#include "library/GameUtility.h"
 #include "platform/Log.h"
 #include "platform/ServiceBackends.h"
 #include "services/NotificationManager.h"
@@ -144,7 +145,7 @@ void GameServicesReporter::Report(const RunReport& run) {
         for (const BoardRule& board : BoardRules)
             if (board.mode == run.mode) social->LeaderboardReportScore(run.floor, board.id);
     }
-    QueueReminder(run.success ? run.stage + 1 : run.stage);
+    QueueReminder(run.success ? GameUtility::SaturatingAdd(run.stage, 1) : run.stage);
 }
 
 void GameServicesReporter::QueueReminder(int stage) {
