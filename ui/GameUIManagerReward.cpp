@@ -1,5 +1,7 @@
 #include "ui/GameUIManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "data/TableStage.h"
@@ -116,7 +118,8 @@ void GameUIManager::RunGoldGainAnimation(int AdsMultipleValue) {
     VexorTweenNumberText* counter = DctResRewardGold.get();
     if (!counter) return;
     const int lucky = LuckyReward();
-    const int gain = lucky * AdsMultipleValue;
+    // A stage reward from an edited table times the roulette's multiple stays within gold's range.
+    const int gain = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(lucky) * AdsMultipleValue, 0, INT32_MAX));
     lastResult_.multiplier = AdsMultipleValue;
     const float duration = AdsMultipleValue != 1 ? kBonusCountDuration : 0.f;
     pendingGain_ = gain;
@@ -152,7 +155,7 @@ void GameUIManager::PayGain(int multiplier, int gain) {
         GameDataManager* data = Data();
         if (!data) return;
         if (VexorTweenNumberText* balance = ui->DctResCurrGold.get()) {
-            balance->TweenValueChange(data->Gold(), data->Gold() + gain, kBalanceCountDuration, kBalanceCountDelay,
+            balance->TweenValueChange(data->Gold(), GameUtility::SaturatingAdd(data->Gold(), gain), kBalanceCountDuration, kBalanceCountDelay,
                                       nullptr, [self, multiplier, show] {
                                           if (GameUIManager* u = self.get(); u && u->showGeneration_ == show)
                                               u->FinishPayout(multiplier);
@@ -186,7 +189,7 @@ void GameUIManager::PayPending() {
     pendingGain_ = 0;
     lastResult_.rewardPaid = gain;
     lastResult_.payouts += 1;
-    if (GameDataManager* data = Data()) data->SetGold(data->Gold() + gain);
+    if (GameDataManager* data = Data()) data->SetGold(GameUtility::SaturatingAdd(data->Gold(), gain));
 }
 
 void GameUIManager::StopRewardShow() {
