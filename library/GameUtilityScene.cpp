@@ -206,7 +206,9 @@ std::optional<glm::vec3> GameUtility::GetRandomSpawnPosition(eng::Transform* tra
     size_t chosen = 0;
     while (pick >= sectors[chosen].width) pick -= sectors[chosen++].width;
     const Sector& s = sectors[chosen];
-    // Between the run's first and last free ray, both of which were cast clear.
-    const float degree = static_cast<float>(s.startDegree) + random.Range(0.f, static_cast<float>(s.width - 1));
+    // Between the run's first and last free ray, both of which were cast clear (a whole
+    // free circle closes on itself).
+    const float span = static_cast<float>(s.width == 360 ? 360 : s.width - 1);
+    const float degree = static_cast<float>(s.startDegree) + random.Range(0.f, span);
     return transform->position() + RotateY({0.f, 0.f, 1.f}, degree) * radius;
 }
