@@ -24,11 +24,20 @@ class Component;
 class Transform;
 class Animator;
 class Random;
+class Collider;
 }  // namespace eng
 
 // What GameUtility::AddChild keeps of a child's local placement.
 struct GameUtilityKeepLocal {
     bool position = false, rotation = false, scale = false;
+};
+
+// A run of free one-degree directions: startDegree, startDegree + 1, ... (width of them;
+// the run may pass 359 and go on from 0).
+struct GameUtilitySector {
+    int startDegree = 0;
+    int width = 0;
+    bool operator==(const GameUtilitySector&) const = default;
 };
 
 // The name of the last member of a member-access expression, which must compile:
@@ -237,6 +246,14 @@ public:
     static eng::Transform* FindByPath(const std::string& path);
     // Whether transform is the pivot or one of its descendants.
     static bool IsDirectLine(const eng::Transform* pivot, const eng::Transform* transform);
+    // The layer of the object and of every object under it, inactive ones included.
+    static void SetLayer(eng::GameObject* object, int layer);
+    // The render queue of every renderer on the object and under it, inactive ones included.
+    static void SetRenderInfo(eng::GameObject* object, int renderQueue);
+    // Whether the collider's bounds moved by offset lie wholly off the main camera's screen
+    // (or wholly before its near or beyond its far plane); touching an edge is in view. False
+    // without a main camera or a live collider.
+    static bool IsOutofView(const eng::Collider* collider, glm::vec3 offset = glm::vec3(0.f));
 
     // ---- layer masks --------------------------------------------------------------------
     static bool Contains(int mask, std::span<const int> layers);
@@ -260,6 +277,14 @@ public:
     static bool PlayAnimation(eng::Animator* animator, const std::string& stateName);
 
     // ---- vectors and angles -------------------------------------------------------------
+    // The world-space vector from the parent's position to the object's (from the origin for a root).
+    static glm::vec3 GetOffset(const eng::Transform* transform);
+    static glm::vec3 GetOffset(const eng::GameObject* object);
+    // The screen-space vector (pixels) from one world point to another through the main
+    // camera; zero without one.
+    static glm::vec2 GetScreenOffset(glm::vec3 fromWorld, glm::vec3 toWorld);
+    // The component-wise sum.
+    static glm::vec3 GetAddVector(glm::vec3 a, glm::vec3 b) { return a + b; }
     static float Vector3AngleWith180(glm::vec3 from, glm::vec3 to);
     static float Vector3AngleWith360(glm::vec3 from, glm::vec3 to, glm::vec3 up = {0.f, 1.f, 0.f});
     // 1 right of forward, -1 left, 0 in line.
@@ -271,6 +296,17 @@ public:
     // The angle modulo 360 (keeping its sign), less 360 when above 180.
     static float WrapAngle(float angle);
     static float GetRandomRotateValue(eng::Random& random);
+
+    // ---- spawning -----------------------------------------------------------------------
+    // Degree d is the horizontal direction RotateY(world forward, d) from the transform's
+    // position; it is free when a ray of length radius that way meets no collider in mask.
+    // The free runs in increasing degree, the one crossing 0 first (all 360 free: one run of 360).
+    using Sector = GameUtilitySector;
+    static std::vector<Sector> GetPossibleMobSpawnDegree(eng::Transform* transform, float radius, int mask);
+    // A point at radius in a free direction: a run is chosen with probability proportional
+    // to its width and the angle uniformly inside it, both from the world's random source.
+    // None when no direction is free or the transform is absent.
+    static std::optional<glm::vec3> GetRandomSpawnPosition(eng::Transform* transform, float radius, int mask);
 
     // ---- objects ------------------------------------------------------------------------
     // A copy through the record's JSON form (include platform/JsonMapper.h to use it); value

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "platform/Physics.h"
 #include "platform/Presentation.h"
 #include "platform/World.h"
 
@@ -95,6 +96,53 @@ bool GameUtility::IsDirectLine(const eng::Transform* pivot, const eng::Transform
     return false;
 }
 
+void GameUtility::SetLayer(eng::GameObject* object, int layer) {
+    if (!eng::IsLive(object)) return;
+    object->layer = layer;
+    const eng::Transform* t = object->transform();
+    for (int i = 0; i < t->childCount(); ++i) SetLayer(t->GetChild(i)->gameObject(), layer);
+}
+
+void GameUtility::SetRenderInfo(eng::GameObject* object, int renderQueue) {
+    if (!eng::IsLive(object)) return;
+    std::vector<eng::Renderer*> renderers;
+    object->GetComponentsInChildren<eng::Renderer>(renderers, true);
+    for (eng::Renderer* r : renderers) r->renderQueue = renderQueue;
+}
+
+bool GameUtility::IsOutofView(const eng::Collider* collider, glm::vec3 offset) {
+    if (!eng::IsLive(collider)) return false;
+    const eng::Camera* camera = eng::Camera::main();
+    if (!camera) return false;
+    const eng::Collider::Bounds b = collider->WorldBounds();
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 p{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y, corner & 4 ? b.max.z : b.min.z};
+        const glm::vec3 s = camera->WorldToScreenPoint(p + offset);
+        lo = glm::min(lo, s);
+        hi = glm::max(hi, s);
+    }
+    const eng::Input& in = camera->world().input();
+    return hi.x < 0.f || lo.x > static_cast<float>(in.screenWidth()) || hi.y < 0.f ||
+           lo.y > static_cast<float>(in.screenHeight()) || hi.z < camera->nearClip || lo.z > camera->farClip;
+}
+
+glm::vec3 GameUtility::GetOffset(const eng::Transform* transform) {
+    if (!eng::IsLive(transform)) return glm::vec3(0.f);
+    const eng::Transform* parent = transform->parent();
+    return transform->position() - (parent ? parent->position() : glm::vec3(0.f));
+}
+
+glm::vec3 GameUtility::GetOffset(const eng::GameObject* object) {
+    return eng::IsLive(object) ? GetOffset(object->transform()) : glm::vec3(0.f);
+}
+
+glm::vec2 GameUtility::GetScreenOffset(glm::vec3 fromWorld, glm::vec3 toWorld) {
+    const eng::Camera* camera = eng::Camera::main();
+    if (!camera) return glm::vec2(0.f);
+    return glm::vec2(camera->WorldToScreenPoint(toWorld) - camera->WorldToScreenPoint(fromWorld));
+}
+
 float GameUtility::GetMaxParticleDuration(const eng::GameObject* object, bool isCheckInactive) {
     if (!eng::IsLive(object)) return 0.f;
     std::vector<eng::ParticleSystem*> systems;
@@ -123,4 +171,44 @@ bool GameUtility::PlayAnimation(eng::Animator* animator, const std::string& stat
         return true;
     }
     return false;
+}
+
+std::vector<GameUtility::Sector> GameUtility::GetPossibleMobSpawnDegree(eng::Transform* transform, float radius,
+                                                                        int mask) {
+    std::vector<Sector> sectors;
+    if (!eng::IsLive(transform)) return sectors;
+    eng::Physics& physics = transform->gameObject()->world().physics();
+    const glm::vec3 origin = transform->position();
+    for (int degree = 0; degree < 360; ++degree) {
+        const glm::vec3 direction = RotateY({0.f, 0.f, 1.f}, static_cast<float>(degree));
+        if (physics.Raycast(origin, direction, radius, mask)) continue;
+        if (!sectors.empty() && sectors.back().startDegree + sectors.back().width == degree)
+            ++sectors.back().width;
+        else
+            sectors.push_back({degree, 1});
+    }
+    // A run reaching 359 and one starting at 0 are the same run across north.
+    if (sectors.size() > 1 && sectors.front().startDegree == 0 &&
+        sectors.back().startDegree + sectors.back().width == 360) {
+        sectors.front() = {sectors.back().startDegree, sectors.back().width + sectors.front().width};
+        sectors.pop_back();
+    }
+    return sectors;
+}
+
+std::optional<glm::vec3> GameUtility::GetRandomSpawnPosition(eng::Transform* transform, float radius, int mask) {
+    const std::vector<Sector> sectors = GetPossibleMobSpawnDegree(transform, radius, mask);
+    int total = 0;
+    for (const Sector& s : sectors) total += s.width;
+    if (total == 0) return std::nullopt;
+    eng::Random& random = transform->gameObject()->world().random();
+    int pick = random.Range(0, total);
+    size_t chosen = 0;
+    while (pick >= sectors[chosen].width) pick -= sectors[chosen++].width;
+    const Sector& s = sectors[chosen];
+    // Between the run's first and last free ray, both of which were cast clear (a whole
+    // free circle closes on itself).
+    const float span = static_cast<float>(s.width == 360 ? 360 : s.width - 1);
+    const float degree = static_cast<float>(s.startDegree) + random.Range(0.f, span);
+    return transform->position() + RotateY({0.f, 0.f, 1.f}, degree) * radius;
 }

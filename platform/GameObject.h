@@ -23,6 +23,8 @@ public:
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+    // The object's layer (0-31) for layer masks: bit (1 << layer) of a mask selects it.
+    int layer = 0;
 
     bool activeSelf() const { return activeSelf_; }
     // Kept between changes of activity or parents anywhere in the world (read on every

@@ -138,6 +138,59 @@ void Physics::Step(World& world) {
     }
 }
 
+namespace {
+// The distance along the unit ray to where it enters the shape; none when it misses or
+// starts inside.
+bool EntryDistance(const Collider::Bounds& b, glm::vec3 origin, glm::vec3 dir, float& distance) {
+    if (b.radius >= 0.f) {
+        const glm::vec3 m = origin - b.centre;
+        const float c = glm::dot(m, m) - b.radius * b.radius;
+        if (c <= 0.f) return false;
+        const float half = glm::dot(m, dir);
+        if (half >= 0.f) return false;  // outside and pointing away
+        const float disc = half * half - c;
+        if (disc < 0.f) return false;
+        distance = -half - std::sqrt(disc);
+        return true;
+    }
+    if (glm::all(glm::greaterThan(origin, b.min)) && glm::all(glm::lessThan(origin, b.max))) return false;
+    float enter = 0.f, exit = INFINITY;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (dir[axis] == 0.f) {
+            if (origin[axis] < b.min[axis] || origin[axis] > b.max[axis]) return false;
+            continue;
+        }
+        float t0 = (b.min[axis] - origin[axis]) / dir[axis], t1 = (b.max[axis] - origin[axis]) / dir[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        exit = std::min(exit, t1);
+        if (enter > exit) return false;
+    }
+    distance = enter;
+    return true;
+}
+}  // namespace
+
+bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask, RaycastHit* hit) {
+    const float length = glm::length(direction);
+    if (!(length > 0.f) || !(maxDistance >= 0.f)) return false;
+    const glm::vec3 dir = direction / length;
+    Collider* nearest = nullptr;
+    float best = maxDistance;
+    for (Collider* c : colliders_) {
+        if (!c->IsAlive() || !c->enabled || !c->gameObject()->activeInHierarchy()) continue;
+        if ((layerMask & static_cast<int>(1u << (static_cast<unsigned>(c->gameObject()->layer) & 31u))) == 0) continue;
+        float distance = 0.f;
+        if (!EntryDistance(BoundsOf(*c), origin, dir, distance) || distance > best) continue;
+        if (nearest && distance == best) continue;  // a tie goes to the collider created first
+        nearest = c;
+        best = distance;
+    }
+    if (!nearest) return false;
+    if (hit) *hit = RaycastHit{nearest, origin + dir * best, best};
+    return true;
+}
+
 void Physics::Compact() {
     colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [](Collider* c) { return !c->IsAlive(); }),
                      colliders_.end());

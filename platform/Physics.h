@@ -71,6 +71,12 @@ protected:
 
 bool Overlaps(const Collider::Bounds& a, const Collider::Bounds& b);
 
+struct RaycastHit {
+    Collider* collider = nullptr;
+    glm::vec3 point{0.f};
+    float distance = 0.f;
+};
+
 class Physics {
 public:
     void Register(Collider* c) { colliders_.push_back(c); }
@@ -79,6 +85,11 @@ public:
     void Step(World& world);
     void Compact();
     size_t colliderCount() const { return colliders_.size(); }
+    // The nearest active, enabled collider whose object's layer bit (1 << layer) is in
+    // layerMask and which the ray meets within maxDistance. Boxes are met as their
+    // world-aligned bounds; a collider the ray starts inside is not met (a caster's own
+    // collider does not block it). A zero direction meets nothing.
+    bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask, RaycastHit* hit = nullptr);
 
 private:
     struct Active {

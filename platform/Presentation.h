@@ -28,6 +28,8 @@ class Renderer : public Behaviour {
 public:
     Material* sharedMaterial() const { return sharedMaterial_; }
     void setSharedMaterial(Material* m) { sharedMaterial_ = m; }
+    // The draw order among renderers (lower first); -1 keeps the material's own order.
+    int renderQueue = -1;
 
 private:
     Material* sharedMaterial_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "library/GameUtility.h"
 #include "platform/JsonMapper.h"
+#include "platform/Physics.h"
 #include "platform/Presentation.h"
 #include "platform/Random.h"
 #include "platform/World.h"
@@ -252,6 +253,114 @@ TEST(UtilityScene, ObjectsChildrenPathsAndAnimations) {
     EXPECT_EQ(GameUtility::GetMaxParticleDuration(root), 0.f);
 }
 
+TEST(UtilityScene, LayerAndRenderQueueReachEveryDescendant) {
+    eng::World world;
+    eng::GameObject* root = world.CreateGameObject("Root");
+    eng::GameObject* arm = world.CreateGameObject("Arm", root->transform());
+    eng::GameObject* hand = world.CreateGameObject("Hand", arm->transform());
+    eng::GameObject* leg = world.CreateGameObject("Leg", root->transform());
+    eng::GameObject* other = world.CreateGameObject("Other");
+    arm->SetActive(false);  // hand is inactive in the hierarchy but still belongs to root
+    auto* rootMesh = root->AddComponent<eng::MeshRenderer>();
+    auto* handMesh = hand->AddComponent<eng::MeshRenderer>();
+    auto* handMesh2 = hand->AddComponent<eng::MeshRenderer>();
+    handMesh2->setEnabled(false);
+    auto* otherMesh = other->AddComponent<eng::MeshRenderer>();
+
+    GameUtility::SetLayer(arm, 3);
+    const struct {
+        eng::GameObject* object;
+        int layer;
+    } afterArm[] = {{root, 0}, {arm, 3}, {hand, 3}, {leg, 0}, {other, 0}};
+    for (const auto& c : afterArm) EXPECT_EQ(c.object->layer, c.layer) << c.object->name();
+    GameUtility::SetLayer(root, 9);
+    for (eng::GameObject* o : {root, arm, hand, leg}) {
+        EXPECT_EQ(o->layer, 9) << o->name();
+        const int layer[] = {o->layer};
+        EXPECT_TRUE(GameUtility::Contains(1 << 9, layer)) << "a set layer is the bit the mask helpers test";
+        EXPECT_FALSE(GameUtility::Contains(1 << 3, layer));
+    }
+    EXPECT_EQ(other->layer, 0);
+    GameUtility::SetLayer(nullptr, 4);
+
+    EXPECT_EQ(rootMesh->renderQueue, -1) << "a renderer starts on its material's order";
+    GameUtility::SetRenderInfo(root, 3000);
+    for (const eng::MeshRenderer* r : {rootMesh, handMesh, handMesh2}) EXPECT_EQ(r->renderQueue, 3000);
+    EXPECT_EQ(otherMesh->renderQueue, -1);
+    GameUtility::SetRenderInfo(hand, -1);
+    EXPECT_EQ(handMesh->renderQueue, -1);
+    EXPECT_EQ(handMesh2->renderQueue, -1);
+    EXPECT_EQ(rootMesh->renderQueue, 3000);
+    GameUtility::SetRenderInfo(nullptr, 1);
+}
+
+TEST(UtilityScene, OutOfViewAgainstTheMainCamerasScreen) {
+    // 1000 x 2000 pixels with orthographic size 5: the view spans x in [-2.5, 2.5], y in
+    // [-5, 5] and depth [0.1, 200] in front of a camera at z = -10 looking along +z.
+    eng::World world({.seed = 1, .screenWidth = 1000, .screenHeight = 2000});
+    eng::GameObject* box = world.CreateGameObject("Box");
+    auto* collider = box->AddComponent<eng::BoxCollider>();
+    collider->size = glm::vec3(1.f);  // half extent 0.5
+    EXPECT_FALSE(GameUtility::IsOutofView(collider)) << "no main camera: never out of view";
+    eng::GameObject* cam = world.CreateGameObject("Camera");
+    cam->setTag("MainCamera");
+    cam->AddComponent<eng::Camera>()->orthographicSize = 5.f;
+    cam->transform()->setPosition({0, 0, -10});
+    const struct {
+        glm::vec3 position, offset;
+        bool out;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, false},
+        {{3.f, 0, 0}, {0, 0, 0}, false},       // left face on the right edge
+        {{3.01f, 0, 0}, {0, 0, 0}, true},      // just past it
+        {{-3.01f, 0, 0}, {0, 0, 0}, true},
+        {{2.9f, 0, 0}, {0, 0, 0}, false},      // straddles the edge
+        {{0, 5.49f, 0}, {0, 0, 0}, false},
+        {{0, -5.51f, 0}, {0, 0, 0}, true},
+        {{0, 0, 0}, {0, 5.6f, 0}, true},       // moved off by the offset alone
+        {{0, 6.f, 0}, {0, -6.f, 0}, false},    // moved back in by the offset
+        {{0, 0, -10.7f}, {0, 0, 0}, true},     // behind the camera
+        {{0, 0, 190.5f}, {0, 0, 0}, false},    // straddles the far plane
+        {{0, 0, 190.6f}, {0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        box->transform()->setPosition(c.position);
+        EXPECT_EQ(GameUtility::IsOutofView(collider, c.offset), c.out)
+            << c.position.x << "," << c.position.y << "," << c.position.z << " + " << c.offset.y;
+    }
+    auto* ball = box->AddComponent<eng::SphereCollider>();
+    ball->radius = 1.f;
+    box->transform()->setPosition({3.4f, 0, 0});
+    EXPECT_FALSE(GameUtility::IsOutofView(ball)) << "a sphere's reach counts too";
+    EXPECT_TRUE(GameUtility::IsOutofView(collider));
+    EXPECT_FALSE(GameUtility::IsOutofView(nullptr));
+}
+
+TEST(UtilityVectors, OffsetsScreenOffsetsAndSums) {
+    eng::World world({.seed = 1, .screenWidth = 1000, .screenHeight = 2000});
+    eng::GameObject* parent = world.CreateGameObject("Parent");
+    eng::GameObject* child = world.CreateGameObject("Child", parent->transform());
+    parent->transform()->setPosition({1, 2, 3});
+    parent->transform()->setEulerAngles({0, 90, 0});
+    parent->transform()->setLocalScale(glm::vec3(2.f));
+    child->transform()->setLocalPosition({1, 0, 0});
+    auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-4f; };
+    EXPECT_TRUE(near(GameUtility::GetOffset(child), glm::vec3(0, 0, -2))) << "in world space: turned and scaled";
+    EXPECT_TRUE(near(GameUtility::GetOffset(child->transform()), glm::vec3(0, 0, -2)));
+    EXPECT_TRUE(near(GameUtility::GetOffset(parent), glm::vec3(1, 2, 3))) << "a root from the origin";
+    EXPECT_EQ(GameUtility::GetOffset(static_cast<eng::GameObject*>(nullptr)), glm::vec3(0.f));
+
+    EXPECT_EQ(GameUtility::GetScreenOffset({0, 0, 0}, {1, 1, 0}), glm::vec2(0.f)) << "no main camera";
+    eng::GameObject* cam = world.CreateGameObject("Camera");
+    cam->setTag("MainCamera");
+    cam->AddComponent<eng::Camera>()->orthographicSize = 5.f;  // 200 pixels per unit on 1000 x 2000
+    cam->transform()->setPosition({7, -3, -10});
+    const glm::vec2 d = GameUtility::GetScreenOffset({0, 0, 0}, {1, -2, 4});
+    EXPECT_NEAR(d.x, 200.f, 1e-3f);
+    EXPECT_NEAR(d.y, -400.f, 1e-3f);
+    EXPECT_EQ(GameUtility::GetAddVector({1, -2, 3}, {0.5f, 2, -4}), glm::vec3(1.5f, 0, -1));
+}
+
 TEST(UtilityMasksColoursAngles, TablesOfCases) {
     const int oneThree[] = {1, 3};
     EXPECT_TRUE(GameUtility::Contains(0b1010, oneThree));
@@ -303,6 +412,95 @@ TEST(UtilityMasksColoursAngles, TablesOfCases) {
         ++seen[static_cast<size_t>(v / 45.f)];
     }
     for (int count : seen) EXPECT_GT(count, 0);
+}
+
+namespace {
+// A caster at the origin with its own sphere (which must not block its rays) and walls.
+struct SpawnScene {
+    explicit SpawnScene(uint64_t seed = 1) : world({.seed = seed}) {
+        caster = world.CreateGameObject("Caster");
+        caster->layer = 5;
+        caster->AddComponent<eng::SphereCollider>()->radius = 0.5f;
+    }
+    void Wall(glm::vec3 position, glm::vec3 size, int layer = 5) {
+        auto* go = world.CreateGameObject("Wall");
+        go->transform()->setPosition(position);
+        go->layer = layer;
+        go->AddComponent<eng::BoxCollider>()->size = size;
+    }
+    eng::World world;
+    eng::GameObject* caster;
+};
+using Sectors = std::vector<GameUtility::Sector>;
+}  // namespace
+
+TEST(UtilitySpawning, FreeSectorsFromOneDegreeCasts) {
+    // A 2 x 1 wall face 1.5 ahead blocks the rays up to 33 degrees either side (tan 33 x 1.5
+    // < 1 < tan 34 x 1.5); the same wall turned to the right blocks 57 to 123.
+    const glm::vec3 ahead{0, 0, 2}, aheadSize{2, 1, 1}, right{2, 0, 0}, rightSize{1, 1, 2};
+    const struct {
+        const char* name;
+        bool front, side, sideOnOtherLayer;
+        float radius;
+        Sectors sectors;
+    } cases[] = {
+        {"open", false, false, false, 3.f, {{0, 360}}},
+        {"ahead", true, false, false, 3.f, {{34, 293}}},
+        {"right: the run across 0 is one", false, true, false, 3.f, {{124, 293}}},
+        {"both", true, true, false, 3.f, {{34, 23}, {124, 203}}},
+        {"right wall outside the mask", true, true, true, 3.f, {{34, 293}}},
+        {"walls beyond the radius", true, true, false, 1.4f, {{0, 360}}},
+    };
+    for (const auto& c : cases) {
+        SpawnScene scene;
+        if (c.front) scene.Wall(ahead, aheadSize);
+        if (c.side) scene.Wall(right, rightSize, c.sideOnOtherLayer ? 6 : 5);
+        EXPECT_EQ(GameUtility::GetPossibleMobSpawnDegree(scene.caster->transform(), c.radius, 1 << 5), c.sectors)
+            << c.name;
+    }
+    SpawnScene closed;
+    for (glm::vec3 p : {glm::vec3(0, 0, 2), glm::vec3(0, 0, -2)}) closed.Wall(p, {10, 1, 1});
+    for (glm::vec3 p : {glm::vec3(2, 0, 0), glm::vec3(-2, 0, 0)}) closed.Wall(p, {1, 1, 10});
+    EXPECT_TRUE(GameUtility::GetPossibleMobSpawnDegree(closed.caster->transform(), 3.f, 1 << 5).empty());
+    EXPECT_FALSE(GameUtility::GetRandomSpawnPosition(closed.caster->transform(), 3.f, 1 << 5).has_value());
+    EXPECT_TRUE(GameUtility::GetPossibleMobSpawnDegree(nullptr, 3.f, -1).empty());
+    EXPECT_FALSE(GameUtility::GetRandomSpawnPosition(nullptr, 3.f, -1).has_value());
+}
+
+TEST(UtilitySpawning, RandomPositionsLieInFreeSectorsByTheirWidth) {
+    // The scene of the two walls, moved off the origin: free 34..56 and 124..326.
+    SpawnScene scene(17);
+    scene.Wall({4, 1, 0}, {2, 1, 1});
+    scene.Wall({6, 1, -2}, {1, 1, 2});
+    scene.caster->transform()->setPosition({4, 1, -2});
+    const glm::vec3 centre{4, 1, -2};
+    int narrow = 0, wide = 0;
+    const int draws = 400;
+    for (int i = 0; i < draws; ++i) {
+        const std::optional<glm::vec3> p = GameUtility::GetRandomSpawnPosition(scene.caster->transform(), 3.f, 1 << 5);
+        ASSERT_TRUE(p.has_value());
+        const glm::vec3 d = *p - centre;
+        ASSERT_NEAR(d.y, 0.f, 1e-4f);
+        ASSERT_NEAR(glm::length(d), 3.f, 1e-4f);
+        float degree = glm::degrees(std::atan2(d.x, d.z));
+        if (degree < 0.f) degree += 360.f;
+        if (degree >= 34.f - 1e-3f && degree <= 56.f + 1e-3f)
+            ++narrow;
+        else if (degree >= 124.f - 1e-3f && degree <= 326.f + 1e-3f)
+            ++wide;
+        else
+            ADD_FAILURE() << "a blocked direction: " << degree;
+    }
+    // Widths 23 and 203: the narrow run takes about 1 draw in 10.
+    EXPECT_GT(narrow, draws / 25);
+    EXPECT_LT(narrow, draws / 5);
+    EXPECT_EQ(narrow + wide, draws);
+    SpawnScene a(5), b(5), c(6);
+    const auto pa = GameUtility::GetRandomSpawnPosition(a.caster->transform(), 3.f, 1 << 5);
+    const auto pb = GameUtility::GetRandomSpawnPosition(b.caster->transform(), 3.f, 1 << 5);
+    const auto pc = GameUtility::GetRandomSpawnPosition(c.caster->transform(), 3.f, 1 << 5);
+    EXPECT_EQ(pa, pb) << "the same seed, the same point";
+    EXPECT_NE(pa, pc);
 }
 
 TEST(UtilityObjects, CopiesThroughTheRecordsFields) {

@@ -173,4 +173,69 @@ TEST_F(TriggerTest, ContactsOfOneFrameArriveInCreationOrder) {
                                               "v2>b2", "b2>v2"}));
 }
 
+TEST(Raycast, NearestColliderInTheMaskWithinReach) {
+    eng::World world;
+    auto make = [&](const char* name, glm::vec3 pos, int layer, float sphereRadius, glm::vec3 boxSize) {
+        auto* go = world.CreateGameObject(name);
+        go->transform()->setPosition(pos);
+        go->layer = layer;
+        if (sphereRadius > 0.f)
+            go->AddComponent<eng::SphereCollider>()->radius = sphereRadius;
+        else
+            go->AddComponent<eng::BoxCollider>()->size = boxSize;
+        return go;
+    };
+    auto* nearBall = make("near", {3, 0, 0}, 2, 0.5f, {});
+    make("far", {5, 0, 0}, 0, 0.f, glm::vec3(1.f));
+    make("up", {0, 4, 0}, 4, 0.f, glm::vec3(2.f))->transform()->setEulerAngles({0, 0, 45});  // bounds y from 2.586
+    make("self", {0, 0, 0}, 0, 0.f, glm::vec3(1.f));
+    make("off", {-3, 0, 0}, 0, 0.5f, {})->SetActive(false);
+    make("disabled", {-5, 0, 0}, 0, 0.f, glm::vec3(1.f))->GetComponent<eng::Collider>()->enabled = false;
+    make("wrapped", {0, -5, 0}, 33, 0.5f, {});  // layer 33 is bit 1
+
+    const int all = -1;
+    const struct {
+        glm::vec3 origin, direction;
+        float reach;
+        int mask;
+        const char* hit;  // nullptr: nothing met
+        float distance;
+    } cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, 100, all, "near", 2.5f},  // the collider it starts in does not count
+        {{0, 0, 0}, {2, 0, 0}, 100, all, "near", 2.5f},  // any length of direction
+        {{0, 0, 0}, {1, 0, 0}, 100, ~(1 << 2), "far", 4.5f},
+        {{0, 0, 0}, {1, 0, 0}, 2.5f, 1 << 2, "near", 2.5f},
+        {{0, 0, 0}, {1, 0, 0}, 2.4f, all, nullptr, 0},
+        {{0, 0.4f, 0}, {1, 0, 0}, 100, 1 << 2, "near", 2.7f},  // off the sphere's centre line
+        {{0, 0.6f, 0}, {1, 0, 0}, 100, all, nullptr, 0},        // passes over both
+        {{10, 0, 0}, {-1, 0, 0}, 100, all, "far", 4.5f},
+        {{0, 0, 0}, {0, 1, 0}, 100, 1 << 4, "up", 2.5858f},
+        {{0, 0, 0}, {0, 1, 0}, 100, 1 << 0, nullptr, 0},
+        {{0, 0, 0}, {-1, 0, 0}, 100, all, nullptr, 0},  // inactive and disabled ones are not met
+        {{0, 0, 0}, {0, -1, 0}, 100, 1 << 1, "wrapped", 4.5f},
+        {{0, 0, 0}, {0, -1, 0}, 100, ~(1 << 1), nullptr, 0},
+        {{0, 0, 0}, {0, 0, 0}, 100, all, nullptr, 0},
+        {{3, 0, -2}, {0, 0, 1}, 100, all, "near", 1.5f},
+    };
+    for (const auto& c : cases) {
+        eng::RaycastHit hit;
+        const bool met = world.physics().Raycast(c.origin, c.direction, c.reach, c.mask, &hit);
+        SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << " towards " << c.direction.x << ","
+                                        << c.direction.y << "," << c.direction.z << " mask " << c.mask);
+        ASSERT_EQ(met, c.hit != nullptr);
+        if (!met) continue;
+        EXPECT_EQ(hit.collider->gameObject()->name(), c.hit);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        const glm::vec3 expected = c.origin + glm::normalize(c.direction) * c.distance;
+        EXPECT_LT(glm::length(hit.point - expected), 1e-3f);
+    }
+    nearBall->transform()->setPosition({0, 0, 5});
+    eng::RaycastHit hit;
+    ASSERT_TRUE(world.physics().Raycast({0, 0, 0}, {1, 0, 0}, 100, all, &hit));
+    EXPECT_EQ(hit.collider->gameObject()->name(), "far") << "a moved collider is met where it is now";
+    world.Destroy(nearBall);
+    world.Step(0.02f);
+    EXPECT_FALSE(world.physics().Raycast({0, 0, 0}, {0, 0, 1}, 100, all)) << "a destroyed collider is not met";
+}
+
 }  // namespace
