@@ -16,8 +16,8 @@ Registry& TheRegistry() {
 }
 }  // namespace
 
-void RegisterEnum(const std::string& name, std::type_index type,
-                  std::initializer_list<std::pair<const char*, long long>> values) {
+void RegisterNestedEnum(std::type_index owner, const std::string& name, std::type_index type,
+                        std::initializer_list<std::pair<const char*, long long>> values) {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     EnumType* slot = nullptr;
@@ -26,8 +26,24 @@ void RegisterEnum(const std::string& name, std::type_index type,
     if (!slot) slot = &r.types.emplace_back();
     slot->name = name;
     slot->type = type;
+    slot->owner = owner;
     slot->values.clear();
     for (const auto& [n, v] : values) slot->values.emplace_back(n, v);
+}
+
+void RegisterEnum(const std::string& name, std::type_index type,
+                  std::initializer_list<std::pair<const char*, long long>> values) {
+    RegisterNestedEnum(typeid(void), name, type, values);
+}
+
+std::vector<const EnumType*> NestedEnums(std::type_index owner) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<const EnumType*> out;
+    if (owner == std::type_index(typeid(void))) return out;
+    for (const auto& t : r.types)
+        if (t.owner == owner) out.push_back(&t);
+    return out;
 }
 
 const EnumType* FindEnum(const std::string& name) {

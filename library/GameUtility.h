@@ -186,6 +186,13 @@ public:
         return std::nullopt;
     }
     static const lib::EnumType* GetEnumType(const std::string& enumName) { return lib::FindEnum(enumName); }
+    // The enumerations registered as declared in Owner; none when it has none.
+    template <class Owner>
+    static std::optional<std::vector<const lib::EnumType*>> GetEnumTypeList() {
+        std::vector<const lib::EnumType*> list = lib::NestedEnums(typeid(Owner));
+        if (list.empty()) return std::nullopt;
+        return list;
+    }
     // By value name: the value, or (useFirstAsDefault) the first declared one; none without
     // such a type or value.
     static std::optional<long long> GetEnumValue(const lib::EnumType* type, const std::string& valueName,

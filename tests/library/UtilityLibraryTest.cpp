@@ -113,6 +113,26 @@ TEST(UtilityFlags, BitsFlagsAndTheirEnumerationForms) {
         EXPECT_EQ(GameUtility::ToInteger(GameUtility::ToFlag(static_cast<Fruit>(c.value))), c.flag);
 }
 
+struct Basket {
+    enum class Size { Small, Large };
+    enum class Weave { Tight, Loose };
+};
+struct Crate {};
+
+TEST(UtilityEnums, EnumerationsDeclaredInATypeAreListedForItOnly) {
+    RegisterFruit();
+    lib::RegisterNestedEnum<Basket, Basket::Size>("Size", {{"Small", 0}, {"Large", 1}});
+    lib::RegisterNestedEnum<Basket, Basket::Weave>("Weave", {{"Tight", 0}, {"Loose", 1}});
+    const auto basket = GameUtility::GetEnumTypeList<Basket>();
+    ASSERT_TRUE(basket.has_value());
+    ASSERT_EQ(basket->size(), 2u);
+    EXPECT_EQ((*basket)[0]->name, "Size");
+    EXPECT_EQ((*basket)[1]->name, "Weave");
+    EXPECT_EQ(GameUtility::GetEnumTypeList<Crate>(), std::nullopt) << "a type without enumerations";
+    EXPECT_EQ(GameUtility::GetEnumTypeList<void>(), std::nullopt) << "free enumerations have no owner";
+    EXPECT_EQ(GameUtility::GetEnumType("Weave"), (*basket)[1]) << "nested ones are found by name too";
+}
+
 TEST(UtilityEnums, NamesOfRegisteredEnumerations) {
     RegisterFruit();
     EXPECT_EQ(GameUtility::ParseEnum<Fruit>("pLuM"), Fruit::Plum);
