@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build=$(realpath -m "${FUZZ_BUILD_DIR:-build-fuzz}")
+# -O1 -g1: fast enough to fuzz, line numbers in a crash's report, and a quick build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DSTAIRHOP_FUZZ=ON -DSTAIRHOP_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_all -j "${BUILD_JOBS:-6}"
 
