@@ -1,6 +1,8 @@
 // How much faster than real time a stage plays headless: each iteration builds the scene,
-// lets the perfect bot play one stage to the result and counts the game time it took. The
-// "speedup" counter is game seconds per wall-clock second on one core.
+// lets a bot play one stage from the lobby's start control to the result and through the
+// result screen until its reward is paid, and tears the world down. The "speedup" counter
+// is the game time those frames simulate divided by the CPU time of the whole iteration
+// (scene build and teardown included) on one core; the one lobby-entry frame is not counted.
 #include <benchmark/benchmark.h>
 
 #include "app/bots/Bot.h"
@@ -13,6 +15,7 @@ void PlayStages(benchmark::State& state, BotKind kind) {
     const int stage = static_cast<int>(state.range(0));
     double gameSeconds = 0.0;
     int64_t frames = 0;
+    int64_t resultFrames = 0;
     uint64_t seed = 1;
     for (auto _ : state) {
         RunRequest request;
@@ -22,14 +25,22 @@ void PlayStages(benchmark::State& state, BotKind kind) {
         HeadlessStage game(request, &message);
         auto bot = MakeBot(kind, seed);
         PlayLimits limits;
-        limits.collectReward = false;
+        limits.collectReward = false;  // taken below, so that its frames can be counted
         const PlayResult r = PlayToResult(game, *bot, seed, limits);
+        if (r.timedOut) {
+            state.SkipWithError("the stage did not reach its result");
+            break;
+        }
+        const int onResult = game.CollectReward();
         frames += r.frames;
-        gameSeconds += static_cast<double>(r.frames) * HeadlessGame::kFrameDt;
+        resultFrames += onResult;
+        gameSeconds += static_cast<double>(r.frames + onResult) * HeadlessGame::kFrameDt;
         ++seed;
     }
     state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["resultFrames"] =
+        benchmark::Counter(static_cast<double>(resultFrames), benchmark::Counter::kAvgIterations);
 }
 
 void BM_HeadlessStagePerfect(benchmark::State& state) { PlayStages(state, BotKind::Perfect); }

@@ -93,7 +93,7 @@ std::string DescribeValue(const Json& value) {
 std::string JsonMapper::Describe(const nlohmann::json& value) { return DescribeValue(value); }
 std::string JsonMapper::Describe(const nlohmann::ordered_json& value) { return DescribeValue(value); }
 
-int JsonMapper::IntFrom(const Number& n, const std::string& described) {
+int JsonMapper::IntFrom(const Number& n, const Described& described) {
     constexpr long long lo = std::numeric_limits<int>::min();
     constexpr long long hi = std::numeric_limits<int>::max();
     switch (n.kind) {
@@ -104,39 +104,39 @@ int JsonMapper::IntFrom(const Number& n, const std::string& described) {
             if (n.u <= static_cast<unsigned long long>(hi)) return static_cast<int>(n.u);
             break;
         case Number::Float:
-            if (n.f != std::floor(n.f)) throw JsonMappingError("expected a whole number, got " + described);
+            if (n.f != std::floor(n.f)) throw JsonMappingError("expected a whole number, got " + described());
             if (n.f >= static_cast<double>(lo) && n.f <= static_cast<double>(hi)) return static_cast<int>(n.f);
             break;
         case Number::NotANumber:
-            throw JsonMappingError("expected a whole number, got " + described);
+            throw JsonMappingError("expected a whole number, got " + described());
     }
-    throw JsonMappingError("expected a 32-bit whole number, got " + described + " (out of range)");
+    throw JsonMappingError("expected a 32-bit whole number, got " + described() + " (out of range)");
 }
 
-double JsonMapper::DoubleFrom(const Number& n, const std::string& described) {
+double JsonMapper::DoubleFrom(const Number& n, const Described& described) {
     switch (n.kind) {
         case Number::Signed: return static_cast<double>(n.s);
         case Number::Unsigned: return static_cast<double>(n.u);
         case Number::Float: return n.f;
         case Number::NotANumber: break;
     }
-    throw JsonMappingError("expected a number, got " + described);
+    throw JsonMappingError("expected a number, got " + described());
 }
 
-float JsonMapper::FloatFrom(const Number& n, const std::string& described) {
+float JsonMapper::FloatFrom(const Number& n, const Described& described) {
     const double d = DoubleFrom(n, described);
     // Beyond the largest float plus half its last step a double no longer rounds to a
     // finite float.
     constexpr double limit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
     if (!(std::fabs(d) < limit))
-        throw JsonMappingError("expected a 32-bit number, got " + described + " (out of range)");
+        throw JsonMappingError("expected a 32-bit number, got " + described() + " (out of range)");
     return static_cast<float>(d);
 }
 
-bool JsonMapper::BoolFrom(const Number& n, const std::string& described) {
+bool JsonMapper::BoolFrom(const Number& n, const Described& described) {
     if (n.kind == Number::Signed && (n.s == 0 || n.s == 1)) return n.s == 1;
     if (n.kind == Number::Unsigned && (n.u == 0 || n.u == 1)) return n.u == 1;
-    throw JsonMappingError("expected true or false (or 1 or 0), got " + described);
+    throw JsonMappingError("expected true or false (or 1 or 0), got " + described());
 }
 
 nlohmann::ordered_json JsonMapper::WriteFloat(float value) {

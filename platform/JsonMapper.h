@@ -229,27 +229,38 @@ private:
         }
         return n;
     }
+    // The value as an error text names it. Describing prints the value, which costs more
+    // than reading it, so it is done only once a read has failed.
+    struct Described {
+        const void* json;
+        std::string (*describe)(const void*);
+        std::string operator()() const { return describe(json); }
+    };
+    template <class Json>
+    static Described DescribedBy(const Json& json) {
+        return {&json, [](const void* j) { return Describe(*static_cast<const Json*>(j)); }};
+    }
     template <class Json>
     static int ReadInt(const Json& json) {
-        return IntFrom(NumberOf(json), Describe(json));
+        return IntFrom(NumberOf(json), DescribedBy(json));
     }
     template <class Json>
     static float ReadFloat(const Json& json) {
-        return FloatFrom(NumberOf(json), Describe(json));
+        return FloatFrom(NumberOf(json), DescribedBy(json));
     }
     template <class Json>
     static double ReadDouble(const Json& json) {
-        return DoubleFrom(NumberOf(json), Describe(json));
+        return DoubleFrom(NumberOf(json), DescribedBy(json));
     }
     template <class Json>
     static bool ReadBool(const Json& json) {
         if (json.is_boolean()) return json.template get<bool>();
-        return BoolFrom(NumberOf(json), Describe(json));
+        return BoolFrom(NumberOf(json), DescribedBy(json));
     }
-    static int IntFrom(const Number& n, const std::string& described);
-    static float FloatFrom(const Number& n, const std::string& described);
-    static double DoubleFrom(const Number& n, const std::string& described);
-    static bool BoolFrom(const Number& n, const std::string& described);
+    static int IntFrom(const Number& n, const Described& described);
+    static float FloatFrom(const Number& n, const Described& described);
+    static double DoubleFrom(const Number& n, const Described& described);
+    static bool BoolFrom(const Number& n, const Described& described);
     static nlohmann::ordered_json WriteFloat(float value);
 };
 

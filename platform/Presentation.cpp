@@ -121,15 +121,45 @@ bool Button::Click() {
     return true;
 }
 
+namespace {
+enum PresentationList : uint8_t {
+    kAudioList = 1,
+    kParticleList = 2,
+    kAnimatorList = 4,
+    kMeshList = 8,
+    kCameraList = 16,
+    kGraphicList = 32,
+};
+}  // namespace
+
+uint8_t Presentation::ListsOf(Component* c) {
+    const std::type_info& type = typeid(*c);
+    // By address, since comparing type_info objects compares their names; a type with a
+    // second type_info (from another shared library) just gets a second entry.
+    for (const TypeLists& known : typeLists_)
+        if (known.type == &type) return known.lists;
+    uint8_t lists = 0;
+    if (dynamic_cast<AudioSource*>(c)) lists |= kAudioList;
+    if (dynamic_cast<ParticleSystem*>(c)) lists |= kParticleList;
+    if (dynamic_cast<Animator*>(c)) lists |= kAnimatorList;
+    if (lists == 0) {
+        if (dynamic_cast<MeshRenderer*>(c)) lists = kMeshList;
+        else if (dynamic_cast<Camera*>(c)) lists = kCameraList;
+        else if (dynamic_cast<Graphic*>(c)) lists = kGraphicList;
+    }
+    typeLists_.push_back({&type, lists});
+    return lists;
+}
+
 void Presentation::Register(Component* c) {
-    const uint64_t before = version_;
-    if (auto* a = dynamic_cast<AudioSource*>(c)) audio_.push_back(a), ++version_;
-    if (auto* p = dynamic_cast<ParticleSystem*>(c)) particles_.push_back(p), ++version_;
-    if (auto* m = dynamic_cast<Animator*>(c)) animators_.push_back(m), ++version_;
-    if (before != version_) return;
-    if (auto* r = dynamic_cast<MeshRenderer*>(c)) meshes_.push_back(r), ++version_;
-    else if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam), ++version_;
-    else if (auto* g = dynamic_cast<Graphic*>(c)) graphics_.push_back(g), ++version_;
+    const uint8_t lists = ListsOf(c);
+    if (lists == 0) return;
+    if (lists & kAudioList) audio_.push_back(static_cast<AudioSource*>(c)), ++version_;
+    if (lists & kParticleList) particles_.push_back(static_cast<ParticleSystem*>(c)), ++version_;
+    if (lists & kAnimatorList) animators_.push_back(static_cast<Animator*>(c)), ++version_;
+    if (lists & kMeshList) meshes_.push_back(static_cast<MeshRenderer*>(c)), ++version_;
+    if (lists & kCameraList) cameras_.push_back(static_cast<Camera*>(c)), ++version_;
+    if (lists & kGraphicList) graphics_.push_back(static_cast<Graphic*>(c)), ++version_;
 }
 
 void Presentation::Advance(float scaledDt, float unscaledDt) {

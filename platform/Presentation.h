@@ -9,6 +9,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Component.h"
@@ -219,6 +220,15 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Graphic*> graphics_;
     uint64_t version_ = 0;
+    // Which lists a component type joins, found once per type: the casts that find it
+    // compare type names up the class hierarchy, and a scene adds hundreds of components
+    // of a few dozen types.
+    struct TypeLists {
+        const std::type_info* type;
+        uint8_t lists;
+    };
+    std::vector<TypeLists> typeLists_;
+    uint8_t ListsOf(Component* c);
 };
 
 }  // namespace eng
