@@ -18,25 +18,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "tests/support/ProgramFixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string ShellQuoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 void Sql(const fs::path& db, const std::string& sql) {
     sqlite3* h = nullptr;
@@ -47,40 +33,14 @@ void Sql(const fs::path& db, const std::string& sql) {
     sqlite3_close(h);
 }
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-class ProgramInput : public testing::Test {
+class ProgramInput : public ProgramFixture {
 protected:
+    ProgramInput() : ProgramFixture("stairhop_input") {}
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("stairhop_input_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ProgramFixture::SetUp();
         profile = (dir / "profile").string();
     }
-    void TearDown() override {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
 
-    // Runs the program; prefix goes before it in the shell line (limits, another user).
-    ProgramRun Program(const std::vector<std::string>& args, const std::string& prefix = "") {
-        std::string command = prefix + ShellQuoted(STAIRHOP_BINARY);
-        for (const std::string& a : args) command += " " + ShellQuoted(a);
-        command += " </dev/null >" + ShellQuoted((dir / "out").string()) + " 2>" + ShellQuoted((dir / "err").string());
-        const int status = std::system(command.c_str());
-        ProgramRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.out = ReadAll(dir / "out");
-        run.err = ReadAll(dir / "err");
-        return run;
-    }
     ProgramRun Profile(const std::vector<std::string>& args, const std::string& prefix = "") {
         std::vector<std::string> all{"profile", "--profile", profile};
         all.insert(all.end(), args.begin(), args.end());
@@ -94,7 +54,6 @@ protected:
     std::string PrefsPath() const { return profile + "/prefs.db"; }
 
 public:
-    fs::path dir;
     std::string profile;
 };
 

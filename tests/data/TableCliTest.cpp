@@ -1,13 +1,11 @@
 #include "app/TableCli.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "tests/support/ProgramFixture.h"
 
 namespace {
 
@@ -15,50 +13,9 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets = STAIRHOP_ASSET_DIR;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-class TableCli : public testing::Test {
+class TableCli : public ProgramFixture {
 protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("stairhop_table_cli_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path File(const std::string& name, const std::string& text) {
-        WriteAll(dir / name, text);
-        return dir / name;
-    }
-
-    // Runs the program with the arguments (each quoted for the shell).
-    ProgramRun Program(const std::vector<std::string>& args) {
-        std::string command = std::string("'") + STAIRHOP_BINARY + "'";
-        for (const std::string& a : args) command += " '" + a + "'";
-        command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-        const int status = std::system(command.c_str());
-        ProgramRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.out = ReadAll(dir / "out");
-        run.err = ReadAll(dir / "err");
-        return run;
-    }
-
-    fs::path dir;
+    TableCli() : ProgramFixture("stairhop_table_cli") {}
 };
 
 TEST_F(TableCli, TheShippedTablesPassTheCheck) {
@@ -130,6 +87,8 @@ TEST_F(TableCli, BadInputExitsWithOneAndUsageErrorsWithTwo) {
     };
     for (const Case& c : std::vector<Case>{
              {{"table", "import", "--kind", "stage", (dir / "absent.tsv").string()}, 1, "absent.tsv: no such file"},
+             // A path with a quote and a space reaches the program as one argument.
+             {{"table", "import", "--kind", "stage", (dir / "it's absent.tsv").string()}, 1, "it's absent.tsv: no such file"},
              {{"table", "import", "--kind", "stage", dir.string()}, 1, "not a regular file"},
              {{"table", "import", "--kind", "buff", empty.string()}, 1, "empty.tsv: the file is empty"},
              {{"table", "parse", empty.string()}, 1, "empty.tsv: the file is empty"},
