@@ -65,6 +65,7 @@ struct WrongTypeCase {
     const char* path;
     const char* field;
     int index;
+    const char* reason;  // names what was expected and the value that was found
 };
 
 class JsonMapperWrongType : public testing::TestWithParam<WrongTypeCase> {};
@@ -79,23 +80,39 @@ TEST_P(JsonMapperWrongType, NamesTheFieldAndTheIndexOnTheWay) {
         EXPECT_EQ(e.field(), c.field);
         EXPECT_EQ(e.index(), c.index);
         EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos);
+        EXPECT_EQ(e.reason(), c.reason);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonMapperWrongType,
-    testing::Values(WrongTypeCase{R"({"Count":"3"})", "Count", "Count", -1},
-                    WrongTypeCase{R"({"Count":1.5})", "Count", "Count", -1},
-                    WrongTypeCase{R"({"Count":2147483648})", "Count", "Count", -1},
-                    WrongTypeCase{R"({"Count":null})", "Count", "Count", -1},
-                    WrongTypeCase{R"({"Ratio":"0.5"})", "Ratio", "Ratio", -1},
-                    WrongTypeCase{R"({"Ratio":1e39})", "Ratio", "Ratio", -1},
-                    WrongTypeCase{R"({"Flag":2})", "Flag", "Flag", -1},
-                    WrongTypeCase{R"({"Name":5})", "Name", "Name", -1},
-                    WrongTypeCase{R"({"Numbers":[1,"x",3]})", "Numbers[1]", "Numbers", 1},
-                    WrongTypeCase{R"({"Numbers":{"a":1}})", "Numbers", "Numbers", -1},
-                    WrongTypeCase{R"({"Child":[]})", "Child", "Child", -1},
-                    WrongTypeCase{R"({"Children":[{"A":1},{"A":2},{"A":"three"}]})", "Children[2].A", "A", 2}));
+    testing::Values(WrongTypeCase{R"({"Count":"3"})", "Count", "Count", -1,
+                                  "expected a whole number, got the text \"3\""},
+                    WrongTypeCase{R"({"Count":1.5})", "Count", "Count", -1,
+                                  "expected a whole number, got the number 1.5"},
+                    WrongTypeCase{R"({"Count":2147483648})", "Count", "Count", -1,
+                                  "expected a 32-bit whole number, got the number 2147483648 (out of range)"},
+                    WrongTypeCase{R"({"Count":null})", "Count", "Count", -1,
+                                  "expected a whole number, got null"},
+                    WrongTypeCase{R"({"Ratio":"0.5"})", "Ratio", "Ratio", -1,
+                                  "expected a number, got the text \"0.5\""},
+                    WrongTypeCase{R"({"Ratio":1e39})", "Ratio", "Ratio", -1,
+                                  "expected a 32-bit number, got the number 1e+39 (out of range)"},
+                    WrongTypeCase{R"({"Flag":2})", "Flag", "Flag", -1,
+                                  "expected true or false (or 1 or 0), got the number 2"},
+                    WrongTypeCase{R"({"Flag":"yes"})", "Flag", "Flag", -1,
+                                  "expected true or false (or 1 or 0), got the text \"yes\""},
+                    WrongTypeCase{R"({"Exact":[2]})", "Exact", "Exact", -1, "expected a number, got an array"},
+                    WrongTypeCase{R"({"Name":5})", "Name", "Name", -1,
+                                  "expected a string, got the number 5"},
+                    WrongTypeCase{R"({"Numbers":[1,"x",3]})", "Numbers[1]", "Numbers", 1,
+                                  "expected a whole number, got the text \"x\""},
+                    WrongTypeCase{R"({"Numbers":{"a":1}})", "Numbers", "Numbers", -1,
+                                  "expected an array, got an object"},
+                    WrongTypeCase{R"({"Child":[]})", "Child", "Child", -1,
+                                  "expected an object, got an array"},
+                    WrongTypeCase{R"({"Children":[{"A":1},{"A":2},{"A":"three"}]})", "Children[2].A", "A", 2,
+                                  "expected a whole number, got the text \"three\""}));
 
 TEST(JsonMapper, NumbersConvertWhereNoValueIsLost) {
     const auto out = JsonMapper::ReadText<Outer>(R"({"Count":1e3,"Ratio":2,"Exact":-7,"Flag":1})");

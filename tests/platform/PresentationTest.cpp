@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <vector>
+
 #include "platform/Presentation.h"
 #include "platform/World.h"
 
@@ -89,6 +92,39 @@ TEST(Links, OnlyWebAndMarketLinksReachTheOpener) {
                  {"https://", false}};
     for (const auto& c : cases) EXPECT_EQ(world.application().OpenURL(c.url), c.ok) << c.url;
     EXPECT_EQ(opened.size(), 3u);
+}
+
+struct TintedMesh : eng::MeshRenderer {};
+struct Spinner : eng::Behaviour {};
+
+TEST(PresentationLists, EachComponentJoinsTheListsOfItsOwnTypeInCreationOrder) {
+    // Types interleave and repeat, and a type derived from a listed one comes between two
+    // of its base, so a list choice remembered for the wrong type shows in the lists.
+    eng::World world;
+    auto add = [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        return world.CreateGameObject("part")->AddComponent<T>();
+    };
+    auto* mesh1 = add(std::type_identity<eng::MeshRenderer>{});
+    auto* image = add(std::type_identity<eng::Image>{});
+    auto* tinted = add(std::type_identity<TintedMesh>{});
+    add(std::type_identity<Spinner>{});
+    auto* camera = add(std::type_identity<eng::Camera>{});
+    auto* text = add(std::type_identity<eng::Text>{});
+    auto* mesh2 = add(std::type_identity<eng::MeshRenderer>{});
+    auto* audio = add(std::type_identity<eng::AudioSource>{});
+    auto* fx = add(std::type_identity<eng::ParticleSystem>{});
+    auto* animator = add(std::type_identity<eng::Animator>{});
+    add(std::type_identity<Spinner>{});
+    auto* image2 = add(std::type_identity<eng::Image>{});
+
+    const eng::Presentation& p = world.presentation();
+    EXPECT_EQ(p.meshRenderers(), (std::vector<eng::MeshRenderer*>{mesh1, tinted, mesh2}));
+    EXPECT_EQ(p.graphics(), (std::vector<eng::Graphic*>{image, text, image2}));
+    EXPECT_EQ(p.cameras(), std::vector<eng::Camera*>{camera});
+    EXPECT_EQ(p.audioSources(), std::vector<eng::AudioSource*>{audio});
+    EXPECT_EQ(p.particleSystems(), std::vector<eng::ParticleSystem*>{fx});
+    EXPECT_EQ(p.animators(), std::vector<eng::Animator*>{animator});
 }
 
 }  // namespace
