@@ -602,17 +602,6 @@ std::string MoveAside(const std::string& path, std::string& error) {
     return "";
 }
 
-void OpenMemory(StoreDb& db) {
-    db.where = "the in-memory preference store";
-    if (sqlite3_open_v2(":memory:", &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-        !db.Exec(kCreateTable) || !db.PrepareAll()) {
-        // Without SQLite the cache alone still serves the session.
-        std::fprintf(stderr, "PreferenceStore: no in-memory database (%s); keeping values in the cache only\n",
-                     db.Error().c_str());
-        db.Close();
-    }
-}
-
 }  // namespace
 
 struct PreferenceStore::Impl : StoreDb {
@@ -622,7 +611,10 @@ struct PreferenceStore::Impl : StoreDb {
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenInMemory() {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->impl_ = std::make_unique<Impl>();
-    OpenMemory(*store->impl_);
+    // The cache alone holds a store that is never saved: a database in memory beside it
+    // would be written on every change and read by nothing, and opening one costs a good
+    // part of setting up a headless stage.
+    store->impl_->where = "the in-memory preference store";
     return store;
 }
 
