@@ -46,6 +46,8 @@ public:
     // when nothing can be read is an empty in-memory store returned (with *message saying so).
     static std::unique_ptr<PreferenceStore> OpenFile(const std::string& path, std::string* message = nullptr,
                                                      Access access = Access::Write);
+    // A store that is never saved (tests, bots, tools): its values live in memory only, with
+    // no database behind them.
     static std::unique_ptr<PreferenceStore> OpenInMemory();
     // $STAIRHOP_PROFILE/prefs.db when set, else $XDG_DATA_HOME/stairhop/prefs.db, else
     // ~/.local/share/stairhop/prefs.db.

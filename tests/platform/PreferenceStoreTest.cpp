@@ -543,7 +543,16 @@ TEST(PreferenceStoreMemory, WorksWithoutAFile) {
     EXPECT_EQ(store->path(), "");
     StoreAll(*store, SampleValues());
     ExpectHolds(*store, SampleValues());
-    store->DeleteAll();
+    // Every change is kept as asked, so nothing counts as unsaved and no screen warns.
+    EXPECT_TRUE(store->SetInt("replaced", 1));
+    EXPECT_TRUE(store->SetString("replaced", "text"));
+    EXPECT_EQ(store->GetString("replaced"), "text");
+    EXPECT_TRUE(store->DeleteKey("replaced"));
+    EXPECT_FALSE(store->HasKey("replaced"));
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_EQ(store->UnsavedChanges(), 0);
+    EXPECT_EQ(store->LastWriteError(), "");
+    EXPECT_TRUE(store->DeleteAll());
     EXPECT_TRUE(store->All().empty());
 }
 
