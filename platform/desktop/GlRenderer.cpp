@@ -585,17 +585,12 @@ void GlRenderer::AddImage(const UiItem& item) {
             AddUiQuad(r, uv, c, rr, 2.f, whiteTexture_, boxHalf, boxOffset);
         } else if (item.imageType == Image::Type::Sliced) {
             // Nine pieces: corners keep their size, edges and middle stretch.
-            const float border = std::min(item.rect.size.x, item.rect.size.y) * 0.25f;
-            const float xs[4] = {r.center.x - r.size.x * 0.5f, r.center.x - r.size.x * 0.5f + border,
-                                 r.center.x + r.size.x * 0.5f - border, r.center.x + r.size.x * 0.5f};
-            const float ys[4] = {r.center.y - r.size.y * 0.5f, r.center.y - r.size.y * 0.5f + border,
-                                 r.center.y + r.size.y * 0.5f - border, r.center.y + r.size.y * 0.5f};
-            const float us[4] = {0.f, 0.25f, 0.75f, 1.f}, vs[4] = {1.f, 0.75f, 0.25f, 0.f};
+            const SliceGrid g = NineSlice(r.center, r.size, t);
             for (int iy = 0; iy < 3; ++iy)
                 for (int ix = 0; ix < 3; ++ix) {
-                    CanvasRect piece{{(xs[ix] + xs[ix + 1]) * 0.5f, (ys[iy] + ys[iy + 1]) * 0.5f},
-                                     {xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]}};
-                    AddUiQuad(piece, {us[ix], vs[iy + 1], us[ix + 1], vs[iy]}, item.color, 0.f, 0.f, t.texture);
+                    CanvasRect piece{{(g.xs[ix] + g.xs[ix + 1]) * 0.5f, (g.ys[iy] + g.ys[iy + 1]) * 0.5f},
+                                     {g.xs[ix + 1] - g.xs[ix], g.ys[iy + 1] - g.ys[iy]}};
+                    AddUiQuad(piece, {g.us[ix], g.vs[iy + 1], g.us[ix + 1], g.vs[iy]}, item.color, 0.f, 0.f, t.texture);
                 }
         } else {
             AddUiQuad(r, uv, item.color, 0.f, 0.f, t.texture);
