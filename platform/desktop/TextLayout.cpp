@@ -26,6 +26,14 @@ bool IsWideScript(uint32_t c) {
            || (c >= 0xFF00 && c <= 0xFF60);  // full-width forms
 }
 
+TextLayout::TextLayout() {
+    constexpr size_t kChars = 512, kLines = 32;
+    chars_.reserve(kChars);
+    placed_.reserve(kChars);
+    spans_.reserve(kLines);
+    lines_.reserve(kLines);
+}
+
 void TextLayout::Lay(const std::vector<TextRun>& runs, glm::vec2 center, glm::vec2 size, TextMetrics& metrics) {
     chars_.clear();
     placed_.clear();

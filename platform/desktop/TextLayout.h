@@ -46,6 +46,9 @@ public:
     // does not fit breaks inside words and may spill.
     static constexpr float kMinFit = 0.25f;
 
+    // Room for the longest texts the screens show, so steady play never grows a buffer.
+    TextLayout();
+
     // Lays out `runs` (their text must stay valid until the next call) in the rectangle of
     // that centre and size. A size of 0 on an axis means no limit on it.
     void Lay(const std::vector<TextRun>& runs, glm::vec2 center, glm::vec2 size, TextMetrics& metrics);
