@@ -92,7 +92,9 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     b.Picture("GoldIcon", panel, {-440.f, 860.f}, {72.f, 72.f}, "Coin");
     ui->TxtGoldList.emplace_back(b.Label("GoldText", panel, {-260.f, 860.f}, "0", 56));
     b.ButtonNode("SettingBtn", panel, {460.f, 860.f}, {110.f, 110.f}, "Setting", &GameUIManager::OnClickSetting);
-    b.ButtonNode("Banner", panel, {0.f, 760.f}, {1080.f, 140.f}, "StoreBanner", &GameUIManager::OnClickBanner);
+    // Below the gold counter and the settings, in its picture's 5:1 shape, with room left
+    // above the stage title: the top bar reads as a bar of its own.
+    b.ButtonNode("Banner", panel, {0.f, 726.f}, {660.f, 132.f}, "StoreBanner", &GameUIManager::OnClickBanner);
 
     ui->GoPrevPlayerBtn = b.ButtonNode("PrevPlayerBtn", panel, {-400.f, -60.f}, {120.f, 160.f}, "ArrowLeft",
                                        &GameUIManager::OnClickPrevPlayer);

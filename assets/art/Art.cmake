@@ -1,6 +1,8 @@
 # The game's pictures: SVG sources under assets/art/ (mirroring their resource paths) are
 # rasterised at build time into ${STAIRHOP_ART_DIR}/<resource path>.png at the size each
-# SVG declares; only changed SVGs are redone. The application icon is drawn at 256 px.
+# SVG declares; only changed SVGs are redone. Beside each picture, <resource path>.slice holds
+# the border its SVG declares for drawing it sliced (see SliceBorder.cmake). The application
+# icon is drawn at 256 px.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
@@ -12,14 +14,16 @@ file(GLOB_RECURSE art_svgs CONFIGURE_DEPENDS RELATIVE ${art_src} ${art_src}/Imag
 set(art_pngs)
 foreach(svg ${art_svgs})
   string(REGEX REPLACE "\\.svg$" ".png" png ${STAIRHOP_ART_DIR}/${svg})
+  string(REGEX REPLACE "\\.svg$" ".slice" slice ${STAIRHOP_ART_DIR}/${svg})
   get_filename_component(png_dir ${png} DIRECTORY)
   add_custom_command(
-    OUTPUT ${png}
+    OUTPUT ${png} ${slice}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
     COMMAND ${RSVG_CONVERT} --format=png -o ${png} ${art_src}/${svg}
-    DEPENDS ${art_src}/${svg}
+    COMMAND ${CMAKE_COMMAND} -DSVG=${art_src}/${svg} -DOUT=${slice} -P ${art_src}/SliceBorder.cmake
+    DEPENDS ${art_src}/${svg} ${art_src}/SliceBorder.cmake
     VERBATIM)
-  list(APPEND art_pngs ${png})
+  list(APPEND art_pngs ${png} ${slice})
 endforeach()
 
 set(art_icon ${STAIRHOP_ART_DIR}/icon.png)

@@ -284,6 +284,19 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
     return glm::vec3(0.62f) + 0.3f * glm::vec3(std::cos(hue), std::cos(hue + 2.094f), std::cos(hue + 4.189f));
 }
 
+// The atlas measures text for the layout, rasterising glyphs the first time they are met.
+class AtlasMetrics final : public TextMetrics {
+public:
+    explicit AtlasMetrics(GlyphAtlas& atlas) : atlas_(atlas) {}
+    float baseSize() const override { return static_cast<float>(GlyphAtlas::kBaseSize); }
+    float ascent() const override { return atlas_.ascent(); }
+    float lineHeight() const override { return atlas_.lineHeight(); }
+    float Advance(uint32_t codepoint, bool bold) override { return atlas_.Get(codepoint, bold).advance; }
+
+private:
+    GlyphAtlas& atlas_;
+};
+
 }  // namespace
 
 GlRenderer::~GlRenderer() {
@@ -572,17 +585,12 @@ void GlRenderer::AddImage(const UiItem& item) {
             AddUiQuad(r, uv, c, rr, 2.f, whiteTexture_, boxHalf, boxOffset);
         } else if (item.imageType == Image::Type::Sliced) {
             // Nine pieces: corners keep their size, edges and middle stretch.
-            const float border = std::min(item.rect.size.x, item.rect.size.y) * 0.25f;
-            const float xs[4] = {r.center.x - r.size.x * 0.5f, r.center.x - r.size.x * 0.5f + border,
-                                 r.center.x + r.size.x * 0.5f - border, r.center.x + r.size.x * 0.5f};
-            const float ys[4] = {r.center.y - r.size.y * 0.5f, r.center.y - r.size.y * 0.5f + border,
-                                 r.center.y + r.size.y * 0.5f - border, r.center.y + r.size.y * 0.5f};
-            const float us[4] = {0.f, 0.25f, 0.75f, 1.f}, vs[4] = {1.f, 0.75f, 0.25f, 0.f};
+            const SliceGrid g = NineSlice(r.center, r.size, t);
             for (int iy = 0; iy < 3; ++iy)
                 for (int ix = 0; ix < 3; ++ix) {
-                    CanvasRect piece{{(xs[ix] + xs[ix + 1]) * 0.5f, (ys[iy] + ys[iy + 1]) * 0.5f},
-                                     {xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]}};
-                    AddUiQuad(piece, {us[ix], vs[iy + 1], us[ix + 1], vs[iy]}, item.color, 0.f, 0.f, t.texture);
+                    CanvasRect piece{{(g.xs[ix] + g.xs[ix + 1]) * 0.5f, (g.ys[iy] + g.ys[iy + 1]) * 0.5f},
+                                     {g.xs[ix + 1] - g.xs[ix], g.ys[iy + 1] - g.ys[iy]}};
+                    AddUiQuad(piece, {g.us[ix], g.vs[iy + 1], g.us[ix + 1], g.vs[iy]}, item.color, 0.f, 0.f, t.texture);
                 }
         } else {
             AddUiQuad(r, uv, item.color, 0.f, 0.f, t.texture);
@@ -595,76 +603,18 @@ void GlRenderer::AddImage(const UiItem& item) {
     }
 }
 
-void GlRenderer::AddTextRuns(const CanvasRect& rect, glm::vec2 offset, float alphaScale, glm::vec4 overrideColor,
-                             bool useOverride) {
-    const float base = static_cast<float>(GlyphAtlas::kBaseSize);
-    // Measure each line, then lay it out centred in the rectangle.
-    float totalHeight = 0.f;
-    int lines = 1;
-    float lineSize = 0.f;
-    for (const TextRun& run : runs_) {
-        lineSize = std::max(lineSize, run.size);
-        for (char c : run.text) lines += c == '\n' ? 1 : 0;
-    }
-    const float lineHeight = lineSize * glyphs_.lineHeight() / base;
-    totalHeight = lineHeight * static_cast<float>(lines);
-    float y = rect.center.y + totalHeight * 0.5f;
-    size_t runIndex = 0, pos = 0;
-    while (runIndex < runs_.size()) {
-        // One line: measure from (runIndex, pos) up to the next newline.
-        float width = 0.f;
-        {
-            size_t ri = runIndex, p = pos;
-            while (ri < runs_.size()) {
-                const TextRun& run = runs_[ri];
-                bool newline = false;
-                while (p < run.text.size()) {
-                    if (run.text[p] == '\n') {
-                        newline = true;
-                        break;
-                    }
-                    const uint32_t cp = NextCodepoint(run.text, &p);
-                    width += glyphs_.Get(cp, run.bold).advance * run.size / base;
-                }
-                if (newline) break;
-                ++ri;
-                p = 0;
-            }
-        }
-        float x = rect.center.x - width * 0.5f;
-        const float baseline = y - lineSize * glyphs_.ascent() / base;
-        bool newline = false;
-        while (runIndex < runs_.size() && !newline) {
-            const TextRun& run = runs_[runIndex];
-            const float k = run.size / base;
-            const glm::vec4 color = useOverride ? glm::vec4(glm::vec3(overrideColor), overrideColor.a * run.color.a)
-                                                : run.color;
-            while (pos < run.text.size()) {
-                if (run.text[pos] == '\n') {
-                    ++pos;
-                    newline = true;
-                    break;
-                }
-                const uint32_t cp = NextCodepoint(run.text, &pos);
-                const Glyph& g = glyphs_.Get(cp, run.bold);
-                if (g.valid && g.maxX > g.minX) {
-                    CanvasRect q;
-                    q.size = {(g.maxX - g.minX) * k, (g.maxY - g.minY) * k};
-                    q.center = {x + (g.minX + g.maxX) * 0.5f * k + offset.x, baseline + (g.minY + g.maxY) * 0.5f * k + offset.y};
-                    AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f,
-                              glyphs_.texture());
-                }
-                x += g.advance * k;
-            }
-            if (!newline) {
-                ++runIndex;
-                pos = 0;
-            } else if (pos >= run.text.size()) {
-                ++runIndex;
-                pos = 0;
-            }
-        }
-        y -= lineHeight;
+void GlRenderer::AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overrideColor, bool useOverride) {
+    for (const PlacedGlyph& p : layout_.glyphs()) {
+        const TextRun& run = runs_[p.run];
+        const Glyph& g = glyphs_.Get(p.codepoint, run.bold);
+        if (!g.valid || g.maxX <= g.minX) continue;
+        const glm::vec4 color = useOverride ? glm::vec4(glm::vec3(overrideColor), overrideColor.a * run.color.a) : run.color;
+        const float k = p.scale;
+        CanvasRect q;
+        q.size = {(g.maxX - g.minX) * k, (g.maxY - g.minY) * k};
+        q.center = {p.x + (g.minX + g.maxX) * 0.5f * k + offset.x, p.baseline + (g.minY + g.maxY) * 0.5f * k + offset.y};
+        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f,
+                  glyphs_.texture());
     }
 }
 
@@ -678,14 +628,16 @@ void GlRenderer::AddText(const UiItem& item) {
     }
     // Every run of a plain label is bold: the big round numerals of the screens.
     if (item.kind == UiKind::Text) runs_.back().bold = true;
+    AtlasMetrics metrics(glyphs_);
+    layout_.Lay(runs_, item.rect.center, item.rect.size, metrics);
     // A soft outline and a drop shadow keep text readable over any part of the scene.
-    const float o = std::max(1.5f, item.fontSize * 0.045f);
+    const float o = std::max(1.5f, item.fontSize * layout_.fit() * 0.045f);
     const glm::vec4 dark{0.08f, 0.07f, 0.12f, 1.f};
     const float alpha = 0.55f;
-    AddTextRuns(item.rect, {o * 0.9f, -o * 1.6f}, alpha, dark, true);
+    AddTextRuns({o * 0.9f, -o * 1.6f}, alpha, dark, true);
     for (glm::vec2 d : {glm::vec2(o, 0.f), glm::vec2(-o, 0.f), glm::vec2(0.f, o), glm::vec2(0.f, -o)})
-        AddTextRuns(item.rect, d, alpha, dark, true);
-    AddTextRuns(item.rect, {0.f, 0.f}, 1.f, {}, false);
+        AddTextRuns(d, alpha, dark, true);
+    AddTextRuns({0.f, 0.f}, 1.f, {}, false);
 }
 
 void GlRenderer::FlushUi(DrawStats& stats) {

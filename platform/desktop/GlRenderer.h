@@ -11,6 +11,7 @@
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/RichTextMarkup.h"
 #include "platform/desktop/SpriteCache.h"
+#include "platform/desktop/TextLayout.h"
 
 namespace eng::desktop {
 
@@ -49,7 +50,8 @@ private:
                    glm::vec2 boxHalf = glm::vec2(-1.f), glm::vec2 boxOffset = glm::vec2(0.f));
     void AddImage(const UiItem& item);
     void AddText(const UiItem& item);
-    void AddTextRuns(const CanvasRect& rect, glm::vec2 offset, float alphaScale, glm::vec4 overrideColor, bool useOverride);
+    // Draws the glyphs of layout_, moved by `offset`, in their runs' colours or in one colour.
+    void AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overrideColor, bool useOverride);
     void FlushUi(DrawStats& stats);
 
     bool open_ = false;
@@ -64,6 +66,7 @@ private:
     unsigned uiTexture_ = 0;
     int pendingFlushes_ = 0;
     std::vector<TextRun> runs_;
+    TextLayout layout_;
     GlyphAtlas glyphs_;
     SpriteCache sprites_;
     bool textReady_ = false;

@@ -5,8 +5,12 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/Log.h"
 
@@ -36,6 +40,45 @@ bool LoadPicture(const std::string& file, Picture* out, std::string* why) {
     out->height = h;
     out->rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(data);
+    return true;
+}
+
+SliceGrid NineSlice(glm::vec2 center, glm::vec2 size, const SpriteTexture& t) {
+    SliceGrid g{};
+    const glm::vec2 lo = center - size * 0.5f, hi = center + size * 0.5f;
+    float border = 0.f;
+    glm::vec2 uvBorder(0.25f);
+    if (t.border > 0 && t.width > 0 && t.height > 0) {
+        const float b = static_cast<float>(t.border);
+        border = std::min({b, size.x * 0.5f, size.y * 0.5f});
+        uvBorder = {b / static_cast<float>(t.width), b / static_cast<float>(t.height)};
+    } else {
+        border = std::min(size.x, size.y) * 0.25f;
+    }
+    g.xs[0] = lo.x, g.xs[1] = lo.x + border, g.xs[2] = hi.x - border, g.xs[3] = hi.x;
+    g.ys[0] = lo.y, g.ys[1] = lo.y + border, g.ys[2] = hi.y - border, g.ys[3] = hi.y;
+    g.us[0] = 0.f, g.us[1] = uvBorder.x, g.us[2] = 1.f - uvBorder.x, g.us[3] = 1.f;
+    g.vs[0] = 1.f, g.vs[1] = 1.f - uvBorder.y, g.vs[2] = uvBorder.y, g.vs[3] = 0.f;
+    return g;
+}
+
+bool ReadSliceBorder(const std::string& file, int width, int height, int* border, std::string* why) {
+    *border = 0;
+    std::ifstream in(file);
+    if (!in) return true;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    if (s.empty()) return true;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    const int limit = std::min(width, height) / 2;
+    if (ec != std::errc() || end != s.data() + s.size() || value < 1 || value > limit) {
+        if (why) *why = "the slice border \"" + s.substr(0, 40) + "\" is not a whole number from 1 to " + std::to_string(limit);
+        return false;
+    }
+    *border = value;
     return true;
 }
 
@@ -78,6 +121,9 @@ const SpriteTexture& SpriteCache::Get(const std::string& path) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         t.width = pic.width;
         t.height = pic.height;
+        const std::string sliceFile = artDir_ + "/" + path + ".slice";
+        if (!ReadSliceBorder(sliceFile, pic.width, pic.height, &t.border, &why))
+            Log::Warning("sprite '" + path + "': " + sliceFile + ": " + why + "; sliced by the default border");
     }
     return loaded_.emplace(path, t).first->second;
 }

@@ -11,6 +11,7 @@
 
 #include "app/GameScene.h"
 #include "platform/World.h"
+#include "platform/desktop/SpriteCache.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,16 @@ Picture Load(const std::string& file) {
     return p;
 }
 
-// Sliced sprites keep their corners and rim within this many pixels of each edge.
-constexpr int kSliceBorder = 48;
-
 std::string PngOf(const std::string& resourcePath) { return std::string(STAIRHOP_ART_DIR) + "/" + resourcePath + ".png"; }
+
+// The slice border the build wrote beside a picture from its SVG; 0 when it has none.
+int SliceBorderOf(const std::string& resourcePath, int width, int height) {
+    int border = 0;
+    std::string why;
+    const std::string file = std::string(STAIRHOP_ART_DIR) + "/" + resourcePath + ".slice";
+    EXPECT_TRUE(eng::desktop::ReadSliceBorder(file, width, height, &border, &why)) << file << ": " << why;
+    return border;
+}
 
 // A picture that decodes, reads at 32 px and up, and is not mostly transparent.
 void ExpectUsablePicture(const std::string& path) {
@@ -43,6 +50,7 @@ void ExpectUsablePicture(const std::string& path) {
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x) visible += p.at(x, y)[3] > 60;
     EXPECT_GT(visible, p.w * p.h / 12) << path << " is mostly empty";
+    SliceBorderOf(path, p.w, p.h);  // a declared border is one the game can use
 }
 
 }  // namespace
@@ -113,7 +121,8 @@ TEST(Art, SliceableButtonsHaveRoundCornersAndAnEvenMiddle) {
         };
         // Inside the slice border the picture is alike along each stretched direction, so
         // stretching the middle keeps the look.
-        const int b = kSliceBorder;
+        const int b = SliceBorderOf(std::string("Image/UI/") + c.name, p.w, p.h);
+        ASSERT_GT(b, 0) << c.name << " declares its slice border (data-slice on its SVG)";
         for (int y = 0; y < p.h; y += 3)
             for (int x = b; x < p.w - b; x += 7)
                 ASSERT_TRUE(same(b, y, x, y)) << c.name << " at " << x << "," << y;

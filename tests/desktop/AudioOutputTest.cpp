@@ -318,3 +318,30 @@ TEST(AudioOutput, EverySoundOfTheGameFindsItsClip) {
     EXPECT_GT(Mix_Playing(-1), 0);
     out.Close();
 }
+
+// The loop flag is followed while the clip plays, not only at its next start.
+TEST_F(AudioFixture, ALoopFlagChangedWhilePlayingTakesEffectAtOnce) {
+    // Off during a pass: that pass is heard to its end, then nothing more.
+    eng::AudioSource* looping = Source(hum, true);
+    looping->Play();
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // into the second pass
+    looping->loop = false;
+    Frame();
+    EXPECT_GT(Heard(80), Loud()) << "the pass now playing is not cut short";
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_EQ(Heard(), 0) << "no pass after the one playing when the loop was switched off";
+    Frame();
+    EXPECT_EQ(Mix_Playing(-1), 0) << "its voice is free again";
+    looping->Stop();
+    Frame();
+
+    // On during a one-shot: it plays on past its end.
+    eng::AudioSource* once = Source(blip);
+    once->Play();
+    Frame();
+    once->loop = true;
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_GT(Heard(), Loud()) << "a 0.15 s clip made to loop is still heard";
+}

@@ -316,5 +316,67 @@ TEST(CanvasDrawing, FilledImagesShowTheirShareAndMissingSpritesShowABox) {
     if (setDriver) unsetenv("SDL_VIDEODRIVER");
 }
 
+// A sliced picture keeps the border its .slice file declares, in canvas pixels, whatever
+// the rectangle's size.
+TEST(CanvasDrawing, SlicedImagesKeepTheirDeclaredBorder) {
+    const bool setDriver = !std::getenv("SDL_VIDEODRIVER");
+    if (setDriver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string dir = ::testing::TempDir() + "/stairhop_canvas_slice";
+    std::filesystem::create_directories(dir + "/Image/UI");
+    // 100 px square: a red rim 20 px wide around a green middle.
+    constexpr int kSide = 100, kRim = 20;
+    std::vector<uint8_t> px(kSide * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool rim = x < kRim || y < kRim || x >= kSide - kRim || y >= kSide - kRim;
+            uint8_t* p = &px[static_cast<size_t>(y * kSide + x) * 4];
+            p[0] = rim ? 255 : 0, p[1] = rim ? 0 : 255, p[2] = 0, p[3] = 255;
+        }
+    std::string why;
+    ASSERT_TRUE(WritePng(dir + "/Image/UI/Rim.png", kSide, kSide, px, &why)) << why;
+    std::ofstream(dir + "/Image/UI/Rim.slice") << kRim << "\n";
+    setenv("STAIRHOP_ART_DIR", dir.c_str(), 1);
+
+    World world;
+    GameObject* camGo = world.CreateGameObject("UICamera");
+    camGo->transform()->setPosition({0.f, 0.f, -10.f});
+    camGo->AddComponent<Camera>()->orthographicSize = 960.f;
+    GameObject* go = world.CreateGameObject("Panel");
+    go->AddComponent<RectTransform>()->sizeDelta = {800.f, 400.f};  // canvas x 140..940, y 760..1160
+    auto* img = go->AddComponent<Image>();
+    img->sprite = world.resources().AddSprite("Rim", "Image/UI/Rim");
+    img->type = Image::Type::Sliced;
+    world.Step(1.f / 60.f);
+    {
+        GameWindow w;
+        WindowOptions o;
+        o.size = {1080, 1920};
+        o.hidden = true;
+        ASSERT_TRUE(w.Open(o, &why)) << why;
+        SceneCollector c;
+        DrawList list;
+        c.Collect(world, {}, list);
+        w.renderer.Draw(list, 1080, 1920);
+        const std::vector<uint8_t> shot = ReadFramebuffer(1080, 1920);
+        auto at = [&](int cx, int cy) {
+            const size_t i = (static_cast<size_t>(1920 - 1 - cy) * 1080 + static_cast<size_t>(cx)) * 4;
+            return glm::ivec3(shot[i], shot[i + 1], shot[i + 2]);
+        };
+        const glm::ivec3 red(255, 0, 0), green(0, 255, 0);
+        struct Probe {
+            int x, y;
+            glm::ivec3 want;
+        };
+        // The rim stays 20 canvas pixels wide on every side, though the rectangle is 8 and 4
+        // times the picture's size (a quarter of its height would make it 100).
+        const Probe probes[] = {{150, 960, red},   {170, 960, green}, {930, 960, red},  {910, 960, green},
+                                {540, 770, red},   {540, 790, green}, {540, 1150, red}, {540, 1130, green},
+                                {150, 770, red},   {540, 960, green}};
+        for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.want) << "at canvas " << p.x << "," << p.y;
+    }
+    unsetenv("STAIRHOP_ART_DIR");
+    if (setDriver) unsetenv("SDL_VIDEODRIVER");
+}
+
 }  // namespace
 }  // namespace eng::desktop

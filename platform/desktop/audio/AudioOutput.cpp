@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -67,6 +68,7 @@ bool AudioOutput::Open(std::string* why) {
         return fail(reason);
     }
     Mix_AllocateChannels(kVoices);
+    for (Pass& p : passes_) p.ended.store(false, std::memory_order_relaxed);
     open_ = true;
     paused_ = false;
     for (Voice& v : voices_) v = Voice{};
@@ -164,13 +166,35 @@ AudioOutput::Slot& AudioOutput::SlotFor(const AudioSource& source, size_t hint) 
     return slots_.back();
 }
 
+void AudioOutput::EndAfterPass(int, void* stream, int len, void* data) {
+    Pass& pass = *static_cast<Pass*>(data);
+    const uint64_t start = pass.mixed;
+    pass.mixed += static_cast<uint64_t>(len);
+    auto* bytes = static_cast<uint8_t*>(stream);
+    if (pass.ended.load(std::memory_order_relaxed)) {
+        std::memset(bytes, 0, static_cast<size_t>(len));
+        return;
+    }
+    if (pass.loop.load(std::memory_order_relaxed) || pass.length == 0) return;
+    // The mixer hands over a clip in order, wrapping at its end, so the byte count tells
+    // where in which pass this piece lies.
+    const uint64_t passEnd = (start / pass.length + 1) * pass.length;
+    if (start + static_cast<uint64_t>(len) < passEnd) return;
+    std::memset(bytes + (passEnd - start), 0, static_cast<size_t>(start + static_cast<uint64_t>(len) - passEnd));
+    pass.ended.store(true, std::memory_order_relaxed);
+}
+
+bool AudioOutput::Sounding(int channel) const {
+    return Mix_Playing(channel) && !passes_[channel].ended.load(std::memory_order_relaxed);
+}
+
 bool AudioOutput::Owns(const Slot& slot, int channel) const {
-    return channel >= 0 && voices_[channel].owner == slot.id && Mix_Playing(channel);
+    return channel >= 0 && voices_[channel].owner == slot.id && Sounding(channel);
 }
 
 int AudioOutput::FreeVoice(int priority) {
     for (int ch = 0; ch < kVoices; ++ch)
-        if (!Mix_Playing(ch)) return ch;
+        if (!Sounding(ch)) return ch;
     // Every voice busy: the least important, then the oldest, gives way.
     int victim = -1;
     for (int ch = 0; ch < kVoices; ++ch) {
@@ -193,7 +217,18 @@ bool AudioOutput::Start(Slot& slot, const AudioSource& source) {
     if (ch < 0) return true;
     const int volume = MixerVolume(source);
     Mix_Volume(ch, volume);
-    if (Mix_PlayChannel(ch, chunk, source.loop ? -1 : 0) < 0) return true;
+    // Halted first, so that the mixer keeps the effect registered next for the new clip
+    // (starting on a busy voice would drop it) and never runs it while it is set up.
+    if (Mix_Playing(ch)) Mix_HaltChannel(ch);
+    Mix_UnregisterAllEffects(ch);
+    Pass& pass = passes_[ch];
+    pass.mixed = 0;
+    pass.length = chunk->alen;
+    pass.loop.store(source.loop, std::memory_order_relaxed);
+    pass.ended.store(false, std::memory_order_relaxed);
+    // Without the effect the clip plays as its flag said at the start.
+    const bool followed = Mix_RegisterEffect(ch, EndAfterPass, nullptr, &pass) != 0;
+    if (Mix_PlayChannel(ch, chunk, followed || source.loop ? -1 : 0) < 0) return true;
     if (paused_) Mix_Pause(ch);
     voices_[ch] = Voice{slot.id, source.priority, ++starts_};
     slot.channel = ch;
@@ -239,6 +274,7 @@ void AudioOutput::Follow(Slot& slot, const AudioSource& source) {
     }
     if (slot.pending && source.delayRemaining() <= 0.f) slot.pending = !Start(slot, source);
     if (slot.channel >= 0) {
+        passes_[slot.channel].loop.store(source.loop, std::memory_order_relaxed);
         const int volume = MixerVolume(source);
         if (volume != slot.volume) {
             Mix_Volume(slot.channel, volume);
@@ -250,6 +286,9 @@ void AudioOutput::Follow(Slot& slot, const AudioSource& source) {
 void AudioOutput::Sync(const World& world) {
     if (!open_) return;
     ++frame_;
+    // Clips past their last pass are silent already; their voices are freed here.
+    for (int ch = 0; ch < kVoices; ++ch)
+        if (passes_[ch].ended.load(std::memory_order_relaxed) && Mix_Playing(ch)) Mix_HaltChannel(ch);
     const std::vector<AudioSource*>& sources = world.presentation().audioSources();
     for (size_t i = 0; i < sources.size(); ++i) {
         const AudioSource* source = sources[i];

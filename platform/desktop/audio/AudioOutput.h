@@ -3,6 +3,8 @@
 // The world keeps the truth (playing, delayed start, mute, volume, loop); once per frame,
 // after the world has stepped, Sync makes the mixer agree with it. A new play is noticed
 // by the source's play count, so a restart within one frame is still heard as a restart.
+// A source's loop flag is followed while its clip plays: switched off, the clip ends at
+// the end of the pass now playing; switched on, it plays on past its end.
 //
 // Clips are the files "<clip name>.wav" (or ".ogg") of the sound folder: the environment's
 // STAIRHOP_SOUND_DIR when set, else an installed share/stairhop/sound beside the program,
@@ -75,6 +77,16 @@ private:
         int priority = 256;
         uint64_t started = 0;
     };
+    // What the mixer thread needs to end a clip after its pass: every clip plays as an
+    // endless loop, and an effect on its voice silences it from the end of the pass during
+    // which the loop flag is off. The mixer thread alone touches `mixed` while the voice plays.
+    struct Pass {
+        std::atomic<bool> loop{false};
+        std::atomic<bool> ended{false};  // silent now; the main thread halts the voice
+        uint64_t mixed = 0;              // bytes of the clip mixed so far
+        uint32_t length = 0;             // bytes in one pass
+    };
+    static void EndAfterPass(int channel, void* stream, int len, void* pass);
 
     Slot& SlotFor(const eng::AudioSource& source, size_t hint);
     int FileFor(const eng::AudioClip* clip);
@@ -84,6 +96,8 @@ private:
     void LoadFiles();
     void Release(Slot& slot);
     bool Owns(const Slot& slot, int channel) const;
+    // Playing and not yet past its last pass.
+    bool Sounding(int channel) const;
     int FreeVoice(int priority);
 
     bool open_ = false;
@@ -100,6 +114,7 @@ private:
     std::unordered_set<std::string> missing_;  // clip names already logged
     std::vector<Slot> slots_;
     Voice voices_[kVoices];
+    Pass passes_[kVoices];
 };
 
 }  // namespace eng::desktop
