@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace eng {
@@ -86,9 +87,12 @@ bool TweenManager::Clear(uint32_t slot) {
     Hot& h = HotAt(slot);
     if (h.state == State::Free) return false;
     h.state = State::Done;
-    Run& r = RunAt(slot);
-    r.lane = 0;
-    r.set.reset();
+    RunAt(slot).lane = 0;
+    if (const SmallSetterOps*& ops = SetterOpsAt(slot)) {
+        const SmallSetterOps* held = ops;
+        ops = nullptr;
+        held->destroy(RunAt(slot).setter);
+    }
     Wide& w = WideAt(slot);
     if (h.track == Track::Motion) {
         w.motion.~TransformMotion();
@@ -158,32 +162,44 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
 }
 
 // One tween's step in the sweep; false once it has finished (and been cleared). A plain
-// float inside its pass is written in place, or through its small setter, reading only its
-// Run; everything else takes the general step.
+// float is written in place, or through its small setter, reading only its Run (and, at
+// the end of a pass of an endless tween, counting the pass in Hot); everything else takes
+// the general step.
 [[gnu::always_inline]] inline bool TweenManager::StepOne(uint32_t slot, float scaledDt, float unscaledDt) {
     Chunk& chunk = *chunks_[slot >> kChunkShift];
     const uint32_t index = slot & (kChunkSize - 1);
     Run& r = chunk.run[index];
-    if (r.lane) {
-        const float t = r.time + ((r.lane & kLaneUnscaled) ? unscaledDt : scaledDt);
-        if (t < r.duration) {
-            r.time = t;
-            float p = std::min(t * r.invDuration, 1.f);
-            if (r.backwards) p = 1.f - p;
-            const float e = InlineEase(r.ease, p);
-            const float x = r.from * (1.f - e) + r.to * e;
-            if (const FloatStore* store = r.set.target<FloatStore>()) {
-                *store->target = x;
-                return true;
-            }
-            TweenValue out;
-            out.v = glm::vec4(x, 0.f, 0.f, 0.f);
-            r.set(out);
-            // A setter that changed nothing about its own tween leaves the lane set.
-            if (r.lane || chunk.hot[index].state == State::Active) return true;
-            if (Clear(slot)) finished_.push_back(slot);
-            return false;
+    const uint8_t lane = r.lane;
+    if (lane) {
+        float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
+        if (!(t < r.duration)) {
+            if (!(lane & kLaneEndless) || !(r.duration > 0.f))
+                return StepGeneral(slot, chunk.hot[index], r, scaledDt, unscaledDt);
+            // The same carry as NextPass, for a tween that can only go on.
+            Hot& h = chunk.hot[index];
+            const float passes = std::floor(t / r.duration);
+            t = std::clamp(t - passes * r.duration, 0.f, r.duration);
+            h.pass = AdvancePass(h.pass, passes) & 1;
+            r.backwards = (lane & kLaneYoyo) && h.pass;
         }
+        r.time = t;
+        float p = std::min(t * r.invDuration, 1.f);
+        if (r.backwards) p = 1.f - p;
+        const float e = InlineEase(r.ease, p);
+        const float x = r.from * (1.f - e) + r.to * e;
+        if (lane & kLaneInPlace) {
+            FloatStore store;
+            std::memcpy(&store, r.setter, sizeof store);
+            *store.target = x;
+            return true;
+        }
+        TweenValue out;
+        out.v = glm::vec4(x, 0.f, 0.f, 0.f);
+        chunk.setterOps[index]->call(r.setter, out);
+        // A setter that changed nothing about its own tween leaves the lane set.
+        if (r.lane || chunk.hot[index].state == State::Active) return true;
+        if (Clear(slot)) finished_.push_back(slot);
+        return false;
     }
     return StepGeneral(slot, chunk.hot[index], r, scaledDt, unscaledDt);
 }
@@ -191,10 +207,10 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
 bool TweenManager::StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, float unscaledDt) {
     if (h.state == State::Active) {
         const float dt = (h.flags & kUnscaled) ? unscaledDt : scaledDt;
-        if (!StepPlainValue(h, r, dt)) Step(slot, h, r, dt);
+        if (!StepPlainValue(slot, h, r, dt)) Step(slot, h, r, dt);
     }
     if (h.state == State::Active) {
-        Promote(h, r);
+        Promote(h, r, SetterOpsAt(slot));
         return true;
     }
     // Cleared while its lines are still in the cache, but not reused before the sweep ends,
@@ -203,10 +219,10 @@ bool TweenManager::StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, fl
     return false;
 }
 
-void TweenManager::Promote(const Hot& h, Run& r) {
+void TweenManager::Promote(const Hot& h, Run& r, const SmallSetterOps* ops) {
     constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
     if (h.track != Track::Value || h.valueKind != ValueKind::Float || (h.flags & (kStarted | kOffPath)) != kStarted ||
-        (h.loopType == LoopType::Incremental && h.pass != 0)) {
+        !ops || (h.loopType == LoopType::Incremental && h.pass != 0)) {
         r.lane = 0;
         return;
     }
@@ -214,14 +230,28 @@ void TweenManager::Promote(const Hot& h, Run& r) {
     r.to = h.to.v.x;
     r.ease = h.ease;
     r.backwards = h.loopType == LoopType::Yoyo && (h.pass & 1);
-    r.lane = kLanePlain | ((h.flags & kUnscaled) ? kLaneUnscaled : 0);
+    uint8_t lane = kLanePlain;
+    if (h.flags & kUnscaled) lane |= kLaneUnscaled;
+    if (ops == &kSmallSetterOps<FloatStore>) lane |= kLaneInPlace;
+    if (h.loops < 0 && h.loopType != LoopType::Incremental) lane |= kLaneEndless;
+    if (h.loopType == LoopType::Yoyo) lane |= kLaneYoyo;
+    r.lane = lane;
+}
+
+void TweenManager::CallSmallSetter(uint32_t slot, const TweenValue& v) {
+    if (const SmallSetterOps* ops = SetterOpsAt(slot)) ops->call(RunAt(slot).setter, v);
+}
+
+int32_t TweenManager::AdvancePass(int32_t pass, float passes) {
+    const int64_t next = static_cast<int64_t>(pass) + static_cast<int64_t>(std::min(passes, 1e9f));
+    return static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX - 1));
 }
 
 // The common case inside one pass when the lane is not set: a started float or vector
 // tween with a standard ease and a small setter, not linked, that neither crosses the end
 // of its pass nor accumulates passes. Everything else (and this case at a pass boundary)
 // takes the general step.
-[[gnu::always_inline]] inline bool TweenManager::StepPlainValue(Hot& h, Run& r, float dt) {
+[[gnu::always_inline]] inline bool TweenManager::StepPlainValue(uint32_t slot, Hot& h, Run& r, float dt) {
     constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
     if ((h.flags & (kStarted | kOffPath)) != kStarted || h.track != Track::Value || h.valueKind == ValueKind::Int)
         return false;
@@ -235,15 +265,11 @@ void TweenManager::Promote(const Hot& h, Run& r) {
     TweenValue out;
     if (h.valueKind == ValueKind::Float) {
         const float x = h.from.v.x * (1.f - e) + h.to.v.x * e;
-        if (const FloatStore* store = r.set.target<FloatStore>()) {
-            *store->target = x;
-            return true;
-        }
         out.v = glm::vec4(x, 0.f, 0.f, 0.f);
     } else {
         out.v = h.from.v * (1.f - e) + h.to.v * e;
     }
-    r.set(out);
+    CallSmallSetter(slot, out);
     return true;
 }
 
@@ -275,8 +301,7 @@ bool TweenManager::NextPass(uint32_t slot, Hot& h, Run& r) {
             return false;
         }
         r.time = std::clamp(r.time - passes * r.duration, 0.f, r.duration);
-        const int64_t pass = static_cast<int64_t>(h.pass) + static_cast<int64_t>(std::min(passes, 1e9f));
-        h.pass = static_cast<int32_t>(std::min<int64_t>(pass, INT32_MAX - 1));
+        h.pass = AdvancePass(h.pass, passes);
     }
     // An endless tween that does not accumulate only needs to know forwards or backwards.
     if (h.loops < 0 && h.loopType != LoopType::Incremental) h.pass &= 1;
@@ -325,7 +350,7 @@ inline float TweenManager::Eased(uint32_t slot, const Hot& h, float p) const {
         if (h.flags & kWideSetter) {
             WideAt(slot).setter(out);
         } else {
-            RunAt(slot).set(out);
+            CallSmallSetter(slot, out);
         }
         return true;
     }

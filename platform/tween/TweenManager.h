@@ -67,8 +67,6 @@ union TweenValue {
 };
 
 using TweenSetter = InplaceFunction<void(const TweenValue&), 48>;
-// Setters capturing no more than a pointer live with the step's own data.
-using TweenSmallSetter = InplaceFunction<void(const TweenValue&), 8>;
 using TweenGetter = InplaceFunction<TweenValue(), 48>;
 
 class TweenManager {
@@ -192,13 +190,13 @@ private:
     };
 
     // What a step inside a pass reads and writes, packed so that 64k running tweens stream
-    // through about 40 bytes each: the time into the current pass (negative while the delay
-    // runs), the duration and its reciprocal (so a step multiplies), the small setter, and a
-    // copy of what a plain float step needs. `lane` is set only by the general step, after
-    // it has checked that the tween is a started float tween with a standard ease and a small
-    // setter, not linked and not accumulating passes; everything that could change that
-    // (a handle's setter, a kill, the end of a pass) clears it, so the plain step never has
-    // to look at Hot.
+    // through 32 bytes each: the time into the current pass (negative while the delay runs),
+    // the duration and its reciprocal (so a step multiplies), the captures of a setter that
+    // needs no more than a pointer, and a copy of what a plain float step needs. The lane is
+    // set only by the general step, after it has checked that the tween is a started float
+    // tween with a standard ease and a small setter, not linked and not accumulating passes;
+    // everything that could change that (a handle's setter, a kill, the end of the tween)
+    // clears it, so the plain step never looks at Hot except to count a pass.
     struct Run {
         float time = 0.f;
         float duration = 0.f;
@@ -208,10 +206,33 @@ private:
         uint8_t lane = 0;
         Ease ease = kDefaultEase;
         bool backwards = false;  // an odd pass of a yoyo
-        TweenSmallSetter set;
+        alignas(void*) unsigned char setter[sizeof(void*)];
     };
-    static_assert(sizeof(Run) <= 40, "a plain float step should read no more than 40 bytes");
-    enum Lane : uint8_t { kLanePlain = 1, kLaneUnscaled = 2 };
+    static_assert(sizeof(Run) == 32, "a plain float step should read 32 bytes");
+    enum Lane : uint8_t {
+        kLanePlain = 1,
+        kLaneUnscaled = 2,
+        kLaneInPlace = 4,  // the setter is a FloatStore
+        kLaneEndless = 8,  // repeats for ever, forwards or yoyo, so a pass end is counted in the lane
+        kLaneYoyo = 16,
+    };
+
+    // A small setter's operations; its captures live in its Run. Slots never move, so there
+    // is nothing to move.
+    struct SmallSetterOps {
+        void (*call)(void* captures, const TweenValue& v);
+        void (*destroy)(void* captures) noexcept;
+    };
+    template <class D>
+    static void CallSmall(void* captures, const TweenValue& v) {
+        (*static_cast<D*>(captures))(v);
+    }
+    template <class D>
+    static void DestroySmall(void* captures) noexcept {
+        static_cast<D*>(captures)->~D();
+    }
+    template <class D>
+    static constexpr SmallSetterOps kSmallSetterOps{&CallSmall<D>, &DestroySmall<D>};
 
     // A transform tween's motion, or a setter with larger captures; which one is alive is
     // told by the track and kWideSetter.
@@ -250,6 +271,7 @@ private:
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
     struct Chunk {
         Run run[kChunkSize];
+        const SmallSetterOps* setterOps[kChunkSize] = {};  // null for none or a wide setter
         Hot hot[kChunkSize];
         Wide wide[kChunkSize];
         Cold cold[kChunkSize];
@@ -275,6 +297,9 @@ private:
     Chunk& ChunkOf(uint32_t slot) const { return *chunks_[slot >> kChunkShift]; }
     Hot& HotAt(uint32_t slot) const { return ChunkOf(slot).hot[slot & (kChunkSize - 1)]; }
     Run& RunAt(uint32_t slot) const { return ChunkOf(slot).run[slot & (kChunkSize - 1)]; }
+    const SmallSetterOps*& SetterOpsAt(uint32_t slot) const {
+        return ChunkOf(slot).setterOps[slot & (kChunkSize - 1)];
+    }
     Wide& WideAt(uint32_t slot) const { return ChunkOf(slot).wide[slot & (kChunkSize - 1)]; }
     Cold& ColdAt(uint32_t slot) const { return ChunkOf(slot).cold[slot & (kChunkSize - 1)]; }
     // The slot of a handle while its tween is active, else null.
@@ -290,8 +315,9 @@ private:
     Tween StartValue(ValueKind kind, TweenGetter get, W&& set, TweenValue end, float duration) {
         using D = std::decay_t<W>;
         const uint32_t slot = AcquireValue(kind, std::move(get), end, duration);
-        if constexpr (sizeof(D) <= TweenSmallSetter::kCapacity) {
-            RunAt(slot).set = TweenSmallSetter(std::forward<W>(set));
+        if constexpr (sizeof(D) <= sizeof(Run::setter) && alignof(D) <= alignof(void*)) {
+            ::new (static_cast<void*>(RunAt(slot).setter)) D(std::forward<W>(set));
+            SetterOpsAt(slot) = &kSmallSetterOps<D>;
         } else {
             ::new (static_cast<void*>(&WideAt(slot).setter)) TweenSetter(std::forward<W>(set));
             HotAt(slot).flags |= kWideSetter;
@@ -306,8 +332,10 @@ private:
     bool StepOne(uint32_t slot, float scaledDt, float unscaledDt);
     [[gnu::noinline]] bool StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, float unscaledDt);
     void Step(uint32_t slot, Hot& h, Run& r, float dt);
-    bool StepPlainValue(Hot& h, Run& r, float dt);
-    void Promote(const Hot& h, Run& r);
+    bool StepPlainValue(uint32_t slot, Hot& h, Run& r, float dt);
+    void Promote(const Hot& h, Run& r, const SmallSetterOps* ops);
+    void CallSmallSetter(uint32_t slot, const TweenValue& v);
+    static int32_t AdvancePass(int32_t pass, float passes);
     [[gnu::noinline]] bool NextPass(uint32_t slot, Hot& h, Run& r);
     bool LinkAlive(uint32_t slot, const Hot& h) const {
         if (h.track == Track::Motion && !WideAt(slot).motion.target) return false;
