@@ -39,8 +39,9 @@
 // Storage. Slots live in fixed blocks that are reused; starting a tween allocates nothing
 // once the pool and its lists have grown to the peak number of tweens. Setters and getters
 // keep up to 48 bytes of captures in place, completion steps up to 64. A running float
-// tween's step inside a pass reads 40 dense bytes and writes four (plus its float, or
-// whatever its setter writes); an Update in which no tween finishes writes no list.
+// tween's step reads 32 dense bytes and writes four, plus its float (or whatever its
+// setter writes, after reading the setter's operations beside the step data); an endless
+// one counts its passes there too. An Update in which no tween finishes writes no list.
 // Queries by id scan the live tweens.
 #include <cstddef>
 #include <cstdint>
@@ -225,11 +226,11 @@ private:
     };
     template <class D>
     static void CallSmall(void* captures, const TweenValue& v) {
-        (*static_cast<D*>(captures))(v);
+        (*std::launder(static_cast<D*>(captures)))(v);
     }
     template <class D>
     static void DestroySmall(void* captures) noexcept {
-        static_cast<D*>(captures)->~D();
+        std::launder(static_cast<D*>(captures))->~D();
     }
     template <class D>
     static constexpr SmallSetterOps kSmallSetterOps{&CallSmall<D>, &DestroySmall<D>};
