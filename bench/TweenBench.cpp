@@ -43,29 +43,12 @@ void BM_StartAndComplete64k(benchmark::State& state) {
 }
 BENCHMARK(BM_StartAndComplete64k)->Unit(benchmark::kMillisecond);
 
-// One frame of 64k running (endless) tweens with the default ease.
-void BM_Update64kRunning(benchmark::State& state) {
+// One frame of 64k running (endless) tweens with the default ease, started by `start`.
+template <class Start>
+void Update64kRunning(benchmark::State& state, Start start) {
     eng::TweenManager tweens;
     std::vector<float> values(kTweens, 0.f);
-    StartFloats(tweens, values, 1.f, -1, nullptr);
-    tweens.Update(1.f / 60.f, 1.f / 60.f);
-    const bench::AllocationScope allocations;
-    for (auto _ : state) {
-        tweens.Update(1.f / 60.f, 1.f / 60.f);
-        benchmark::ClobberMemory();
-    }
-    state.counters["allocs_per_update"] =
-        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
-    if (tweens.activeCount() != kTweens) state.SkipWithError("tweens finished");
-    state.SetItemsProcessed(state.iterations() * kTweens);
-}
-BENCHMARK(BM_Update64kRunning)->Unit(benchmark::kMillisecond);
-
-// The same frame with plain float tweens, which the manager writes in place.
-void BM_Update64kRunningFloatTargets(benchmark::State& state) {
-    eng::TweenManager tweens;
-    std::vector<float> values(kTweens, 0.f);
-    StartFloatTargets(tweens, values, 1.f, -1);
+    start(tweens, values);
     tweens.Update(1.f / 60.f, 1.f / 60.f);
     const bench::AllocationScope allocations;
     for (auto _ : state) {
@@ -77,6 +60,21 @@ void BM_Update64kRunningFloatTargets(benchmark::State& state) {
     if (tweens.activeCount() != kTweens) state.SkipWithError("tweens finished");
     if (values[0] <= 0.f || values[0] >= 1.f) state.SkipWithError("values not written");
     state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+// Getter and setter tweens.
+void BM_Update64kRunning(benchmark::State& state) {
+    Update64kRunning(state, [](eng::TweenManager& tweens, std::vector<float>& values) {
+        StartFloats(tweens, values, 1.f, -1, nullptr);
+    });
+}
+BENCHMARK(BM_Update64kRunning)->Unit(benchmark::kMillisecond);
+
+// Plain float tweens, which the manager writes in place.
+void BM_Update64kRunningFloatTargets(benchmark::State& state) {
+    Update64kRunning(state, [](eng::TweenManager& tweens, std::vector<float>& values) {
+        StartFloatTargets(tweens, values, 1.f, -1);
+    });
 }
 BENCHMARK(BM_Update64kRunningFloatTargets)->Unit(benchmark::kMillisecond);
 

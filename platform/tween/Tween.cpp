@@ -20,7 +20,7 @@ Tween Tween::SetId(const TweenId& id) const {
 }
 
 Tween Tween::SetEase(Ease ease) const {
-    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
+    if (auto* h = manager_ ? manager_->ResolveToChange(*this) : nullptr) {
         h->ease = ease;
         if (h->flags & TweenManager::kCurve) {
             h->flags &= static_cast<uint8_t>(~TweenManager::kCurve);
@@ -32,7 +32,7 @@ Tween Tween::SetEase(Ease ease) const {
 
 Tween Tween::SetEase(const AnimationCurve& curve) const {
     if (curve.empty()) return *this;
-    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
+    if (auto* h = manager_ ? manager_->ResolveToChange(*this) : nullptr) {
         h->flags |= TweenManager::kCurve;
         manager_->ColdAt(slot_).curve = curve;
     }
@@ -40,7 +40,7 @@ Tween Tween::SetEase(const AnimationCurve& curve) const {
 }
 
 Tween Tween::SetLoops(int loops, LoopType type) const {
-    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
+    if (auto* h = manager_ ? manager_->ResolveToChange(*this) : nullptr) {
         h->loops = loops < 0 ? -1 : std::max(loops, 1);
         h->loopType = type;
     }
@@ -50,12 +50,12 @@ Tween Tween::SetLoops(int loops, LoopType type) const {
 Tween Tween::SetDelay(float seconds) const {
     if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr)
         if (!(h->flags & TweenManager::kStarted))
-            manager_->ClockAt(slot_).time = std::isfinite(seconds) && seconds > 0.f ? -seconds : 0.f;
+            manager_->RunAt(slot_).time = std::isfinite(seconds) && seconds > 0.f ? -seconds : 0.f;
     return *this;
 }
 
 Tween Tween::SetLink(Ref<Object> target) const {
-    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
+    if (auto* h = manager_ ? manager_->ResolveToChange(*this) : nullptr) {
         const bool linked = static_cast<bool>(target);
         manager_->ColdAt(slot_).link = target;
         if (linked) {
@@ -68,7 +68,7 @@ Tween Tween::SetLink(Ref<Object> target) const {
 }
 
 Tween Tween::SetUnscaledTime(bool unscaled) const {
-    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
+    if (auto* h = manager_ ? manager_->ResolveToChange(*this) : nullptr) {
         if (unscaled) {
             h->flags |= TweenManager::kUnscaled;
         } else {
@@ -93,11 +93,11 @@ bool Tween::IsActive() const {
 
 bool Tween::IsPlaying() const {
     const auto* h = manager_ ? manager_->Resolve(*this) : nullptr;
-    return h && manager_->LinkAlive(slot_, *h) && manager_->ClockAt(slot_).time >= 0.f;
+    return h && manager_->LinkAlive(slot_, *h) && manager_->RunAt(slot_).time >= 0.f;
 }
 
 void Tween::Kill() const {
-    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) manager_->MarkDone(*h);
+    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) manager_->MarkDone(slot_, *h);
 }
 
 void Tween::Complete() const {

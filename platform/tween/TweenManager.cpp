@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace eng {
@@ -49,8 +50,12 @@ uint32_t TweenManager::Acquire(float duration) {
     h.loopType = LoopType::Restart;
     h.flags = 0;
     h.loops = 1;
-    h.duration = Sanitize(duration);
-    ClockAt(slot) = Clock{0.f, 0, h.duration > 0.f ? 1.f / h.duration : 0.f};
+    h.pass = 0;
+    Run& r = RunAt(slot);
+    r.time = 0.f;
+    r.duration = Sanitize(duration);
+    r.invDuration = r.duration > 0.f ? 1.f / r.duration : 0.f;
+    r.lane = 0;
     pending_.push_back(slot);
     return slot;
 }
@@ -82,7 +87,12 @@ bool TweenManager::Clear(uint32_t slot) {
     Hot& h = HotAt(slot);
     if (h.state == State::Free) return false;
     h.state = State::Done;
-    h.set.reset();
+    RunAt(slot).lane = 0;
+    if (const SmallSetterOps*& ops = SetterOpsAt(slot)) {
+        const SmallSetterOps* held = ops;
+        ops = nullptr;
+        held->destroy(RunAt(slot).setter);
+    }
     Wide& w = WideAt(slot);
     if (h.track == Track::Motion) {
         w.motion.~TransformMotion();
@@ -127,126 +137,174 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     // the next list. active_ itself stays as it is during the sweep, so queries from
     // completion steps see every tween once. Tweens found finished are cleared at once and
     // their slots freed after the sweep; ones killed after their own step go in the next one.
-    // next_ only grows to the peak count; it is filled by push_back, so nothing is cleared.
+    // Until the first tween finishes the next list would be a copy of this one, so it is
+    // only written from there on (one block copy), and an Update that ends nothing writes
+    // no list at all.
     const size_t n = active_.size();
-    uint32_t* const next = next_.Room(n);
-    size_t kept = 0;
+    const uint32_t* const active = active_.begin();
     finished_.clear();
-    const std::unique_ptr<Chunk>* chunks = chunks_.data();
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t slot = active_[i];
-        Chunk& chunk = *chunks[slot >> kChunkShift];
-        const uint32_t index = slot & (kChunkSize - 1);
-        Hot& h = chunk.hot[index];
-        Clock& c = chunk.clock[index];
-        if ((Head(h) & kPlainFloatMask) == kPlainFloatHead) {
-            // A plain float inside its pass: written in place, or through its small setter.
-            const float t = c.time + scaledDt;
-            if (t < h.duration) {
-                c.time = t;
-                float p = std::min(t * c.invDuration, 1.f);
-                if (h.loopType == LoopType::Yoyo && (c.pass & 1)) p = 1.f - p;
-                const float e = InlineEase(h.ease, p);
-                const float x = h.from.v.x * (1.f - e) + h.to.v.x * e;
-                if (const FloatStore* store = h.set.target<FloatStore>()) {
-                    *store->target = x;
-                    next[kept++] = slot;
-                    continue;
-                }
-                TweenValue out;
-                out.v = glm::vec4(x, 0.f, 0.f, 0.f);
-                h.set(out);
-                chunks = chunks_.data();  // the setter may have started tweens
-                if (h.state == State::Active) {
-                    next[kept++] = slot;
-                } else if (Clear(slot)) {
-                    finished_.push_back(slot);
-                }
-                continue;
-            }
+    size_t i = 0;
+    while (i < n && StepOne(active[i], scaledDt, unscaledDt)) ++i;
+    if (i < n) {
+        uint32_t* const next = next_.Room(n);
+        std::copy(active, active + i, next);
+        size_t kept = i;
+        for (++i; i < n; ++i) {
+            const uint32_t slot = active[i];
+            if (StepOne(slot, scaledDt, unscaledDt)) next[kept++] = slot;
         }
-        if (h.state == State::Active) {
-            const float dt = (h.flags & kUnscaled) ? unscaledDt : scaledDt;
-            if (!StepPlainValue(h, c, dt)) Step(slot, h, c, dt);
-            chunks = chunks_.data();
-        }
-        if (h.state == State::Active) {
-            next[kept++] = slot;
-        } else {
-            // Cleared while its lines are still in the cache, but not reused before the sweep
-            // ends, so that a query from a completion step never meets it again as a new tween.
-            if (Clear(slot)) finished_.push_back(slot);
-        }
+        next_.Resize(kept);
+        active_.swap(next_);
+        next_.clear();
     }
-    next_.Resize(kept);
-    active_.swap(next_);
-    next_.clear();
     free_.insert(free_.end(), finished_.begin(), finished_.end());
     finished_.clear();
 }
 
-// The common case inside one pass: a started float or vector tween with a standard ease and
-// a small setter, not linked, that neither crosses the end of its pass nor accumulates
-// passes. Everything else (and this case at a pass boundary) takes the general step.
-[[gnu::always_inline]] inline bool TweenManager::StepPlainValue(Hot& h, Clock& c, float dt) {
+// One tween's step in the sweep; false once it has finished (and been cleared). A plain
+// float is written in place, or through its small setter, reading only its Run (and, at
+// the end of a pass of an endless tween, counting the pass in Hot); everything else takes
+// the general step.
+[[gnu::always_inline]] inline bool TweenManager::StepOne(uint32_t slot, float scaledDt, float unscaledDt) {
+    Chunk& chunk = *chunks_[slot >> kChunkShift];
+    const uint32_t index = slot & (kChunkSize - 1);
+    Run& r = chunk.run[index];
+    const uint8_t lane = r.lane;
+    if (lane) {
+        float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
+        if (!(t < r.duration)) {
+            if (!(lane & kLaneEndless) || !(r.duration > 0.f))
+                return StepGeneral(slot, chunk.hot[index], r, scaledDt, unscaledDt);
+            // The same carry as NextPass, for a tween that can only go on.
+            Hot& h = chunk.hot[index];
+            const float passes = std::floor(t / r.duration);
+            t = std::clamp(t - passes * r.duration, 0.f, r.duration);
+            h.pass = AdvancePass(h.pass, passes) & 1;
+            r.backwards = (lane & kLaneYoyo) && h.pass;
+        }
+        r.time = t;
+        float p = std::min(t * r.invDuration, 1.f);
+        if (r.backwards) p = 1.f - p;
+        const float e = InlineEase(r.ease, p);
+        const float x = r.from * (1.f - e) + r.to * e;
+        if (lane & kLaneInPlace) {
+            FloatStore store;
+            std::memcpy(&store, r.setter, sizeof store);
+            *store.target = x;
+            return true;
+        }
+        TweenValue out;
+        out.v = glm::vec4(x, 0.f, 0.f, 0.f);
+        chunk.setterOps[index]->call(r.setter, out);
+        // A setter that changed nothing about its own tween leaves the lane set.
+        if (r.lane || chunk.hot[index].state == State::Active) return true;
+        if (Clear(slot)) finished_.push_back(slot);
+        return false;
+    }
+    return StepGeneral(slot, chunk.hot[index], r, scaledDt, unscaledDt);
+}
+
+bool TweenManager::StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, float unscaledDt) {
+    if (h.state == State::Active) {
+        const float dt = (h.flags & kUnscaled) ? unscaledDt : scaledDt;
+        if (!StepPlainValue(slot, h, r, dt)) Step(slot, h, r, dt);
+    }
+    if (h.state == State::Active) {
+        Promote(h, r, SetterOpsAt(slot));
+        return true;
+    }
+    // Cleared while its lines are still in the cache, but not reused before the sweep ends,
+    // so that a query from a completion step never meets it again as a new tween.
+    if (Clear(slot)) finished_.push_back(slot);
+    return false;
+}
+
+void TweenManager::Promote(const Hot& h, Run& r, const SmallSetterOps* ops) {
+    constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
+    if (h.track != Track::Value || h.valueKind != ValueKind::Float || (h.flags & (kStarted | kOffPath)) != kStarted ||
+        !ops || (h.loopType == LoopType::Incremental && h.pass != 0)) {
+        r.lane = 0;
+        return;
+    }
+    r.from = h.from.v.x;
+    r.to = h.to.v.x;
+    r.ease = h.ease;
+    r.backwards = h.loopType == LoopType::Yoyo && (h.pass & 1);
+    uint8_t lane = kLanePlain;
+    if (h.flags & kUnscaled) lane |= kLaneUnscaled;
+    if (ops == &kSmallSetterOps<FloatStore>) lane |= kLaneInPlace;
+    if (h.loops < 0 && h.loopType != LoopType::Incremental) lane |= kLaneEndless;
+    if (h.loopType == LoopType::Yoyo) lane |= kLaneYoyo;
+    r.lane = lane;
+}
+
+void TweenManager::CallSmallSetter(uint32_t slot, const TweenValue& v) {
+    if (const SmallSetterOps* ops = SetterOpsAt(slot)) ops->call(RunAt(slot).setter, v);
+}
+
+int32_t TweenManager::AdvancePass(int32_t pass, float passes) {
+    const int64_t next = static_cast<int64_t>(pass) + static_cast<int64_t>(std::min(passes, 1e9f));
+    return static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX - 1));
+}
+
+// The common case inside one pass when the lane is not set: a started float or vector
+// tween with a standard ease and a small setter, not linked, that neither crosses the end
+// of its pass nor accumulates passes. Everything else (and this case at a pass boundary)
+// takes the general step.
+[[gnu::always_inline]] inline bool TweenManager::StepPlainValue(uint32_t slot, Hot& h, Run& r, float dt) {
     constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
     if ((h.flags & (kStarted | kOffPath)) != kStarted || h.track != Track::Value || h.valueKind == ValueKind::Int)
         return false;
-    if (h.loopType == LoopType::Incremental && c.pass != 0) return false;
-    const float t = c.time + dt;
-    if (!(t < h.duration)) return false;  // also false for a zero duration
-    c.time = t;
-    float p = std::min(t * c.invDuration, 1.f);
-    if (h.loopType == LoopType::Yoyo && (c.pass & 1)) p = 1.f - p;
+    if (h.loopType == LoopType::Incremental && h.pass != 0) return false;
+    const float t = r.time + dt;
+    if (!(t < r.duration)) return false;  // also false for a zero duration
+    r.time = t;
+    float p = std::min(t * r.invDuration, 1.f);
+    if (h.loopType == LoopType::Yoyo && (h.pass & 1)) p = 1.f - p;
     const float e = InlineEase(h.ease, p);
     TweenValue out;
     if (h.valueKind == ValueKind::Float) {
         const float x = h.from.v.x * (1.f - e) + h.to.v.x * e;
-        if (const FloatStore* store = h.set.target<FloatStore>()) {
-            *store->target = x;
-            return true;
-        }
         out.v = glm::vec4(x, 0.f, 0.f, 0.f);
     } else {
         out.v = h.from.v * (1.f - e) + h.to.v * e;
     }
-    h.set(out);
+    CallSmallSetter(slot, out);
     return true;
 }
 
-[[gnu::always_inline]] inline void TweenManager::Step(uint32_t slot, Hot& h, Clock& c, float dt) {
+[[gnu::always_inline]] inline void TweenManager::Step(uint32_t slot, Hot& h, Run& r, float dt) {
     if (((h.flags & kLinked) || h.track == Track::Motion) && !LinkAlive(slot, h)) {
-        MarkDone(h);
+        MarkDone(slot, h);
         return;
     }
-    c.time += dt;
-    if (c.time < 0.f) return;  // still waiting out the delay; the remainder past it is kept
+    r.time += dt;
+    if (r.time < 0.f) return;  // still waiting out the delay; the remainder past it is kept
     if (!(h.flags & kStarted) && !Begin(slot, h)) return;
-    if (c.time >= h.duration && !NextPass(slot, h, c)) return;
-    const float p = h.duration > 0.f ? std::min(c.time * c.invDuration, 1.f) : 1.f;
-    ApplyAt(slot, h, c.pass, p, false);
+    if (r.time >= r.duration && !NextPass(slot, h, r)) return;
+    const float p = r.duration > 0.f ? std::min(r.time * r.invDuration, 1.f) : 1.f;
+    ApplyAt(slot, h, h.pass, p, false);
 }
 
-bool TweenManager::NextPass(uint32_t slot, Hot& h, Clock& c) {
-    if (h.duration <= 0.f) {
+bool TweenManager::NextPass(uint32_t slot, Hot& h, Run& r) {
+    if (r.duration <= 0.f) {
         if (h.loops >= 0) {
             Finish(slot, h);
             return false;
         }
-        ++c.pass;
-        c.time = 0.f;
+        ++h.pass;
+        r.time = 0.f;
     } else {
-        const float passes = std::floor(c.time / h.duration);
-        if (h.loops >= 0 && static_cast<float>(c.pass) + passes >= static_cast<float>(h.loops)) {
+        const float passes = std::floor(r.time / r.duration);
+        if (h.loops >= 0 && static_cast<float>(h.pass) + passes >= static_cast<float>(h.loops)) {
             Finish(slot, h);
             return false;
         }
-        c.time = std::clamp(c.time - passes * h.duration, 0.f, h.duration);
-        const int64_t pass = static_cast<int64_t>(c.pass) + static_cast<int64_t>(std::min(passes, 1e9f));
-        c.pass = static_cast<int32_t>(std::min<int64_t>(pass, INT32_MAX - 1));
+        r.time = std::clamp(r.time - passes * r.duration, 0.f, r.duration);
+        h.pass = AdvancePass(h.pass, passes);
     }
     // An endless tween that does not accumulate only needs to know forwards or backwards.
-    if (h.loops < 0 && h.loopType != LoopType::Incremental) c.pass &= 1;
+    if (h.loops < 0 && h.loopType != LoopType::Incremental) h.pass &= 1;
     return true;
 }
 
@@ -261,7 +319,7 @@ bool TweenManager::Begin(uint32_t slot, Hot& h) {
         return h.state == State::Active;
     }
     if (!WideAt(slot).motion.Begin()) {
-        MarkDone(h);
+        MarkDone(slot, h);
         return false;
     }
     return true;
@@ -292,7 +350,7 @@ inline float TweenManager::Eased(uint32_t slot, const Hot& h, float p) const {
         if (h.flags & kWideSetter) {
             WideAt(slot).setter(out);
         } else {
-            h.set(out);
+            CallSmallSetter(slot, out);
         }
         return true;
     }
@@ -302,19 +360,19 @@ inline float TweenManager::Eased(uint32_t slot, const Hot& h, float p) const {
 bool TweenManager::ApplyMotion(uint32_t slot, Hot& h, int cycle, float e, bool end) {
     const TransformMotion& m = WideAt(slot).motion;
     if (end ? m.ApplyEnd(cycle, e) : m.Apply(cycle, e)) return true;
-    MarkDone(h);
+    MarkDone(slot, h);
     return false;
 }
 
 void TweenManager::Finish(uint32_t slot, Hot& h) {
     if (!LinkAlive(slot, h)) {
-        MarkDone(h);
+        MarkDone(slot, h);
         return;
     }
     if (!(h.flags & kStarted) && !Begin(slot, h)) return;
     if (h.state != State::Active) return;
-    MarkDone(h);
-    const int last = h.loops >= 0 ? std::max(h.loops, 1) - 1 : ClockAt(slot).pass;
+    MarkDone(slot, h);
+    const int last = h.loops >= 0 ? std::max(h.loops, 1) - 1 : h.pass;
     if (!ApplyAt(slot, h, last, 1.f, true)) return;
     if (!(h.flags & kHasComplete)) return;
     Cold& c = ColdAt(slot);
@@ -328,7 +386,7 @@ void TweenManager::Visit(uint32_t slot, Hot& h, F& f) {
     if (LinkAlive(slot, h)) {
         f(slot, h);
     } else {
-        MarkDone(h);
+        MarkDone(slot, h);
     }
 }
 
@@ -375,8 +433,8 @@ int TweenManager::Complete(const TweenId& id) {
 int TweenManager::Kill(const TweenId& id, bool complete) {
     if (complete) return Complete(id);
     int count = 0;
-    ForEachActiveWithId(id, [&](uint32_t, Hot& h) {
-        MarkDone(h);
+    ForEachActiveWithId(id, [&](uint32_t slot, Hot& h) {
+        MarkDone(slot, h);
         ++count;
     });
     return count;
@@ -386,7 +444,7 @@ void TweenManager::KillAll() {
     for (const auto* list : {&active_, &pending_})
         for (uint32_t slot : *list) {
             Hot& h = HotAt(slot);
-            if (h.state == State::Active) MarkDone(h);
+            if (h.state == State::Active) MarkDone(slot, h);
         }
 }
 

@@ -38,12 +38,13 @@
 //
 // Storage. Slots live in fixed blocks that are reused; starting a tween allocates nothing
 // once the pool and its lists have grown to the peak number of tweens. Setters and getters
-// keep up to 48 bytes of captures in place, completion steps up to 64. A step reads one
-// dense cache line per tween and writes eight bytes (plus the transform, or the setter's
-// captures beyond the first eight bytes). Queries by id scan the live tweens.
+// keep up to 48 bytes of captures in place, completion steps up to 64. A running float
+// tween's step reads 32 dense bytes and writes four, plus its float (or whatever its
+// setter writes, after reading the setter's operations beside the step data); an endless
+// one counts its passes there too. An Update in which no tween finishes writes no list.
+// Queries by id scan the live tweens.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <glm/glm.hpp>
 #include <memory>
 #include <new>
@@ -67,8 +68,6 @@ union TweenValue {
 };
 
 using TweenSetter = InplaceFunction<void(const TweenValue&), 48>;
-// Setters capturing no more than a pointer live with the step's own data.
-using TweenSmallSetter = InplaceFunction<void(const TweenValue&), 8>;
 using TweenGetter = InplaceFunction<TweenValue(), 48>;
 
 class TweenManager {
@@ -177,46 +176,64 @@ private:
         kHasComplete = 64,
     };
 
-    // What a step reads: one cache line per tween, densely packed, written only by the first
-    // step (a value tween with a small setter needs nothing else but its Clock).
-    struct alignas(64) Hot {
+    // What only the general step reads: the kind of tween, its passes and its full values.
+    struct Hot {
         State state = State::Free;
         Track track = Track::Value;
         ValueKind valueKind = ValueKind::Float;
         Ease ease = kDefaultEase;
         LoopType loopType = LoopType::Restart;
         uint8_t flags = 0;
-        uint8_t spare[2] = {0, 0};  // keeps the eight bytes of Head defined
         int32_t loops = 1;
-        float duration = 0.f;
+        int32_t pass = 0;
         TweenValue from{};
         TweenValue to{};
-        TweenSmallSetter set;
     };
-    static_assert(sizeof(Hot) == 64, "a value tween's step should read one cache line");
-    static_assert(static_cast<int>(LoopType::Restart) == 0 && static_cast<int>(LoopType::Yoyo) == 1 &&
-                      static_cast<int>(LoopType::Incremental) == 2,
-                  "the plain float test reads Incremental as bit 1 of the loop type");
-    // The first eight bytes of a Hot as one word: a plain float tween is recognised by a
-    // single masked compare (active, a value track of floats, started, scaled time, no link,
-    // no curve, a small setter, not incremental).
-    static uint64_t Head(const Hot& h) {
-        uint64_t word;
-        std::memcpy(&word, &h, sizeof word);
-        return word;
-    }
-    static constexpr uint64_t kPlainFloatMask =
-        0xFFull | 0xFFull << 8 | 0xFFull << 16 | 0x02ull << 32 |
-        static_cast<uint64_t>(kStarted | kUnscaled | kLinked | kCurve | kWideSetter) << 40;
-    static constexpr uint64_t kPlainFloatHead = 1ull | static_cast<uint64_t>(kStarted) << 40;
 
-    // What a step writes: time into the current pass (negative while the delay runs) and
-    // the pass number; beside them the reciprocal of the duration, so a step multiplies.
-    struct Clock {
+    // What a step inside a pass reads and writes, packed so that 64k running tweens stream
+    // through 32 bytes each: the time into the current pass (negative while the delay runs),
+    // the duration and its reciprocal (so a step multiplies), the captures of a setter that
+    // needs no more than a pointer, and a copy of what a plain float step needs. The lane is
+    // set only by the general step, after it has checked that the tween is a started float
+    // tween with a standard ease and a small setter, not linked and not accumulating passes;
+    // everything that could change that (a handle's setter, a kill, the end of the tween)
+    // clears it, so the plain step never looks at Hot except to count a pass.
+    struct Run {
         float time = 0.f;
-        int32_t pass = 0;
+        float duration = 0.f;
         float invDuration = 0.f;
+        float from = 0.f;
+        float to = 0.f;
+        uint8_t lane = 0;
+        Ease ease = kDefaultEase;
+        bool backwards = false;  // an odd pass of a yoyo
+        alignas(void*) unsigned char setter[sizeof(void*)];
     };
+    static_assert(sizeof(Run) == 32, "a plain float step should read 32 bytes");
+    enum Lane : uint8_t {
+        kLanePlain = 1,
+        kLaneUnscaled = 2,
+        kLaneInPlace = 4,  // the setter is a FloatStore
+        kLaneEndless = 8,  // repeats for ever, forwards or yoyo, so a pass end is counted in the lane
+        kLaneYoyo = 16,
+    };
+
+    // A small setter's operations; its captures live in its Run. Slots never move, so there
+    // is nothing to move.
+    struct SmallSetterOps {
+        void (*call)(void* captures, const TweenValue& v);
+        void (*destroy)(void* captures) noexcept;
+    };
+    template <class D>
+    static void CallSmall(void* captures, const TweenValue& v) {
+        (*std::launder(static_cast<D*>(captures)))(v);
+    }
+    template <class D>
+    static void DestroySmall(void* captures) noexcept {
+        std::launder(static_cast<D*>(captures))->~D();
+    }
+    template <class D>
+    static constexpr SmallSetterOps kSmallSetterOps{&CallSmall<D>, &DestroySmall<D>};
 
     // A transform tween's motion, or a setter with larger captures; which one is alive is
     // told by the track and kWideSetter.
@@ -254,8 +271,9 @@ private:
     static constexpr uint32_t kChunkShift = 8;
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
     struct Chunk {
+        Run run[kChunkSize];
+        const SmallSetterOps* setterOps[kChunkSize] = {};  // null for none or a wide setter
         Hot hot[kChunkSize];
-        Clock clock[kChunkSize];
         Wide wide[kChunkSize];
         Cold cold[kChunkSize];
     };
@@ -279,22 +297,31 @@ private:
 
     Chunk& ChunkOf(uint32_t slot) const { return *chunks_[slot >> kChunkShift]; }
     Hot& HotAt(uint32_t slot) const { return ChunkOf(slot).hot[slot & (kChunkSize - 1)]; }
-    Clock& ClockAt(uint32_t slot) const { return ChunkOf(slot).clock[slot & (kChunkSize - 1)]; }
+    Run& RunAt(uint32_t slot) const { return ChunkOf(slot).run[slot & (kChunkSize - 1)]; }
+    const SmallSetterOps*& SetterOpsAt(uint32_t slot) const {
+        return ChunkOf(slot).setterOps[slot & (kChunkSize - 1)];
+    }
     Wide& WideAt(uint32_t slot) const { return ChunkOf(slot).wide[slot & (kChunkSize - 1)]; }
     Cold& ColdAt(uint32_t slot) const { return ChunkOf(slot).cold[slot & (kChunkSize - 1)]; }
     // The slot of a handle while its tween is active, else null.
     Hot* Resolve(const Tween& t) const;
+    // The same, for a handle about to change how its tween steps.
+    Hot* ResolveToChange(const Tween& t) {
+        Hot* h = Resolve(t);
+        if (h) RunAt(t.slot_).lane = 0;
+        return h;
+    }
 
     template <class W>
     Tween StartValue(ValueKind kind, TweenGetter get, W&& set, TweenValue end, float duration) {
         using D = std::decay_t<W>;
         const uint32_t slot = AcquireValue(kind, std::move(get), end, duration);
-        Hot& h = HotAt(slot);
-        if constexpr (sizeof(D) <= TweenSmallSetter::kCapacity) {
-            h.set = TweenSmallSetter(std::forward<W>(set));
+        if constexpr (sizeof(D) <= sizeof(Run::setter) && alignof(D) <= alignof(void*)) {
+            ::new (static_cast<void*>(RunAt(slot).setter)) D(std::forward<W>(set));
+            SetterOpsAt(slot) = &kSmallSetterOps<D>;
         } else {
             ::new (static_cast<void*>(&WideAt(slot).setter)) TweenSetter(std::forward<W>(set));
-            h.flags |= kWideSetter;
+            HotAt(slot).flags |= kWideSetter;
         }
         return Tween(this, slot, ColdAt(slot).generation);
     }
@@ -303,9 +330,14 @@ private:
     void Reclaim(uint32_t slot);
     bool Clear(uint32_t slot);  // destroys what the slot holds; false if it was free already
 
-    void Step(uint32_t slot, Hot& h, Clock& c, float dt);
-    bool StepPlainValue(Hot& h, Clock& c, float dt);
-    [[gnu::noinline]] bool NextPass(uint32_t slot, Hot& h, Clock& c);
+    bool StepOne(uint32_t slot, float scaledDt, float unscaledDt);
+    [[gnu::noinline]] bool StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, float unscaledDt);
+    void Step(uint32_t slot, Hot& h, Run& r, float dt);
+    bool StepPlainValue(uint32_t slot, Hot& h, Run& r, float dt);
+    void Promote(const Hot& h, Run& r, const SmallSetterOps* ops);
+    void CallSmallSetter(uint32_t slot, const TweenValue& v);
+    static int32_t AdvancePass(int32_t pass, float passes);
+    [[gnu::noinline]] bool NextPass(uint32_t slot, Hot& h, Run& r);
     bool LinkAlive(uint32_t slot, const Hot& h) const {
         if (h.track == Track::Motion && !WideAt(slot).motion.target) return false;
         return !(h.flags & kLinked) || static_cast<bool>(ColdAt(slot).link);
@@ -315,7 +347,10 @@ private:
     bool ApplyAt(uint32_t slot, Hot& h, int pass, float p, bool end);
     [[gnu::noinline]] bool ApplyMotion(uint32_t slot, Hot& h, int cycle, float e, bool end);
     void Finish(uint32_t slot, Hot& h);
-    void MarkDone(Hot& h) { h.state = State::Done; }
+    void MarkDone(uint32_t slot, Hot& h) {
+        h.state = State::Done;
+        RunAt(slot).lane = 0;
+    }
     template <class F>
     void Visit(uint32_t slot, Hot& h, F& f);
     template <class F>

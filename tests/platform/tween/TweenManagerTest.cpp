@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -112,19 +115,34 @@ TEST_P(TweenLoopTest, ValueAfterFrames) {
     EXPECT_EQ(completions, c.finished ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loops, TweenLoopTest,
-                         ::testing::Values(LoopCase{LoopType::Restart, 3, 5, 2.5f, false},
-                                           LoopCase{LoopType::Yoyo, 3, 5, 7.5f, false},
-                                           LoopCase{LoopType::Incremental, 3, 5, 12.5f, false},
-                                           LoopCase{LoopType::Restart, 2, 8, 10.f, true},
-                                           LoopCase{LoopType::Yoyo, 2, 8, 0.f, true},
-                                           LoopCase{LoopType::Incremental, 2, 8, 20.f, true},
-                                           LoopCase{LoopType::Yoyo, 3, 12, 10.f, true},
-                                           LoopCase{LoopType::Incremental, 3, 12, 30.f, true},
-                                           LoopCase{LoopType::Yoyo, -1, 4003, 7.5f, false},
-                                           LoopCase{LoopType::Yoyo, -1, 4007, 2.5f, false},
-                                           LoopCase{LoopType::Incremental, -1, 41, 102.5f, false},
-                                           LoopCase{LoopType::Restart, 0, 4, 10.f, true}));
+const LoopCase kLoopCases[] = {
+    {LoopType::Restart, 3, 5, 2.5f, false},      {LoopType::Yoyo, 3, 5, 7.5f, false},
+    {LoopType::Incremental, 3, 5, 12.5f, false}, {LoopType::Restart, 2, 8, 10.f, true},
+    {LoopType::Yoyo, 2, 8, 0.f, true},           {LoopType::Incremental, 2, 8, 20.f, true},
+    {LoopType::Yoyo, 3, 12, 10.f, true},         {LoopType::Incremental, 3, 12, 30.f, true},
+    {LoopType::Yoyo, -1, 4003, 7.5f, false},     {LoopType::Yoyo, -1, 4007, 2.5f, false},
+    {LoopType::Incremental, -1, 41, 102.5f, false}, {LoopType::Restart, 0, 4, 10.f, true},
+    {LoopType::Restart, -1, 4003, 7.5f, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, TweenLoopTest, ::testing::ValuesIn(kLoopCases));
+
+// A plain float target is written in place rather than through a setter: the same passes.
+class FloatTargetLoopTest : public TweenLoopTest {};
+
+TEST_P(FloatTargetLoopTest, ValueAfterFrames) {
+    const LoopCase c = GetParam();
+    Tween t = tweens.ToFloat(&value, 10.f, 1.f)
+                  .SetEase(Ease::Linear)
+                  .SetLoops(c.loops, c.type)
+                  .OnComplete([this] { ++completions; });
+    Run(c.frames);
+    EXPECT_FLOAT_EQ(value, c.expected);
+    EXPECT_EQ(t.IsActive(), !c.finished);
+    EXPECT_EQ(completions, c.finished ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, FloatTargetLoopTest, ::testing::ValuesIn(kLoopCases));
 
 TEST_F(TweenManagerTest, LongFrameCrossesSeveralPasses) {
     LinearTo(10.f, 1.f).SetLoops(-1, LoopType::Yoyo);
@@ -319,6 +337,103 @@ TEST_F(TweenManagerTest, LinkedObjectDeathKillsSilently) {
     Run(8);
     EXPECT_EQ(sets, 1);
     EXPECT_EQ(completions, 0);
+}
+
+// ---- a running tween changed between its steps -------------------------------------------
+
+// An endless OutQuad tween 0 -> 10 over 1 s, one 0.25 s step in (4.375), is changed through
+// its handle; the following steps must follow the change, whether the tween writes a float
+// in place or calls a setter.
+struct ChangeCase {
+    const char* name;
+    void (*change)(Tween& t, std::unique_ptr<eng::Transform>& owner);
+    float scaledDt;  // of the frames after the change; unscaled time always moves by 0.25 s
+    int frames;
+    float expected;
+    bool active;
+    int completions;
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class TweenChangeTest : public TweenManagerTest,
+                        public ::testing::WithParamInterface<std::tuple<ChangeCase, bool>> {};
+
+TEST_P(TweenChangeTest, NextStepsFollowTheChange) {
+    const auto& [c, inPlace] = GetParam();
+    auto owner = std::make_unique<eng::Transform>();
+    Tween t = (inPlace ? tweens.ToFloat(&value, 10.f, 1.f) : FloatTo(10.f, 1.f)).SetLoops(-1).OnComplete([this] {
+        ++completions;
+    });
+    Run(2);  // the first step starts it, the second is an ordinary one
+    ASSERT_FLOAT_EQ(value, 7.5f);
+    c.change(t, owner);
+    for (int i = 0; i < c.frames; ++i) tweens.Update(c.scaledDt, 0.25f);
+    EXPECT_FLOAT_EQ(value, c.expected);
+    EXPECT_EQ(t.IsActive(), c.active);
+    EXPECT_EQ(completions, c.completions);
+}
+
+const ChangeCase kChangeCases[] = {
+    {"Ease", [](Tween& t, auto&) { t.SetEase(Ease::InQuad); }, 0.25f, 1, 5.625f, true, 0},
+    {"UnscaledTime", [](Tween& t, auto&) { t.SetUnscaledTime(); }, 0.f, 1, 9.375f, true, 0},
+    {"StillScaled", [](Tween&, auto&) {}, 0.f, 1, 7.5f, true, 0},
+    {"FiniteLoops", [](Tween& t, auto&) { t.SetLoops(1); }, 0.25f, 2, 10.f, false, 1},
+    {"Yoyo", [](Tween& t, auto&) { t.SetLoops(-1, LoopType::Yoyo); }, 0.25f, 3, 9.375f, true, 0},
+    {"Link", [](Tween& t, auto& owner) {
+         t.SetLink(owner.get());
+         owner.reset();
+     }, 0.25f, 2, 7.5f, false, 0},
+    {"Kill", [](Tween& t, auto&) { t.Kill(); }, 0.25f, 2, 7.5f, false, 0},
+    {"Complete", [](Tween& t, auto&) { t.Complete(); }, 0.25f, 2, 10.f, false, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, TweenChangeTest,
+                         ::testing::Combine(::testing::ValuesIn(kChangeCases), ::testing::Bool()));
+
+TEST_F(TweenManagerTest, AnotherTweensSetterMayKillARunningOne) {
+    float target = 0.f;
+    Tween victim;
+    int sets = 0;
+    tweens.ToFloat([] { return 0.f; }, [&](float) {
+        if (++sets == 3) victim.Kill();
+    }, 1.f, 2.f);
+    victim = tweens.ToFloat(&target, 10.f, 1.f).SetEase(Ease::Linear);
+    Run(2);
+    EXPECT_FLOAT_EQ(target, 5.f);
+    Run(2);  // killed in the third frame before its own step
+    EXPECT_FLOAT_EQ(target, 5.f);
+    EXPECT_FALSE(victim.IsActive());
+    EXPECT_EQ(tweens.activeCount(), 1);
+}
+
+// A setter capturing one owning pointer is kept beside the step's data; it must be destroyed
+// exactly once, whether its tween ends, is killed or outlives the manager.
+TEST_F(TweenManagerTest, SmallSetterCapturesAreDestroyedOnce) {
+    struct Token {
+        int* destroyed;
+        explicit Token(int* d) : destroyed(d) {}
+        Token(Token&& other) noexcept : destroyed(std::exchange(other.destroyed, nullptr)) {}
+        Token(const Token&) = delete;
+        ~Token() {
+            if (destroyed) ++*destroyed;
+        }
+    };
+    static_assert(sizeof(Token) == sizeof(void*));
+    int ended = 0, killed = 0, leftRunning = 0;
+    {
+        TweenManager local;
+        local.ToFloat([] { return 0.f; }, [token = Token(&ended)](float) {}, 1.f, 0.5f);
+        Tween k = local.ToFloat([] { return 0.f; }, [token = Token(&killed)](float) {}, 1.f, 1.f);
+        local.ToFloat([] { return 0.f; }, [token = Token(&leftRunning)](float) {}, 1.f, 1.f).SetLoops(-1);
+        local.Update(0.25f, 0.25f);
+        k.Kill();
+        local.Update(0.25f, 0.25f);
+        local.Update(0.25f, 0.25f);
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(killed, 1);
+        EXPECT_EQ(leftRunning, 0);
+    }
+    EXPECT_EQ(leftRunning, 1);
 }
 
 // ---- re-entrant completion steps and setters ---------------------------------------------
