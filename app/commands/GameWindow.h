@@ -5,11 +5,20 @@
 
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/GlRenderer.h"
+#include "platform/desktop/StartupClock.h"
+
+namespace eng {
+class World;
+}
 
 struct GameWindow {
     eng::desktop::DesktopWindow window;
     eng::desktop::GlRenderer renderer;
 
-    // False with a one-line *why (no display, no GL 3.3, ...).
-    bool Open(const eng::desktop::WindowOptions& options, std::string* why);
+    // Starts decoding, on a worker thread, the sprites the world's current screen shows,
+    // so they are ready when the first frame is drawn. Before Open, to overlap with it.
+    void PrefetchSprites(eng::World& world);
+    // False with a one-line *why (no display, no GL 3.3, ...). The fonts open on a worker
+    // thread while the window and its context are made.
+    bool Open(const eng::desktop::WindowOptions& options, std::string* why, eng::desktop::StartupMarks* marks = nullptr);
 };

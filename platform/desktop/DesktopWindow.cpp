@@ -73,6 +73,8 @@ void DesktopWindow::Close() {
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
+    resetStatus_ = nullptr;
+    simulatedLoss_ = failRecreate_ = false;
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ownsVideo_ = false;
 }
@@ -114,29 +116,17 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // GL 3.3 core first, then GLES 3.0: the shaders are written for both.
-    const struct {
-        int profile, major, minor;
-        bool gles;
-    } tries[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    // GL 3.3 core first, then GLES 3.0: the shaders are written for both. The profile is
+    // set before the window is made: on X11 it decides between GLX and EGL.
     std::string last;
-    for (const auto& t : tries) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, t.profile);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, t.major);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, t.minor);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    for (const bool gles : {false, true}) {
+        SetProfile(gles);
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
         if (!window_) {
             last = SDL_GetError();
             continue;
         }
-        context_ = SDL_GL_CreateContext(window_);
-        if (context_) {
-            gles_ = t.gles;
-            break;
-        }
-        last = SDL_GetError();
+        if (CreateContext(gles, &last)) break;
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
@@ -147,7 +137,76 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowSize.x, kMinWindowSize.y);
     SetIcon();
+    vsync_ = o.vsync;
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    return true;
+}
+
+void DesktopWindow::SetProfile(bool gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+bool DesktopWindow::CreateContext(bool gles, std::string* why) {
+    // Robust first (a GPU reset is then reported rather than undefined), plain when the
+    // driver refuses one.
+    SetProfile(gles);
+    for (const bool robust : {true, false}) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, robust ? SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG : 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION,
+                            robust ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            if (why) *why = SDL_GetError();
+            continue;
+        }
+        gles_ = gles;
+        resetStatus_ = nullptr;
+        if (robust) {
+            // The query has several names by where it came from; any one will do.
+            for (const char* name : {"glGetGraphicsResetStatus", "glGetGraphicsResetStatusKHR",
+                                     "glGetGraphicsResetStatusARB", "glGetGraphicsResetStatusEXT"})
+                if (void* fn = SDL_GL_GetProcAddress(name)) {
+                    resetStatus_ = reinterpret_cast<ResetStatusFn>(fn);
+                    break;
+                }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool DesktopWindow::ContextLost() {
+    if (simulatedLoss_) return true;
+    // GL_NO_ERROR is 0; anything else names who caused the reset, and the context is lost.
+    return resetStatus_ && resetStatus_() != 0;
+}
+
+void DesktopWindow::SimulateContextLoss(bool failRecreate) {
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    simulatedLoss_ = true;
+    failRecreate_ = failRecreate;
+}
+
+bool DesktopWindow::RecreateContext(std::string* why) {
+    if (!window_) {
+        if (why) *why = "no window";
+        return false;
+    }
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    simulatedLoss_ = false;
+    if (failRecreate_) {
+        failRecreate_ = false;
+        if (why) *why = "no new context could be made (simulated)";
+        return false;
+    }
+    if (!CreateContext(gles_, why)) return false;
+    SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
     return true;
 }
 

@@ -43,6 +43,16 @@ public:
     glm::ivec2 windowSize() const;
     glm::ivec2 drawableSize() const;
     bool gles() const { return gles_; }
+    // Robust contexts (asked for where the driver offers them) say when a GPU reset lost
+    // the context; without one, a loss is never reported. Checked once per frame.
+    bool robust() const { return resetStatus_ != nullptr; }
+    bool ContextLost();
+    // A new context for the same window, made current; the old one and every object in it
+    // are gone. False with *why when none can be made.
+    bool RecreateContext(std::string* why);
+    // Test hook: destroys the context now, as a GPU reset would lose it; the next
+    // ContextLost() reports it. With failRecreate, RecreateContext then fails too.
+    void SimulateContextLoss(bool failRecreate = false);
     bool fullscreen() const { return fullscreen_; }
     void ToggleFullscreen();
     void Swap();
@@ -56,11 +66,18 @@ public:
 
 private:
     void SetIcon();
+    static void SetProfile(bool gles);
+    bool CreateContext(bool gles, std::string* why);
+
+    using ResetStatusFn = unsigned (*)();
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     PreferenceStore* prefs_ = nullptr;
     bool gles_ = false;
+    ResetStatusFn resetStatus_ = nullptr;
+    bool simulatedLoss_ = false, failRecreate_ = false;
+    bool vsync_ = true;
     bool fullscreen_ = false;
     bool ownsVideo_ = false;
 };

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -39,47 +41,135 @@ bool LoadPicture(const std::string& file, Picture* out, std::string* why) {
     return true;
 }
 
+Picture HalveForMip(const Picture& src) {
+    const int w = src.width, h = src.height;
+    Picture out;
+    out.width = std::max(1, w / 2);
+    out.height = std::max(1, h / 2);
+    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    const auto lerp = [](int a, int b, int weight) { return a + (((b - a) * weight + 128) >> 8); };
+    // Where a new texel's centre falls in the old level, in 1/256 texel steps.
+    const auto sample = [](int i, int from, int to) {
+        const float at = (static_cast<float>(i) + 0.5f) * static_cast<float>(from) / static_cast<float>(to) - 0.5f;
+        return static_cast<int>(std::lround(at * 256.f));
+    };
+    for (int y = 0; y < out.height; ++y) {
+        const int fy = sample(y, h, out.height), wy = fy & 255;
+        const int y0 = std::clamp(fy >> 8, 0, h - 1), y1 = std::clamp((fy >> 8) + 1, 0, h - 1);
+        for (int x = 0; x < out.width; ++x) {
+            const int fx = sample(x, w, out.width), wx = fx & 255;
+            const int x0 = std::clamp(fx >> 8, 0, w - 1), x1 = std::clamp((fx >> 8) + 1, 0, w - 1);
+            const auto at = [&](int xx, int yy, size_t k) {
+                return static_cast<int>(src.rgba[(static_cast<size_t>(yy) * static_cast<size_t>(w) + static_cast<size_t>(xx)) * 4 + k]);
+            };
+            uint8_t* dst = &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)) * 4];
+            for (size_t k = 0; k < 4; ++k) {
+                const int top = lerp(at(x0, y0, k), at(x1, y0, k), wx), bottom = lerp(at(x0, y1, k), at(x1, y1, k), wx);
+                dst[k] = static_cast<uint8_t>(lerp(top, bottom, wy));
+            }
+        }
+    }
+    return out;
+}
+
+PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path) {
+    PreparedSprite p;
+    // A resource path never climbs out of the art folder.
+    if (path.empty() || path.find("..") != std::string::npos) {
+        p.problem = "sprite '" + path + "': not a resource path; drawn as a plain box";
+        return p;
+    }
+    const std::string file = artDir + "/" + path + ".png";
+    Picture pic;
+    std::string why;
+    if (!LoadPicture(file, &pic, &why)) {
+        std::error_code ec;
+        p.noArtFolder = !std::filesystem::is_directory(artDir, ec);
+        p.problem = "sprite '" + path + "': " + file + ": " + why + "; drawn as a plain box";
+        return p;
+    }
+    // Premultiplied, so filtering at transparent edges never bleeds dark fringes.
+    for (size_t i = 0; i < pic.rgba.size(); i += 4) {
+        const unsigned a = pic.rgba[i + 3];
+        for (size_t k = 0; k < 3; ++k) pic.rgba[i + k] = static_cast<uint8_t>((pic.rgba[i + k] * a + 127) / 255);
+    }
+    // The levels are made here rather than by the driver: a software driver's mipmap
+    // generation compiles shaders on first use, a tenth of a second before the first frame.
+    p.levels.push_back(std::move(pic));
+    while (p.levels.back().width > 1 || p.levels.back().height > 1) p.levels.push_back(HalveForMip(p.levels.back()));
+    return p;
+}
+
 SpriteCache::~SpriteCache() {
-    for (auto& [path, t] : loaded_)
-        if (t.texture) glDeleteTextures(1, &t.texture);
+    if (prefetch_.valid()) prefetch_.wait();
+    for (auto& [path, e] : loaded_)
+        if (e.texture.texture) glDeleteTextures(1, &e.texture.texture);
+}
+
+void SpriteCache::Prefetch(std::vector<std::string> paths) {
+    TakePrefetched();
+    std::erase_if(paths, [&](const std::string& p) { return loaded_.count(p) != 0; });
+    if (paths.empty()) return;
+    prefetch_ = std::async(std::launch::async, [dir = artDir_, paths = std::move(paths)] {
+        std::vector<std::pair<std::string, PreparedSprite>> done;
+        done.reserve(paths.size());
+        for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));
+        return done;
+    });
+}
+
+void SpriteCache::TakePrefetched() {
+    if (!prefetch_.valid()) return;
+    for (auto& [path, pixels] : prefetch_.get()) loaded_.try_emplace(path).first->second.pixels = std::move(pixels);
+}
+
+void SpriteCache::Upload(Entry& e) {
+    e.uploaded = true;
+    const PreparedSprite& p = e.pixels;
+    if (p.levels.empty()) {
+        // Without the art folder at all, one line says so instead of one per sprite.
+        if (p.noArtFolder) {
+            if (!warnedNoArt_) Log::Warning("art folder " + artDir_ + " is missing; sprites are drawn as plain boxes");
+            warnedNoArt_ = true;
+        } else Log::Warning(p.problem);
+        return;
+    }
+    SpriteTexture& t = e.texture;
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t level = 0; level < p.levels.size(); ++level) {
+        const Picture& l = p.levels[level];
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     l.rgba.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.width = p.levels.front().width;
+    t.height = p.levels.front().height;
 }
 
 const SpriteTexture& SpriteCache::Get(const std::string& path) {
     auto it = loaded_.find(path);
-    if (it != loaded_.end()) return it->second;
-    SpriteTexture t;
-    const std::string file = artDir_ + "/" + path + ".png";
-    Picture pic;
-    std::string why;
-    // A resource path never climbs out of the art folder.
-    if (path.empty() || path.find("..") != std::string::npos) {
-        Log::Warning("sprite '" + path + "': not a resource path; drawn as a plain box");
-    } else if (!LoadPicture(file, &pic, &why)) {
-        // Without the art folder at all, one line says so instead of one per sprite.
-        std::error_code ec;
-        if (!std::filesystem::is_directory(artDir_, ec)) {
-            if (!warnedNoArt_) Log::Warning("art folder " + artDir_ + " is missing; sprites are drawn as plain boxes");
-            warnedNoArt_ = true;
-        } else Log::Warning("sprite '" + path + "': " + file + ": " + why + "; drawn as a plain box");
-    } else {
-        // Premultiplied, so filtering at transparent edges never bleeds dark fringes.
-        for (size_t i = 0; i < pic.rgba.size(); i += 4) {
-            const unsigned a = pic.rgba[i + 3];
-            for (size_t k = 0; k < 3; ++k) pic.rgba[i + k] = static_cast<uint8_t>((pic.rgba[i + k] * a + 127) / 255);
-        }
-        glGenTextures(1, &t.texture);
-        glBindTexture(GL_TEXTURE_2D, t.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        t.width = pic.width;
-        t.height = pic.height;
+    if (it != loaded_.end() && it->second.uploaded) return it->second.texture;
+    if (prefetch_.valid()) {
+        TakePrefetched();
+        it = loaded_.find(path);
     }
-    return loaded_.emplace(path, t).first->second;
+    if (it == loaded_.end()) it = loaded_.emplace(path, Entry{PrepareSprite(artDir_, path), {}, false}).first;
+    Upload(it->second);
+    return it->second.texture;
+}
+
+void SpriteCache::ForgetTextures() {
+    TakePrefetched();
+    for (auto& [path, e] : loaded_) {
+        e.texture.texture = 0;
+        // A sprite that could not be loaded stays told and drawn as a box.
+        if (!e.pixels.levels.empty()) e.uploaded = false;
+    }
 }
 
 }  // namespace eng::desktop

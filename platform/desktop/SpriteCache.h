@@ -2,9 +2,15 @@
 // Sprites by resource path, loaded once from PNG files: <art dir>/<resource path>.png.
 // The art dir is the build's generated art folder, or $STAIRHOP_ART_DIR when set. A
 // missing or broken file is logged once and drawn as a plain coloured box.
+//
+// Decoding a sprite and making its mip levels needs no GL, so it can run on a worker
+// thread while the window opens (Prefetch); only the upload happens on the GL thread. The
+// prepared pixels stay on the CPU side, so a lost GL context is rebuilt without the files.
 #include <cstdint>
+#include <future>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng::desktop {
@@ -23,6 +29,19 @@ struct Picture {
 // Decodes a PNG (or any picture stb_image reads); false with *why when it cannot.
 bool LoadPicture(const std::string& file, Picture* out, std::string* why);
 
+// The next smaller mip level of premultiplied RGBA pixels, filtered the way the reference
+// software rasteriser's own mipmap generation filters (bilinear at each new texel's centre,
+// weights in 1/256 steps), so pictures look the same whichever made the levels.
+Picture HalveForMip(const Picture& level);
+
+// A sprite made ready for the GL thread: premultiplied levels, the full size first.
+struct PreparedSprite {
+    std::vector<Picture> levels;  // empty: the sprite could not be loaded
+    std::string problem;          // why not, for the log
+    bool noArtFolder = false;
+};
+PreparedSprite PrepareSprite(const std::string& artDir, const std::string& resourcePath);
+
 std::string ArtDirectory();
 
 class SpriteCache {
@@ -32,13 +51,28 @@ public:
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
+    // Starts preparing these sprites on a worker thread; Get waits for them when asked for
+    // one before the worker is done.
+    void Prefetch(std::vector<std::string> resourcePaths);
     // A GL context must be current.
     const SpriteTexture& Get(const std::string& resourcePath);
+    // The GL context is gone with every texture in it: forget their names; the next Get
+    // uploads again from the pixels kept here.
+    void ForgetTextures();
     const std::string& artDir() const { return artDir_; }
 
 private:
+    struct Entry {
+        PreparedSprite pixels;
+        SpriteTexture texture;
+        bool uploaded = false;
+    };
+    void TakePrefetched();
+    void Upload(Entry& e);
+
     std::string artDir_;
-    std::unordered_map<std::string, SpriteTexture> loaded_;
+    std::unordered_map<std::string, Entry> loaded_;
+    std::future<std::vector<std::pair<std::string, PreparedSprite>>> prefetch_;
     bool warnedNoArt_ = false;
 };
 
