@@ -156,7 +156,7 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     wo.title = game->world().application().productName;
     wo.prefs = &game->world().prefs();
     std::string why;
-    gw.PrefetchSprites(game->world());
+    gw.Prefetch(game->world());
     if (!gw.Open(wo, &why, &marks)) {
         made.reset();
         return headless(why);

@@ -191,12 +191,15 @@ Glyph GlyphAtlas::Rasterise(uint32_t cp, bool bold) {
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, kAtlasSize);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, w, h, GL_RED, GL_UNSIGNED_BYTE,
-                    &pixels_[static_cast<size_t>(penY_) * kAtlasSize + static_cast<size_t>(penX_)]);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // Before the texture is made, the kept pixels are all there is; it is made from them.
+    if (texture_) {
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, kAtlasSize);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, w, h, GL_RED, GL_UNSIGNED_BYTE,
+                        &pixels_[static_cast<size_t>(penY_) * kAtlasSize + static_cast<size_t>(penX_)]);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
     // The rendered surface spans the font's ascent to its descent; place it by the ascent.
     const float top = static_cast<float>(TTF_FontAscent(font));
     g.minX = 0.f;
@@ -210,6 +213,10 @@ Glyph GlyphAtlas::Rasterise(uint32_t cp, bool bold) {
     penX_ += w + 1;
     rowHeight_ = std::max(rowHeight_, h);
     return g;
+}
+
+void GlyphAtlas::Prerasterise(const std::vector<std::pair<uint32_t, bool>>& glyphs) {
+    for (const auto& [cp, bold] : glyphs) Get(cp, bold);
 }
 
 const Glyph& GlyphAtlas::Get(uint32_t cp, bool bold) {

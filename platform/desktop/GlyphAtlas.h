@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 typedef struct _TTF_Font TTF_Font;
@@ -39,6 +40,11 @@ public:
     // Opens the fonts only; needs no GL, so it may run on another thread while the window
     // opens (but not at the same time as any other call on this atlas).
     bool LoadFonts(std::string* why);
+    // Rasterises these glyphs (code point, bold) into the kept pixels, in this order, before
+    // the texture exists: with LoadFonts on the worker thread, so the first frame finds its
+    // glyphs ready. The order decides where each lands in the atlas: give the order the
+    // first frame asks for them, and the atlas is the one drawing alone would have made.
+    void Prerasterise(const std::vector<std::pair<uint32_t, bool>>& glyphs);
     // The GL context is gone with the texture in it: forget its name; Open makes it again
     // from the kept pixels.
     void ForgetTexture() { texture_ = 0; }
