@@ -37,7 +37,6 @@ public:
     DrawStats Draw(const DrawList& list, int drawableWidth, int drawableHeight);
     GlyphAtlas& glyphs() { return glyphs_; }
     SpriteCache& sprites() { return sprites_; }
-    bool open() const { return open_; }
 
 private:
     struct UiVertex {
