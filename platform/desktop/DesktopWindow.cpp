@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopWindow.h"
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
 #include <dlfcn.h>
 #include <sched.h>
 
@@ -150,6 +152,28 @@ void DesktopWindow::SetProfile(bool gles) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 }
 
+namespace {
+// The reset query of the current context, or null when it has none or would never report
+// a loss. A driver hands out an entry point for any name, so the name is only looked up
+// where the version or an extension promises it.
+unsigned (*FindResetQuery(bool gles))() {
+    GLint strategy = 0;
+    glGetIntegerv(GL_RESET_NOTIFICATION_STRATEGY, &strategy);
+    glGetError();  // a context without robustness does not know the name
+    if (strategy != GL_LOSE_CONTEXT_ON_RESET) return nullptr;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    const int version = major * 10 + minor;
+    const char* name = nullptr;
+    if (version >= (gles ? 32 : 45)) name = "glGetGraphicsResetStatus";
+    else if (SDL_GL_ExtensionSupported("GL_KHR_robustness")) name = gles ? "glGetGraphicsResetStatusKHR" : "glGetGraphicsResetStatus";
+    else if (!gles && SDL_GL_ExtensionSupported("GL_ARB_robustness")) name = "glGetGraphicsResetStatusARB";
+    else if (gles && SDL_GL_ExtensionSupported("GL_EXT_robustness")) name = "glGetGraphicsResetStatusEXT";
+    return name ? reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress(name)) : nullptr;
+}
+}  // namespace
+
 bool DesktopWindow::CreateContext(bool gles, std::string* why) {
     // Robust first (a GPU reset is then reported rather than undefined), plain when the
     // driver refuses one.
@@ -164,16 +188,7 @@ bool DesktopWindow::CreateContext(bool gles, std::string* why) {
             continue;
         }
         gles_ = gles;
-        resetStatus_ = nullptr;
-        if (robust) {
-            // The query has several names by where it came from; any one will do.
-            for (const char* name : {"glGetGraphicsResetStatus", "glGetGraphicsResetStatusKHR",
-                                     "glGetGraphicsResetStatusARB", "glGetGraphicsResetStatusEXT"})
-                if (void* fn = SDL_GL_GetProcAddress(name)) {
-                    resetStatus_ = reinterpret_cast<ResetStatusFn>(fn);
-                    break;
-                }
-        }
+        resetStatus_ = robust ? FindResetQuery(gles) : nullptr;
         return true;
     }
     return false;
