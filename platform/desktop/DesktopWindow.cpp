@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "platform/PreferenceStore.h"
@@ -46,12 +47,10 @@ void PinGraphicsLibraries() {
 
 DesktopWindow::~DesktopWindow() { Close(); }
 
-void DesktopWindow::SetIcon() {
+void DesktopWindow::SetIcon(Picture pic) {
     // The shipped icon when the art has one; else a few steps drawn here, never none.
-    Picture pic;
-    std::string why;
     SDL_Surface* icon = nullptr;
-    if (LoadPicture(ArtDirectory() + "/icon.png", &pic, &why)) {
+    if (!pic.rgba.empty()) {
         icon = SDL_CreateRGBSurfaceWithFormatFrom(pic.rgba.data(), pic.width, pic.height, 32, pic.width * 4,
                                                   SDL_PIXELFORMAT_RGBA32);
         if (icon) SDL_SetWindowIcon(window_, icon);
@@ -83,6 +82,12 @@ void DesktopWindow::Close() {
 
 bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     PinGraphicsLibraries();
+    // The icon is decoded while SDL opens the window.
+    auto icon = std::async(std::launch::async, [] {
+        Picture pic;
+        if (!LoadPicture(ArtDirectory() + "/icon.png", &pic, nullptr)) pic = {};
+        return pic;
+    });
     // Mesa's software rasteriser starts a thread per core of the machine; held to fewer
     // cores (taskset, a container quota) the extra threads only contend. One per core we
     // may run on, unless the user chose.
@@ -138,7 +143,7 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowSize.x, kMinWindowSize.y);
-    SetIcon();
+    SetIcon(icon.get());
     vsync_ = o.vsync;
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
     return true;

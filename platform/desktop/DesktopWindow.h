@@ -13,6 +13,8 @@ class PreferenceStore;
 
 namespace eng::desktop {
 
+struct Picture;
+
 struct WindowOptions {
     std::string title = "Stairhop";
     glm::ivec2 size{0, 0};  // 0: the remembered size, else the default portrait size
@@ -65,7 +67,7 @@ public:
     static constexpr const char* kFullscreenKey = "DesktopFullscreen";
 
 private:
-    void SetIcon();
+    void SetIcon(Picture picture);
     static void SetProfile(bool gles);
     bool CreateContext(bool gles, std::string* why);
 
