@@ -41,34 +41,38 @@ bool LoadPicture(const std::string& file, Picture* out, std::string* why) {
     return true;
 }
 
-Picture HalveForMip(const Picture& src) {
-    const int w = src.width, h = src.height;
-    Picture out;
-    out.width = std::max(1, w / 2);
-    out.height = std::max(1, h / 2);
-    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+void HalveForMip(const uint8_t* from, int w, int h, uint8_t* to) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
     const auto lerp = [](int a, int b, int weight) { return a + (((b - a) * weight + 128) >> 8); };
     // Where a new texel's centre falls in the old level, in 1/256 texel steps.
-    const auto sample = [](int i, int from, int to) {
-        const float at = (static_cast<float>(i) + 0.5f) * static_cast<float>(from) / static_cast<float>(to) - 0.5f;
+    const auto sample = [](int i, int size, int newSize) {
+        const float at = (static_cast<float>(i) + 0.5f) * static_cast<float>(size) / static_cast<float>(newSize) - 0.5f;
         return static_cast<int>(std::lround(at * 256.f));
     };
-    for (int y = 0; y < out.height; ++y) {
-        const int fy = sample(y, h, out.height), wy = fy & 255;
+    const auto at = [&](int x, int y, size_t k) {
+        return static_cast<int>(from[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + k]);
+    };
+    for (int y = 0; y < nh; ++y) {
+        const int fy = sample(y, h, nh), wy = fy & 255;
         const int y0 = std::clamp(fy >> 8, 0, h - 1), y1 = std::clamp((fy >> 8) + 1, 0, h - 1);
-        for (int x = 0; x < out.width; ++x) {
-            const int fx = sample(x, w, out.width), wx = fx & 255;
+        for (int x = 0; x < nw; ++x) {
+            const int fx = sample(x, w, nw), wx = fx & 255;
             const int x0 = std::clamp(fx >> 8, 0, w - 1), x1 = std::clamp((fx >> 8) + 1, 0, w - 1);
-            const auto at = [&](int xx, int yy, size_t k) {
-                return static_cast<int>(src.rgba[(static_cast<size_t>(yy) * static_cast<size_t>(w) + static_cast<size_t>(xx)) * 4 + k]);
-            };
-            uint8_t* dst = &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)) * 4];
+            uint8_t* dst = &to[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
             for (size_t k = 0; k < 4; ++k) {
                 const int top = lerp(at(x0, y0, k), at(x1, y0, k), wx), bottom = lerp(at(x0, y1, k), at(x1, y1, k), wx);
                 dst[k] = static_cast<uint8_t>(lerp(top, bottom, wy));
             }
         }
     }
+}
+
+Picture HalveForMip(const Picture& src) {
+    Picture out;
+    out.width = std::max(1, src.width / 2);
+    out.height = std::max(1, src.height / 2);
+    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    HalveForMip(src.rgba.data(), src.width, src.height, out.rgba.data());
     return out;
 }
 
@@ -80,23 +84,36 @@ PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path)
         return p;
     }
     const std::string file = artDir + "/" + path + ".png";
-    Picture pic;
-    std::string why;
-    if (!LoadPicture(file, &pic, &why)) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!data) {
         std::error_code ec;
         p.noArtFolder = !std::filesystem::is_directory(artDir, ec);
-        p.problem = "sprite '" + path + "': " + file + ": " + why + "; drawn as a plain box";
+        p.problem = "sprite '" + path + "': " + file + ": " +
+                    (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") + "; drawn as a plain box";
         return p;
-    }
-    // Premultiplied, so filtering at transparent edges never bleeds dark fringes.
-    for (size_t i = 0; i < pic.rgba.size(); i += 4) {
-        const unsigned a = pic.rgba[i + 3];
-        for (size_t k = 0; k < 3; ++k) pic.rgba[i + k] = static_cast<uint8_t>((pic.rgba[i + k] * a + 127) / 255);
     }
     // The levels are made here rather than by the driver: a software driver's mipmap
     // generation compiles shaders on first use, a tenth of a second before the first frame.
-    p.levels.push_back(std::move(pic));
-    while (p.levels.back().width > 1 || p.levels.back().height > 1) p.levels.push_back(HalveForMip(p.levels.back()));
+    size_t count = 1, total = 0;
+    for (int m = std::max(w, h); m > 1; m /= 2) ++count;
+    p.levels.reserve(count);
+    for (int lw = w, lh = h;; lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) {
+        p.levels.push_back({lw, lh, total});
+        total += static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4;
+        if (lw == 1 && lh == 1) break;
+    }
+    p.rgba.resize(total);
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    std::copy(data, data + bytes, p.rgba.begin());
+    stbi_image_free(data);
+    // Premultiplied, so filtering at transparent edges never bleeds dark fringes.
+    for (size_t i = 0; i < bytes; i += 4) {
+        const unsigned a = p.rgba[i + 3];
+        for (size_t k = 0; k < 3; ++k) p.rgba[i + k] = static_cast<uint8_t>((p.rgba[i + k] * a + 127) / 255);
+    }
+    for (size_t l = 1; l < p.levels.size(); ++l)
+        HalveForMip(p.pixels(l - 1), p.levels[l - 1].width, p.levels[l - 1].height, p.rgba.data() + p.levels[l].offset);
     return p;
 }
 
@@ -139,9 +156,9 @@ void SpriteCache::Upload(Entry& e) {
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (size_t level = 0; level < p.levels.size(); ++level) {
-        const Picture& l = p.levels[level];
+        const MipLevel& l = p.levels[level];
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     l.rgba.data());
+                     p.pixels(level));
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

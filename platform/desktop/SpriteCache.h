@@ -33,12 +33,22 @@ bool LoadPicture(const std::string& file, Picture* out, std::string* why);
 // software rasteriser's own mipmap generation filters (bilinear at each new texel's centre,
 // weights in 1/256 steps), so pictures look the same whichever made the levels.
 Picture HalveForMip(const Picture& level);
+// The same into `to`, which holds max(1, w/2) x max(1, h/2) pixels.
+void HalveForMip(const uint8_t* from, int width, int height, uint8_t* to);
 
-// A sprite made ready for the GL thread: premultiplied levels, the full size first.
+struct MipLevel {
+    int width = 0, height = 0;
+    size_t offset = 0;  // into PreparedSprite::rgba
+};
+
+// A sprite made ready for the GL thread: premultiplied levels, the full size first, all in
+// one buffer (a sprite first shown mid-play costs two allocations, not one per level).
 struct PreparedSprite {
-    std::vector<Picture> levels;  // empty: the sprite could not be loaded
-    std::string problem;          // why not, for the log
+    std::vector<MipLevel> levels;  // empty: the sprite could not be loaded
+    std::vector<uint8_t> rgba;
+    std::string problem;  // why not, for the log
     bool noArtFolder = false;
+    const uint8_t* pixels(size_t level) const { return rgba.data() + levels[level].offset; }
 };
 PreparedSprite PrepareSprite(const std::string& artDir, const std::string& resourcePath);
 
