@@ -91,7 +91,12 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         ->type_name("BOT");
     WindowPlayOptions window;
     playCmd->add_flag("--loop", window.loop, "In the window: the bot plays stage after stage until the window closes");
-    playCmd->add_flag("--stats", window.stats, "In the window: print frames drawn and CPU ms per frame at exit");
+    playCmd->add_flag("--stats", window.stats,
+                      "In the window: print frames drawn, CPU ms per frame and the start-up times at exit");
+    std::string playFrames;
+    playCmd->add_option("--frames", playFrames, "In the window: close it after N frames (timing the start-up)")
+        ->check(IntInRange(1))
+        ->type_name("N");
     playCmd->add_option("--profile", playProfile,
                         "Play on this profile directory and keep the progress there (default: a fresh profile "
                         "in memory)")
@@ -202,6 +207,7 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         if (!headless) {
             window.play = o;
             window.bot = !play.bot.empty();
+            window.frames = playFrames.empty() ? 0 : Number(playFrames);
             return RunWindowPlay(window, backend, out, err);
         }
         return RunPlay(o, backend, out, err);

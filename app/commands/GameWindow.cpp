@@ -1,10 +1,52 @@
 #include "app/commands/GameWindow.h"
 
-bool GameWindow::Open(const eng::desktop::WindowOptions& options, std::string* why) {
-    if (!window.Open(options, why)) return false;
+#include <future>
+#include <unordered_set>
+
+#include "platform/desktop/DrawList.h"
+#include "platform/desktop/GlyphAtlas.h"
+#include "platform/desktop/RichTextMarkup.h"
+#include "platform/desktop/SceneCollector.h"
+
+void GameWindow::Prefetch(eng::World& world) {
+    eng::desktop::SceneCollector collector;
+    eng::desktop::DrawList list;
+    collector.Collect(world, {}, list);
+    std::vector<std::string> paths;
+    std::unordered_set<std::string> seen;
+    std::vector<eng::desktop::TextRun> runs;
+    firstGlyphs_.clear();
+    for (const eng::desktop::UiItem& item : list.ui) {
+        if (item.sprite && seen.insert(item.sprite->path).second) paths.push_back(item.sprite->path);
+        if (!item.text || (item.kind != eng::desktop::UiKind::Text && item.kind != eng::desktop::UiKind::RichText)) continue;
+        // The renderer's reading of a text: a plain label is one bold run.
+        if (item.kind == eng::desktop::UiKind::RichText) eng::desktop::ParseRichText(*item.text, item.color, item.fontSize, runs);
+        else runs.assign(1, {*item.text, item.color, item.fontSize, true, false});
+        for (const eng::desktop::TextRun& run : runs)
+            for (size_t pos = 0; pos < run.text.size();) {
+                if (run.text[pos] == '\n') {
+                    ++pos;
+                    continue;
+                }
+                firstGlyphs_.emplace_back(eng::desktop::NextCodepoint(run.text, &pos), run.bold);
+            }
+    }
+    renderer.sprites().Prefetch(std::move(paths));
+}
+
+bool GameWindow::Open(const eng::desktop::WindowOptions& options, std::string* why, eng::desktop::StartupMarks* marks) {
+    // The renderer reports a font problem itself when it opens.
+    auto fonts = std::async(std::launch::async, [this] {
+        if (renderer.glyphs().LoadFonts(nullptr)) renderer.glyphs().Prerasterise(firstGlyphs_);
+    });
+    const bool opened = window.Open(options, why);
+    fonts.wait();
+    if (!opened) return false;
+    if (marks) marks->Mark("window");
     if (!renderer.Open(window.gles(), why)) {
         window.Close();
         return false;
     }
+    if (marks) marks->Mark("renderer");
     return true;
 }

@@ -71,6 +71,7 @@ int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out,
     wo.hidden = true;
     wo.vsync = false;
     std::string why;
+    gw.Prefetch(game->world());
     if (!gw.Open(wo, &why)) {
         err << "stairhop: shot: " << why << " (SDL_VIDEODRIVER=offscreen draws without a screen)\n";
         return 1;

@@ -14,7 +14,7 @@
 
 namespace {
 
-nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s) {
+nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s, const eng::desktop::StartupMarks& marks) {
     std::vector<double> step, draw;
     for (const auto& t : s.times()) {
         step.push_back(t.stepMs);
@@ -25,6 +25,11 @@ nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s) {
     j["frames_drawn"] = s.framesDrawn();
     j["step_ms"] = {{"p50", round3(eng::desktop::Percentile(step, 50))}, {"p99", round3(eng::desktop::Percentile(step, 99))}};
     j["draw_ms"] = {{"p50", round3(eng::desktop::Percentile(draw, 50))}, {"p99", round3(eng::desktop::Percentile(draw, 99))}};
+    // Wall ms since the program started at each step of the start-up, the first frame shown last.
+    nlohmann::ordered_json startup = nlohmann::ordered_json::object();
+    for (const auto& [name, ms] : marks.marks()) startup[name] = round3(ms);
+    if (s.framesDrawn() > 0) startup["first_frame"] = round3(s.firstFrameMs());
+    j["startup_ms"] = startup;
     return j;
 }
 
@@ -137,33 +142,39 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
         std::error_code ec;
         std::filesystem::create_directories(request.profileDir, ec);
     }
+    eng::desktop::StartupMarks marks;
+    marks.Mark("main");
     std::string message;
     std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
     if (!message.empty()) err << "stairhop: play: " << message << "\n";
     auto* game = dynamic_cast<HeadlessStage*>(made.get());
     if (!game) return headless("this game cannot be shown in a window");
+    marks.Mark("scene");
 
     GameWindow gw;
     eng::desktop::WindowOptions wo;
     wo.title = game->world().application().productName;
     wo.prefs = &game->world().prefs();
     std::string why;
-    if (!gw.Open(wo, &why)) {
+    gw.Prefetch(game->world());
+    if (!gw.Open(wo, &why, &marks)) {
         made.reset();
         return headless(why);
     }
     eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
+    marks.Mark("session");
     session.RecordTimes(o.stats);
     std::unique_ptr<WindowBot> bot;
     if (o.bot) bot = std::make_unique<WindowBot>(*game, o.play, o.loop);
-    session.Run([&](float dt) { if (bot) bot->BeforeStep(dt); }, [&] { return bot && bot->done(); });
+    session.Run([&](float dt) { if (bot) bot->BeforeStep(dt); },
+                [&] { return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames); });
 
-    int code = 0;
+    int code = session.graphicsFailed() ? 1 : 0;
     if (bot) {
         if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
         else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
     }
-    if (o.stats) out << StatsJson(session).dump() << "\n";
+    if (o.stats) out << StatsJson(session, marks).dump() << "\n";
     return code;
 }
 

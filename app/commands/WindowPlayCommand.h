@@ -13,6 +13,7 @@ struct WindowPlayOptions {
     bool bot = false;    // a bot plays (--bot given)
     bool loop = false;   // the bot plays on, stage after stage
     bool stats = false;  // one JSON line of frame times at exit
+    int frames = 0;      // close the window after this many frames (0: when the player does)
 };
 
 int RunWindowPlay(const WindowPlayOptions& options, const GameBackend& backend, std::ostream& out, std::ostream& err);

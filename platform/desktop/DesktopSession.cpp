@@ -9,6 +9,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/StartupClock.h"
 
 namespace eng::desktop {
 
@@ -41,8 +42,24 @@ DesktopSession::DesktopSession(World& world, DesktopWindow& window, GlRenderer& 
     : world_(world), window_(window), renderer_(renderer) {
     world_.application().platform = RuntimePlatform::LinuxPlayer;
     world_.input().SetScreenSize(kCanvasWidth, kCanvasHeight);
+}
+
+void DesktopSession::OpenAudio() {
+    if (audioOpened_) return;
+    audioOpened_ = true;
     std::string why;
     if (!audio_.Open(&why)) Log::Warning("sound is off: " + why + "; playing silently");
+}
+
+bool DesktopSession::RecoverContext() {
+    Log::Warning("the graphics context was lost (a GPU reset); making a new one and drawing on");
+    renderer_.ForgetGpuObjects();
+    std::string why;
+    if (window_.RecreateContext(&why) && renderer_.Open(window_.gles(), &why)) return true;
+    Log::Error("the graphics context could not be made again (" + why + "); closing the window, progress is kept");
+    graphicsFailed_ = true;
+    quit_ = true;
+    return false;
 }
 
 void DesktopSession::OpenControllers() {
@@ -184,6 +201,7 @@ void DesktopSession::PumpEvents() {
 }
 
 void DesktopSession::Draw() {
+    if (graphicsFailed_ || (window_.ContextLost() && !RecoverContext())) return;
     const double start = CpuMs();
     FrameState state;
     state.pressed = pressed_.get();
@@ -194,7 +212,7 @@ void DesktopSession::Draw() {
     const glm::ivec2 d = window_.drawableSize();
     stats_ = renderer_.Draw(list_, d.x, d.y);
     window_.Swap();
-    ++framesDrawn_;
+    if (++framesDrawn_ == 1) firstFrameMs_ = MsSinceProgramStart();
     if (recording_ && !times_.empty()) times_.back().drawMs = CpuMs() - start;
 }
 
@@ -208,6 +226,7 @@ void DesktopSession::WatchUnsavedProgress() {
 }
 
 void DesktopSession::Frame(float dt) {
+    if (framesDrawn_ > 0) OpenAudio();
     if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
     else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames
     if (!paused_) {
@@ -225,6 +244,7 @@ void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Draw();
+    OpenAudio();
     OpenControllers();
     while (!quit_ && !(done && done())) {
         PumpEvents();

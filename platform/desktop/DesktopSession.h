@@ -56,10 +56,14 @@ public:
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
+    // The GL context was lost and could not be made again: the session ended for it.
+    bool graphicsFailed() const { return graphicsFailed_; }
     void RequestQuit() { quit_ = true; }
     const DrawList& lastFrame() const { return list_; }
     DrawStats lastStats() const { return stats_; }
     int64_t framesDrawn() const { return framesDrawn_; }
+    // Wall ms from the program's start to the first frame presented.
+    double firstFrameMs() const { return firstFrameMs_; }
     // CPU time per frame of the frames so far, if recording was asked for.
     void RecordTimes(bool on) {
         recording_ = on;
@@ -73,6 +77,11 @@ private:
     // Tells the player once, on screen, when a change to their progress was not saved.
     void WatchUnsavedProgress();
     void OpenControllers();
+    // Sound starts after the first frame is shown: opening the device is not worth a later
+    // first frame.
+    void OpenAudio();
+    // A lost context: a new one, and the renderer's GPU objects made again in it.
+    bool RecoverContext();
     glm::vec2 CanvasPoint(int x, int y, bool* inside) const;
 
     World& world_;
@@ -88,10 +97,12 @@ private:
     bool padInUse_ = false;
     Command stickHeld_ = Command::None;
     int64_t framesDrawn_ = 0;
+    double firstFrameMs_ = 0;
     bool recording_ = false;
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
     bool padsOpened_ = false, ownsPads_ = false;
+    bool audioOpened_ = false, graphicsFailed_ = false;
     std::string notice_;
     uint64_t noticeUntilMs_ = 0;
 };

@@ -1,11 +1,14 @@
 #include "platform/desktop/DesktopWindow.h"
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
 #include <dlfcn.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "platform/PreferenceStore.h"
@@ -44,12 +47,10 @@ void PinGraphicsLibraries() {
 
 DesktopWindow::~DesktopWindow() { Close(); }
 
-void DesktopWindow::SetIcon() {
+void DesktopWindow::SetIcon(Picture pic) {
     // The shipped icon when the art has one; else a few steps drawn here, never none.
-    Picture pic;
-    std::string why;
     SDL_Surface* icon = nullptr;
-    if (LoadPicture(ArtDirectory() + "/icon.png", &pic, &why)) {
+    if (!pic.rgba.empty()) {
         icon = SDL_CreateRGBSurfaceWithFormatFrom(pic.rgba.data(), pic.width, pic.height, 32, pic.width * 4,
                                                   SDL_PIXELFORMAT_RGBA32);
         if (icon) SDL_SetWindowIcon(window_, icon);
@@ -73,12 +74,20 @@ void DesktopWindow::Close() {
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
+    resetStatus_ = nullptr;
+    simulatedLoss_ = failRecreate_ = false;
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ownsVideo_ = false;
 }
 
 bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     PinGraphicsLibraries();
+    // The icon is decoded while SDL opens the window.
+    auto icon = std::async(std::launch::async, [] {
+        Picture pic;
+        if (!LoadPicture(ArtDirectory() + "/icon.png", &pic, nullptr)) pic = {};
+        return pic;
+    });
     // Mesa's software rasteriser starts a thread per core of the machine; held to fewer
     // cores (taskset, a container quota) the extra threads only contend. One per core we
     // may run on, unless the user chose.
@@ -114,29 +123,17 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // GL 3.3 core first, then GLES 3.0: the shaders are written for both.
-    const struct {
-        int profile, major, minor;
-        bool gles;
-    } tries[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    // GL 3.3 core first, then GLES 3.0: the shaders are written for both. The profile is
+    // set before the window is made: on X11 it decides between GLX and EGL.
     std::string last;
-    for (const auto& t : tries) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, t.profile);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, t.major);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, t.minor);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    for (const bool gles : {false, true}) {
+        SetProfile(gles);
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
         if (!window_) {
             last = SDL_GetError();
             continue;
         }
-        context_ = SDL_GL_CreateContext(window_);
-        if (context_) {
-            gles_ = t.gles;
-            break;
-        }
-        last = SDL_GetError();
+        if (CreateContext(gles, &last)) break;
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
@@ -146,8 +143,90 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowSize.x, kMinWindowSize.y);
-    SetIcon();
+    SetIcon(icon.get());
+    vsync_ = o.vsync;
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    return true;
+}
+
+void DesktopWindow::SetProfile(bool gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+namespace {
+// The reset query of the current context, or null when it has none or would never report
+// a loss. A driver hands out an entry point for any name, so the name is only looked up
+// where the version or an extension promises it.
+unsigned (*FindResetQuery(bool gles))() {
+    GLint strategy = 0;
+    glGetIntegerv(GL_RESET_NOTIFICATION_STRATEGY, &strategy);
+    glGetError();  // a context without robustness does not know the name
+    if (strategy != GL_LOSE_CONTEXT_ON_RESET) return nullptr;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    const int version = major * 10 + minor;
+    const char* name = nullptr;
+    if (version >= (gles ? 32 : 45)) name = "glGetGraphicsResetStatus";
+    else if (SDL_GL_ExtensionSupported("GL_KHR_robustness")) name = gles ? "glGetGraphicsResetStatusKHR" : "glGetGraphicsResetStatus";
+    else if (!gles && SDL_GL_ExtensionSupported("GL_ARB_robustness")) name = "glGetGraphicsResetStatusARB";
+    else if (gles && SDL_GL_ExtensionSupported("GL_EXT_robustness")) name = "glGetGraphicsResetStatusEXT";
+    return name ? reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress(name)) : nullptr;
+}
+}  // namespace
+
+bool DesktopWindow::CreateContext(bool gles, std::string* why) {
+    // Robust first (a GPU reset is then reported rather than undefined), plain when the
+    // driver refuses one.
+    SetProfile(gles);
+    for (const bool robust : {true, false}) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, robust ? SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG : 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION,
+                            robust ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            if (why) *why = SDL_GetError();
+            continue;
+        }
+        gles_ = gles;
+        resetStatus_ = robust ? FindResetQuery(gles) : nullptr;
+        return true;
+    }
+    return false;
+}
+
+bool DesktopWindow::ContextLost() {
+    if (simulatedLoss_) return true;
+    // GL_NO_ERROR is 0; anything else names who caused the reset, and the context is lost.
+    return resetStatus_ && resetStatus_() != 0;
+}
+
+void DesktopWindow::SimulateContextLoss(bool failRecreate) {
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    simulatedLoss_ = true;
+    failRecreate_ = failRecreate;
+}
+
+bool DesktopWindow::RecreateContext(std::string* why) {
+    if (!window_) {
+        if (why) *why = "no window";
+        return false;
+    }
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    simulatedLoss_ = false;
+    if (failRecreate_) {
+        failRecreate_ = false;
+        if (why) *why = "no new context could be made (simulated)";
+        return false;
+    }
+    if (!CreateContext(gles_, why)) return false;
+    SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
     return true;
 }
 

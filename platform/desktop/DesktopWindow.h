@@ -13,6 +13,8 @@ class PreferenceStore;
 
 namespace eng::desktop {
 
+struct Picture;
+
 struct WindowOptions {
     std::string title = "Stairhop";
     glm::ivec2 size{0, 0};  // 0: the remembered size, else the default portrait size
@@ -43,6 +45,16 @@ public:
     glm::ivec2 windowSize() const;
     glm::ivec2 drawableSize() const;
     bool gles() const { return gles_; }
+    // Robust contexts (asked for where the driver offers them) say when a GPU reset lost
+    // the context; without one, a loss is never reported. Checked once per frame.
+    bool robust() const { return resetStatus_ != nullptr; }
+    bool ContextLost();
+    // A new context for the same window, made current; the old one and every object in it
+    // are gone. False with *why when none can be made.
+    bool RecreateContext(std::string* why);
+    // Test hook: destroys the context now, as a GPU reset would lose it; the next
+    // ContextLost() reports it. With failRecreate, RecreateContext then fails too.
+    void SimulateContextLoss(bool failRecreate = false);
     bool fullscreen() const { return fullscreen_; }
     void ToggleFullscreen();
     void Swap();
@@ -55,12 +67,19 @@ public:
     static constexpr const char* kFullscreenKey = "DesktopFullscreen";
 
 private:
-    void SetIcon();
+    void SetIcon(Picture picture);
+    static void SetProfile(bool gles);
+    bool CreateContext(bool gles, std::string* why);
+
+    using ResetStatusFn = unsigned (*)();
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     PreferenceStore* prefs_ = nullptr;
     bool gles_ = false;
+    ResetStatusFn resetStatus_ = nullptr;
+    bool simulatedLoss_ = false, failRecreate_ = false;
+    bool vsync_ = true;
     bool fullscreen_ = false;
     bool ownsVideo_ = false;
 };

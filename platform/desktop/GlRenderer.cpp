@@ -309,6 +309,19 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &whiteTexture_);
 }
 
+void GlRenderer::ForgetGpuObjects() {
+    open_ = false;
+    meshProgram_ = shadowProgram_ = billboardProgram_ = uiProgram_ = skyProgram_ = 0;
+    shapeVao_ = {};
+    shapeVbo_ = {};
+    instanceVbo_ = shadowVao_ = shadowVbo_ = billboardVao_ = billboardVbo_ = 0;
+    uiVao_ = uiVbo_ = skyVao_ = whiteTexture_ = uiTexture_ = 0;
+    // Streaming buffers start empty in a new context.
+    instanceCapacity_ = shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
+    glyphs_.ForgetTexture();
+    sprites_.ForgetTextures();
+}
+
 bool GlRenderer::Open(bool gles, std::string* why) {
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
     shadowProgram_ = meshProgram_ ? Link(kShadowVs, kShadowFs, gles, why) : 0;

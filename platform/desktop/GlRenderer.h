@@ -28,11 +28,16 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // A GL 3.3 core (or ES 3.0) context must be current. False with *why when the GL
-    // programs cannot be made.
+    // programs cannot be made. Opened again after ForgetGpuObjects, it rebuilds everything
+    // from what the CPU side keeps (mesh shapes, the glyph atlas's pixels, decoded sprites).
     bool Open(bool gles, std::string* why);
+    // The context was lost or destroyed, and every GL object with it: forget their names
+    // without a GL call. Drawing needs Open again.
+    void ForgetGpuObjects();
     // Draws a frame into the current framebuffer of the given drawable size.
     DrawStats Draw(const DrawList& list, int drawableWidth, int drawableHeight);
     GlyphAtlas& glyphs() { return glyphs_; }
+    SpriteCache& sprites() { return sprites_; }
 
 private:
     struct UiVertex {

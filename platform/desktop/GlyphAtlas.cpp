@@ -95,36 +95,51 @@ GlyphAtlas::~GlyphAtlas() {
     if (TTF_WasInit()) TTF_Quit();
 }
 
-bool GlyphAtlas::Open(std::string* why) {
+bool GlyphAtlas::LoadFonts(std::string* why) {
+    if (fontsTried_) {
+        if (why && !regular_) *why = fontProblem_;
+        return regular_ != nullptr;
+    }
+    fontsTried_ = true;
     if (!TTF_WasInit() && TTF_Init() != 0) {
-        if (why) *why = std::string("text is off: SDL_ttf did not start: ") + TTF_GetError();
+        fontProblem_ = std::string("text is off: SDL_ttf did not start: ") + TTF_GetError();
+        if (why) *why = fontProblem_;
         return false;
     }
     const std::string regular = FindFontFile(false), bold = FindFontFile(true);
     regular_ = regular.empty() ? nullptr : TTF_OpenFont(regular.c_str(), kBaseSize);
     if (!regular_) {
-        if (why) *why = "text is off: no font could be opened (" + (regular.empty() ? std::string("none found") : regular) +
-                        "); install fonts-dejavu-core or set STAIRHOP_FONT";
+        fontProblem_ = "text is off: no font could be opened (" + (regular.empty() ? std::string("none found") : regular) +
+                       "); install fonts-dejavu-core or set STAIRHOP_FONT";
+        if (why) *why = fontProblem_;
         return false;
     }
     bold_ = bold.empty() ? nullptr : TTF_OpenFont(bold.c_str(), kBaseSize);
     if (!bold_) TTF_SetFontStyle(bold_ = TTF_OpenFont(regular.c_str(), kBaseSize), TTF_STYLE_BOLD);
     ascent_ = static_cast<float>(TTF_FontAscent(regular_));
     lineHeight_ = static_cast<float>(TTF_FontLineSkip(regular_));
+    // Glyphs are rasterised when first shown (a tenth of a millisecond each), so the first
+    // frame waits only for the characters it draws.
+    glyphs_.reserve(512);
+    pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    return true;
+}
 
+bool GlyphAtlas::Open(std::string* why) {
+    if (!LoadFonts(why)) return false;
+    CreateTexture();
+    return true;
+}
+
+void GlyphAtlas::CreateTexture() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    std::vector<uint8_t> zero(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Glyphs are rasterised when first shown (a tenth of a millisecond each), so the first
-    // frame waits only for the characters it draws.
-    glyphs_.reserve(512);
-    return true;
 }
 
 TTF_Font* GlyphAtlas::FontFor(uint32_t cp, bool bold) {
@@ -168,17 +183,23 @@ Glyph GlyphAtlas::Rasterise(uint32_t cp, bool bold) {
         g.valid = false;
         return g;
     }
-    std::vector<uint8_t> alpha(static_cast<size_t>(w) * static_cast<size_t>(h));
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
-        for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(row[x] >> 24);
+        uint8_t* dst = &pixels_[static_cast<size_t>(penY_ + y) * kAtlasSize + static_cast<size_t>(penX_)];
+        for (int x = 0; x < w; ++x) dst[x] = static_cast<uint8_t>(row[x] >> 24);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, w, h, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    // Before the texture is made, the kept pixels are all there is; it is made from them.
+    if (texture_) {
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, kAtlasSize);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, w, h, GL_RED, GL_UNSIGNED_BYTE,
+                        &pixels_[static_cast<size_t>(penY_) * kAtlasSize + static_cast<size_t>(penX_)]);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
     // The rendered surface spans the font's ascent to its descent; place it by the ascent.
     const float top = static_cast<float>(TTF_FontAscent(font));
     g.minX = 0.f;
@@ -192,6 +213,10 @@ Glyph GlyphAtlas::Rasterise(uint32_t cp, bool bold) {
     penX_ += w + 1;
     rowHeight_ = std::max(rowHeight_, h);
     return g;
+}
+
+void GlyphAtlas::Prerasterise(const std::vector<std::pair<uint32_t, bool>>& glyphs) {
+    for (const auto& [cp, bold] : glyphs) Get(cp, bold);
 }
 
 const Glyph& GlyphAtlas::Get(uint32_t cp, bool bold) {

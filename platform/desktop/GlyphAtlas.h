@@ -4,11 +4,14 @@
 // text never makes a texture per frame. Glyphs the main font lacks (Hangul, for one)
 // come from a fallback font found through fontconfig when the first one is needed; with
 // none installed they show as the main font's missing-glyph box, and the log says once
-// which font package would fix it.
+// which font package would fix it. The atlas's pixels are kept on the CPU side too, so a
+// lost GL context gets the same atlas back.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -31,9 +34,20 @@ public:
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
-    // Opens the fonts and makes the atlas texture (a GL context must be current). False
-    // with *why when no usable font is found; text is then not drawn.
+    // Opens the fonts (unless LoadFonts did) and makes the atlas texture (a GL context must
+    // be current). False with *why when no usable font is found; text is then not drawn.
     bool Open(std::string* why);
+    // Opens the fonts only; needs no GL, so it may run on another thread while the window
+    // opens (but not at the same time as any other call on this atlas).
+    bool LoadFonts(std::string* why);
+    // Rasterises these glyphs (code point, bold) into the kept pixels, in this order, before
+    // the texture exists: with LoadFonts on the worker thread, so the first frame finds its
+    // glyphs ready. The order decides where each lands in the atlas: give the order the
+    // first frame asks for them, and the atlas is the one drawing alone would have made.
+    void Prerasterise(const std::vector<std::pair<uint32_t, bool>>& glyphs);
+    // The GL context is gone with the texture in it: forget its name; Open makes it again
+    // from the kept pixels.
+    void ForgetTexture() { texture_ = 0; }
     bool ready() const { return regular_ != nullptr; }
     const Glyph& Get(uint32_t codepoint, bool bold);
     float ascent() const { return ascent_; }
@@ -43,11 +57,15 @@ public:
 private:
     Glyph Rasterise(uint32_t codepoint, bool bold);
     TTF_Font* FontFor(uint32_t codepoint, bool bold);
+    void CreateTexture();
 
     TTF_Font* regular_ = nullptr;
     TTF_Font* bold_ = nullptr;
     TTF_Font* fallback_ = nullptr;
     bool fallbackTried_ = false;
+    bool fontsTried_ = false;
+    std::string fontProblem_;
+    std::vector<uint8_t> pixels_;  // the atlas, one byte per texel
     unsigned texture_ = 0;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     float ascent_ = 0, lineHeight_ = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,50 +83,161 @@ bool ReadSliceBorder(const std::string& file, int width, int height, int* border
     return true;
 }
 
+void HalveForMip(const uint8_t* from, int w, int h, uint8_t* to) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    const auto lerp = [](int a, int b, int weight) { return a + (((b - a) * weight + 128) >> 8); };
+    // Where a new texel's centre falls in the old level, in 1/256 texel steps.
+    const auto sample = [](int i, int size, int newSize) {
+        const float at = (static_cast<float>(i) + 0.5f) * static_cast<float>(size) / static_cast<float>(newSize) - 0.5f;
+        return static_cast<int>(std::lround(at * 256.f));
+    };
+    const auto at = [&](int x, int y, size_t k) {
+        return static_cast<int>(from[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + k]);
+    };
+    for (int y = 0; y < nh; ++y) {
+        const int fy = sample(y, h, nh), wy = fy & 255;
+        const int y0 = std::clamp(fy >> 8, 0, h - 1), y1 = std::clamp((fy >> 8) + 1, 0, h - 1);
+        for (int x = 0; x < nw; ++x) {
+            const int fx = sample(x, w, nw), wx = fx & 255;
+            const int x0 = std::clamp(fx >> 8, 0, w - 1), x1 = std::clamp((fx >> 8) + 1, 0, w - 1);
+            uint8_t* dst = &to[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
+            for (size_t k = 0; k < 4; ++k) {
+                const int top = lerp(at(x0, y0, k), at(x1, y0, k), wx), bottom = lerp(at(x0, y1, k), at(x1, y1, k), wx);
+                dst[k] = static_cast<uint8_t>(lerp(top, bottom, wy));
+            }
+        }
+    }
+}
+
+Picture HalveForMip(const Picture& src) {
+    Picture out;
+    out.width = std::max(1, src.width / 2);
+    out.height = std::max(1, src.height / 2);
+    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    HalveForMip(src.rgba.data(), src.width, src.height, out.rgba.data());
+    return out;
+}
+
+PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path) {
+    PreparedSprite p;
+    // A resource path never climbs out of the art folder.
+    if (path.empty() || path.find("..") != std::string::npos) {
+        p.problem = "sprite '" + path + "': not a resource path; drawn as a plain box";
+        return p;
+    }
+    const std::string file = artDir + "/" + path + ".png";
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        std::error_code ec;
+        p.noArtFolder = !std::filesystem::is_directory(artDir, ec);
+        p.problem = "sprite '" + path + "': " + file + ": " +
+                    (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") + "; drawn as a plain box";
+        return p;
+    }
+    // The levels are made here rather than by the driver: a software driver's mipmap
+    // generation compiles shaders on first use, a tenth of a second before the first frame.
+    size_t count = 1, total = 0;
+    for (int m = std::max(w, h); m > 1; m /= 2) ++count;
+    p.levels.reserve(count);
+    for (int lw = w, lh = h;; lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) {
+        p.levels.push_back({lw, lh, total});
+        total += static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4;
+        if (lw == 1 && lh == 1) break;
+    }
+    p.rgba.resize(total);
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    std::copy(data, data + bytes, p.rgba.begin());
+    stbi_image_free(data);
+    // Premultiplied, so filtering at transparent edges never bleeds dark fringes.
+    for (size_t i = 0; i < bytes; i += 4) {
+        const unsigned a = p.rgba[i + 3];
+        for (size_t k = 0; k < 3; ++k) p.rgba[i + k] = static_cast<uint8_t>((p.rgba[i + k] * a + 127) / 255);
+    }
+    for (size_t l = 1; l < p.levels.size(); ++l)
+        HalveForMip(p.pixels(l - 1), p.levels[l - 1].width, p.levels[l - 1].height, p.rgba.data() + p.levels[l].offset);
+    const std::string sliceFile = artDir + "/" + path + ".slice";
+    std::string why;
+    if (!ReadSliceBorder(sliceFile, w, h, &p.border, &why))
+        p.sliceProblem = "sprite '" + path + "': " + sliceFile + ": " + why + "; sliced by the default border";
+    return p;
+}
+
 SpriteCache::~SpriteCache() {
-    for (auto& [path, t] : loaded_)
-        if (t.texture) glDeleteTextures(1, &t.texture);
+    if (prefetch_.valid()) prefetch_.wait();
+    for (auto& [path, e] : loaded_)
+        if (e.texture.texture) glDeleteTextures(1, &e.texture.texture);
+}
+
+void SpriteCache::Prefetch(std::vector<std::string> paths) {
+    TakePrefetched();
+    std::erase_if(paths, [&](const std::string& p) { return loaded_.count(p) != 0; });
+    if (paths.empty()) return;
+    prefetch_ = std::async(std::launch::async, [dir = artDir_, paths = std::move(paths)] {
+        std::vector<std::pair<std::string, PreparedSprite>> done;
+        done.reserve(paths.size());
+        for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));
+        return done;
+    });
+}
+
+void SpriteCache::TakePrefetched() {
+    if (!prefetch_.valid()) return;
+    for (auto& [path, pixels] : prefetch_.get()) loaded_.try_emplace(path).first->second.pixels = std::move(pixels);
+}
+
+void SpriteCache::Upload(Entry& e) {
+    e.uploaded = true;
+    const PreparedSprite& p = e.pixels;
+    if (p.levels.empty()) {
+        // Without the art folder at all, one line says so instead of one per sprite.
+        if (p.noArtFolder) {
+            if (!warnedNoArt_) Log::Warning("art folder " + artDir_ + " is missing; sprites are drawn as plain boxes");
+            warnedNoArt_ = true;
+        } else Log::Warning(p.problem);
+        return;
+    }
+    SpriteTexture& t = e.texture;
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t level = 0; level < p.levels.size(); ++level) {
+        const MipLevel& l = p.levels[level];
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     p.pixels(level));
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.width = p.levels.front().width;
+    t.height = p.levels.front().height;
+    t.border = p.border;
+    if (!p.sliceProblem.empty()) {
+        Log::Warning(p.sliceProblem);
+        e.pixels.sliceProblem.clear();  // told once, not again after a lost context
+    }
 }
 
 const SpriteTexture& SpriteCache::Get(const std::string& path) {
     auto it = loaded_.find(path);
-    if (it != loaded_.end()) return it->second;
-    SpriteTexture t;
-    const std::string file = artDir_ + "/" + path + ".png";
-    Picture pic;
-    std::string why;
-    // A resource path never climbs out of the art folder.
-    if (path.empty() || path.find("..") != std::string::npos) {
-        Log::Warning("sprite '" + path + "': not a resource path; drawn as a plain box");
-    } else if (!LoadPicture(file, &pic, &why)) {
-        // Without the art folder at all, one line says so instead of one per sprite.
-        std::error_code ec;
-        if (!std::filesystem::is_directory(artDir_, ec)) {
-            if (!warnedNoArt_) Log::Warning("art folder " + artDir_ + " is missing; sprites are drawn as plain boxes");
-            warnedNoArt_ = true;
-        } else Log::Warning("sprite '" + path + "': " + file + ": " + why + "; drawn as a plain box");
-    } else {
-        // Premultiplied, so filtering at transparent edges never bleeds dark fringes.
-        for (size_t i = 0; i < pic.rgba.size(); i += 4) {
-            const unsigned a = pic.rgba[i + 3];
-            for (size_t k = 0; k < 3; ++k) pic.rgba[i + k] = static_cast<uint8_t>((pic.rgba[i + k] * a + 127) / 255);
-        }
-        glGenTextures(1, &t.texture);
-        glBindTexture(GL_TEXTURE_2D, t.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        t.width = pic.width;
-        t.height = pic.height;
-        const std::string sliceFile = artDir_ + "/" + path + ".slice";
-        if (!ReadSliceBorder(sliceFile, pic.width, pic.height, &t.border, &why))
-            Log::Warning("sprite '" + path + "': " + sliceFile + ": " + why + "; sliced by the default border");
+    if (it != loaded_.end() && it->second.uploaded) return it->second.texture;
+    if (prefetch_.valid()) {
+        TakePrefetched();
+        it = loaded_.find(path);
     }
-    return loaded_.emplace(path, t).first->second;
+    if (it == loaded_.end()) it = loaded_.emplace(path, Entry{PrepareSprite(artDir_, path), {}, false}).first;
+    Upload(it->second);
+    return it->second.texture;
+}
+
+void SpriteCache::ForgetTextures() {
+    TakePrefetched();
+    for (auto& [path, e] : loaded_) {
+        e.texture.texture = 0;
+        // A sprite that could not be loaded stays told and drawn as a box.
+        if (!e.pixels.levels.empty()) e.uploaded = false;
+    }
 }
 
 }  // namespace eng::desktop

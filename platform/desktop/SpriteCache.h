@@ -4,10 +4,17 @@
 // missing or broken file is logged once and drawn as a plain coloured box. Beside a
 // picture, <resource path>.slice may hold its slice border: one number of the picture's
 // pixels kept unstretched at every edge when it is drawn sliced.
+//
+// Decoding a sprite and making its mip levels needs no GL, so it can run on a worker
+// thread while the window opens (Prefetch); only the upload happens on the GL thread. The
+// prepared pixels stay on the CPU side, so a lost GL context is rebuilt without the files.
 #include <glm/glm.hpp>
+
 #include <cstdint>
+#include <future>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng::desktop {
@@ -43,6 +50,31 @@ struct Picture {
 // Decodes a PNG (or any picture stb_image reads); false with *why when it cannot.
 bool LoadPicture(const std::string& file, Picture* out, std::string* why);
 
+// The next smaller mip level of premultiplied RGBA pixels, filtered the way the reference
+// software rasteriser's own mipmap generation filters (bilinear at each new texel's centre,
+// weights in 1/256 steps), so pictures look the same whichever made the levels.
+Picture HalveForMip(const Picture& level);
+// The same into `to`, which holds max(1, w/2) x max(1, h/2) pixels.
+void HalveForMip(const uint8_t* from, int width, int height, uint8_t* to);
+
+struct MipLevel {
+    int width = 0, height = 0;
+    size_t offset = 0;  // into PreparedSprite::rgba
+};
+
+// A sprite made ready for the GL thread: premultiplied levels, the full size first, all in
+// one buffer (a sprite first shown mid-play costs two allocations, not one per level).
+struct PreparedSprite {
+    std::vector<MipLevel> levels;  // empty: the sprite could not be loaded
+    std::vector<uint8_t> rgba;
+    std::string problem;  // why not, for the log
+    int border = 0;            // the declared slice border, 0 when none
+    std::string sliceProblem;  // why a declared border was refused, for the log
+    bool noArtFolder = false;
+    const uint8_t* pixels(size_t level) const { return rgba.data() + levels[level].offset; }
+};
+PreparedSprite PrepareSprite(const std::string& artDir, const std::string& resourcePath);
+
 std::string ArtDirectory();
 
 class SpriteCache {
@@ -52,13 +84,28 @@ public:
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
+    // Starts preparing these sprites on a worker thread; Get waits for them when asked for
+    // one before the worker is done.
+    void Prefetch(std::vector<std::string> resourcePaths);
     // A GL context must be current.
     const SpriteTexture& Get(const std::string& resourcePath);
+    // The GL context is gone with every texture in it: forget their names; the next Get
+    // uploads again from the pixels kept here.
+    void ForgetTextures();
     const std::string& artDir() const { return artDir_; }
 
 private:
+    struct Entry {
+        PreparedSprite pixels;
+        SpriteTexture texture;
+        bool uploaded = false;
+    };
+    void TakePrefetched();
+    void Upload(Entry& e);
+
     std::string artDir_;
-    std::unordered_map<std::string, SpriteTexture> loaded_;
+    std::unordered_map<std::string, Entry> loaded_;
+    std::future<std::vector<std::pair<std::string, PreparedSprite>>> prefetch_;
     bool warnedNoArt_ = false;
 };
 

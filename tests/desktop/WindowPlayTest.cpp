@@ -29,4 +29,24 @@ TEST(WindowPlay, ABotInTheWindowTakesTheRewardAsHeadlessPlayDoes) {
     EXPECT_GT(window["reward_paid"].get<int>(), 0) << "the bot collects the clear's reward in the window too";
 }
 
+// `play --frames N --stats` is how the start-up is timed: the window closes after N frames
+// and the stats line tells when each step of the way to the first frame ended.
+TEST(WindowPlay, FramesClosesTheWindowAndStatsTellTheStartUpInOrder) {
+    const std::string binary = std::string("'") + STAIRHOP_BINARY + "'";
+    const std::string profile = ::testing::TempDir() + "/stairhop-frames-profile";
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    const std::string line = LastLine(env + binary + " play --frames 2 --stats --profile '" + profile + "' 2>/dev/null");
+    const nlohmann::json stats = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(stats.is_object()) << line;
+    EXPECT_EQ(stats["frames_drawn"], 2);
+    const nlohmann::json& startup = stats["startup_ms"];
+    double previous = 0.0;
+    for (const char* step : {"main", "scene", "window", "renderer", "session", "first_frame"}) {
+        ASSERT_TRUE(startup.contains(step)) << step << " in " << line;
+        EXPECT_GE(startup[step].get<double>(), previous) << step << " ends before the step ahead of it";
+        previous = startup[step].get<double>();
+    }
+    EXPECT_GT(previous, 0.0);
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 // The real window backend under SDL's offscreen video driver: no X server needed.
 #include <gtest/gtest.h>
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +225,55 @@ TEST_F(WindowSession, DrawsTheSceneAndTheCanvasWithBarsAroundIt) {
     EXPECT_LT(bar.x + bar.y + bar.z, middle.x + middle.y + middle.z) << "the bars are darker than the scene";
 }
 
+// Reads back the frame the renderer draws from the session's last draw list.
+std::vector<uint8_t> RedrawLastFrame(GameWindow& w, const DesktopSession& s) {
+    const glm::ivec2 d = w.window.drawableSize();
+    w.renderer.Draw(s.lastFrame(), d.x, d.y);
+    return ReadFramebuffer(d.x, d.y);
+}
+
+TEST_F(WindowSession, ALostContextIsMadeAgainAndTheSameFrameIsDrawn) {
+    // Sprites and text on the lobby: the atlas and the sprite textures must come back.
+    session_->Frame(kDt);
+    const std::vector<uint8_t> untouched = RedrawLastFrame(window_, *session_);
+    ASSERT_GT(window_.renderer.glyphs().texture(), 0u);
+
+    std::vector<std::string> lines;
+    Log::Capture(&lines);
+    window_.window.SimulateContextLoss();
+    EXPECT_TRUE(window_.window.ContextLost());
+    session_->Draw();
+    session_->Draw();
+    Log::Capture(nullptr);
+    ASSERT_EQ(lines.size(), 1u) << "one line for the loss, none for the sprites made again";
+    EXPECT_NE(lines[0].find("context was lost"), std::string::npos) << lines[0];
+    EXPECT_FALSE(window_.window.ContextLost());
+    EXPECT_FALSE(session_->graphicsFailed());
+    EXPECT_FALSE(session_->quitRequested());
+    EXPECT_TRUE(untouched == RedrawLastFrame(window_, *session_)) << "the frame after the loss differs from before it";
+
+    // The world plays on in the new context.
+    session_->Frame(kDt);
+    ClickCanvas(CenterOf(game_->scene().ui->GoGameStartBtn));
+    session_->Frame(kDt);
+    EXPECT_TRUE(game_->scene().main->IsGamePlaying);
+}
+
+TEST_F(WindowSession, AContextThatCannotBeMadeAgainEndsTheSessionCleanly) {
+    session_->Frame(kDt);
+    game_->world().prefs().SetInt("s22gold", 42);
+    std::vector<std::string> lines;
+    Log::Capture(&lines);
+    window_.window.SimulateContextLoss(/*failRecreate=*/true);
+    for (int i = 0; i < 3; ++i) session_->Frame(kDt);
+    Log::Capture(nullptr);
+    EXPECT_TRUE(session_->graphicsFailed());
+    EXPECT_TRUE(session_->quitRequested());
+    ASSERT_EQ(lines.size(), 2u) << "the loss, then why drawing cannot go on; nothing per frame after";
+    EXPECT_NE(lines[1].find("could not be made again"), std::string::npos) << lines[1];
+    EXPECT_EQ(game_->world().prefs().GetInt("s22gold"), 42) << "the progress outlives the window";
+}
+
 TEST(Sprites, LoadFromTheArtFolderAndFallBackToABoxForMissingOrBrokenFiles) {
     const std::string dir = ::testing::TempDir() + "/stairhop_art";
     std::filesystem::create_directories(dir + "/Image/UI");
@@ -239,17 +292,34 @@ TEST(Sprites, LoadFromTheArtFolderAndFallBackToABoxForMissingOrBrokenFiles) {
     EXPECT_FALSE(LoadPicture(dir + "/Image/UI/Broken.png", &pic, &why));
     EXPECT_FALSE(why.empty());
 
-    // Failures need no GL: they are boxes, and each is told once.
-    SpriteCache cache(dir);
-    std::vector<std::string> lines;
-    Log::Capture(&lines);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(cache.Get("Image/UI/Missing").texture, 0u);
-        EXPECT_EQ(cache.Get("Image/UI/Broken").texture, 0u);
-        EXPECT_EQ(cache.Get("../../etc/passwd").texture, 0u);
+    // Failures need no GL: they are boxes, and each is told once, whether the sprite was
+    // decoded when asked for or beforehand on a worker thread.
+    for (const bool prefetch : {false, true}) {
+        SpriteCache cache(dir);
+        if (prefetch) cache.Prefetch({"Image/UI/Missing", "Image/UI/Broken", "../../etc/passwd"});
+        std::vector<std::string> lines;
+        Log::Capture(&lines);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(cache.Get("Image/UI/Missing").texture, 0u);
+            EXPECT_EQ(cache.Get("Image/UI/Broken").texture, 0u);
+            EXPECT_EQ(cache.Get("../../etc/passwd").texture, 0u);
+            cache.ForgetTextures();
+        }
+        Log::Capture(nullptr);
+        EXPECT_EQ(lines.size(), 3u) << (prefetch ? "prefetched" : "on demand");
     }
-    Log::Capture(nullptr);
-    EXPECT_EQ(lines.size(), 3u);
+
+    // The levels below the picture: each halves the size (never below 1) down to 1x1,
+    // and a flat colour stays that colour.
+    const PreparedSprite tiny = PrepareSprite(dir, "Image/UI/Tiny");
+    ASSERT_EQ(tiny.levels.size(), 2u) << tiny.problem;
+    EXPECT_EQ(tiny.levels[1].width, 1);
+    Picture flat{5, 3, {}};
+    for (int i = 0; i < 15; ++i) flat.rgba.insert(flat.rgba.end(), {200, 100, 50, 255});
+    const Picture half = HalveForMip(flat);
+    EXPECT_EQ(half.width, 2);
+    EXPECT_EQ(half.height, 1);
+    EXPECT_EQ(half.rgba, (std::vector<uint8_t>{200, 100, 50, 255, 200, 100, 50, 255}));
 }
 
 }  // namespace
@@ -375,6 +445,68 @@ TEST(CanvasDrawing, SlicedImagesKeepTheirDeclaredBorder) {
         for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.want) << "at canvas " << p.x << "," << p.y;
     }
     unsetenv("STAIRHOP_ART_DIR");
+    if (setDriver) unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+}  // namespace eng::desktop
+
+namespace eng::desktop {
+namespace {
+
+// Sprite mip levels are made on the CPU; they must match what the driver's own mipmap
+// generation makes, or every golden frame with a shrunk sprite would change. Checked on
+// the shipped art and on pictures of odd sizes, where the filter's weights are uneven.
+TEST(CanvasDrawing, SpriteMipLevelsMatchTheDriversOwn) {
+    const bool setDriver = !std::getenv("SDL_VIDEODRIVER");
+    if (setDriver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    GameWindow w;
+    WindowOptions o;
+    o.size = {64, 64};
+    o.hidden = true;
+    std::string why;
+    ASSERT_TRUE(w.Open(o, &why)) << why;
+    if (w.window.gles()) GTEST_SKIP() << "GLES cannot read a texture back";
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    // The goldens are drawn by the software rasteriser; another driver may round its own way.
+    const int tolerance = renderer.find("llvmpipe") != std::string::npos ? 0 : 2;
+
+    std::vector<Picture> pictures;
+    for (glm::ivec2 size : {glm::ivec2(7, 5), glm::ivec2(95, 47), glm::ivec2(125, 1), glm::ivec2(64, 33)}) {
+        Picture p{size.x, size.y, {}};
+        uint32_t x = 12345;
+        for (int i = 0; i < size.x * size.y * 4; ++i) p.rgba.push_back(static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24));
+        pictures.push_back(std::move(p));
+    }
+    const std::string art = ArtDirectory();
+    int artFiles = 0;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(art, ec))
+        if (f.path().extension() == ".png") {
+            Picture p;
+            if (LoadPicture(f.path().string(), &p, &why)) pictures.push_back(std::move(p)), ++artFiles;
+        }
+    EXPECT_GT(artFiles, 10) << "the build's art in " << art;
+
+    unsigned tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (const Picture& p : pictures) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        Picture mine = p;
+        for (int level = 1; mine.width > 1 || mine.height > 1; ++level) {
+            mine = HalveForMip(mine);
+            std::vector<uint8_t> theirs(mine.rgba.size());
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, theirs.data());
+            int worst = 0;
+            for (size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::abs(theirs[i] - mine.rgba[i]));
+            ASSERT_LE(worst, tolerance) << p.width << "x" << p.height << " level " << level;
+        }
+    }
+    glDeleteTextures(1, &tex);
     if (setDriver) unsetenv("SDL_VIDEODRIVER");
 }
 
