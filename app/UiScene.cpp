@@ -285,7 +285,10 @@ void BuildLuckyBox(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
 }
 
 void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
-    ui->TxtResult = b.Label("Headline", panel, {0.f, 480.f}, "", 100);
+    ui->TxtResult = b.Label("Headline", panel, {0.f, 500.f}, "", 100);
+    // Two or three lines ("STAGE N" over "SUCCESS!", the bonus stage's three): room for them
+    // at full size, clear of the score panel below.
+    ui->TxtResult->gameObject()->GetComponent<eng::RectTransform>()->sizeDelta = {900.f, 320.f};
     eng::Image* scoreInfo = b.Picture("ScoreInfo", panel, {0.f, 260.f}, {600.f, 160.f}, "ScorePanel");
     ui->GoScoreInfo = scoreInfo->gameObject();
 
