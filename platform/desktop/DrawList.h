@@ -84,6 +84,9 @@ struct SceneView {
     glm::vec3 skyAmbient{0.6f}, groundAmbient{0.3f}, sunColor{0.8f};
     glm::vec3 fogColor{1.f};
     float fogNear = 30.f, fogFar = 160.f;  // distances along the view
+    // An opaque flat shape (the backdrop) fills the whole view, so no pixel of the
+    // canvas keeps the clear colour and the clear may use the bars' colour everywhere.
+    bool covered = false;
 };
 
 struct DrawList {

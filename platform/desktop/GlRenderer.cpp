@@ -387,21 +387,27 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     const Viewport vp = Letterbox(dw, dh);
     glViewport(0, 0, dw, dh);
     // One clear of the whole drawable: a software rasteriser clears a whole surface
-    // lazily, where a scissored clear or a quad would fill every pixel. The bars are drawn
-    // over it afterwards, only where they are.
+    // lazily, where a scissored clear or a quad fills every pixel one by one. When the
+    // scene's backdrop covers the canvas, that one clear paints the bars too; otherwise
+    // the canvas takes the sky and the bars are painted over it afterwards. Stencil is
+    // cleared with depth, so a packed depth-stencil buffer is filled rather than masked.
+    const bool covered = !list.scene.valid || list.scene.covered;
+    const glm::vec4 bg = list.scene.valid ? list.scene.background : glm::vec4(0.1f, 0.12f, 0.16f, 1.f);
+    const glm::vec3 bars(bg.r * 0.35f, bg.g * 0.35f, bg.b * 0.4f);
     const glm::vec3 sky = list.scene.valid ? glm::mix(glm::vec3(list.scene.background), glm::vec3(1.f), 0.15f)
                                            : glm::vec3(0.12f, 0.14f, 0.2f);
+    const glm::vec3 clear = covered ? bars : sky;
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(sky.r, sky.g, sky.b, 1.f);
+    glClearColor(clear.r, clear.g, clear.b, 1.f);
     glClearDepth(1.0);
+    glClearStencil(0);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xff);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (vp.width <= 0) return stats;
     glEnable(GL_SCISSOR_TEST);
     glViewport(vp.x, vp.y, vp.width, vp.height);
     glScissor(vp.x, vp.y, vp.width, vp.height);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -424,15 +430,14 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     }
     DrawUi(list, stats);
     // The bars: a darker shade of the theme's sky, so the canvas edge reads as framing.
-    const glm::vec4 bg = list.scene.valid ? list.scene.background : glm::vec4(0.1f, 0.12f, 0.16f, 1.f);
-    glClearColor(bg.r * 0.35f, bg.g * 0.35f, bg.b * 0.4f, 1.f);
-    if (vp.x > 0) {
+    glClearColor(bars.r, bars.g, bars.b, 1.f);
+    if (!covered && vp.x > 0) {
         glScissor(0, 0, vp.x, dh);
         glClear(GL_COLOR_BUFFER_BIT);
         glScissor(vp.x + vp.width, 0, dw - vp.x - vp.width, dh);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (vp.y > 0) {
+    if (!covered && vp.y > 0) {
         glScissor(0, 0, dw, vp.y);
         glClear(GL_COLOR_BUFFER_BIT);
         glScissor(0, vp.y + vp.height, dw, dh - vp.y - vp.height);
@@ -444,8 +449,8 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
 }
 
 void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
-    // A scene's own backdrop (the gradient quad and the ground plane) covers the canvas,
-    // so a clear is enough there; screens without a camera get the gradient.
+    // A scene draws its own backdrop (the gradient quad and the ground plane); screens
+    // without a camera get the gradient.
     if (list.scene.valid) {
         return;
     }

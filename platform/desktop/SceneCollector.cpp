@@ -60,6 +60,32 @@ glm::vec3 RandomDirection(uint32_t h) {
 
 bool ActiveAndEnabled(const Behaviour* b) { return b && b->IsAlive() && b->isActiveAndEnabled(); }
 
+// Whether a flat unit shape (a quad or a plane) drawn with this model fills the whole
+// view. Conservative: every corner must lie within the clip range, so depth clipping
+// cannot cut a hole, and the projected outline must hold the four corners of the view.
+bool FillsView(MeshShape shape, const glm::mat4& viewProjModel) {
+    const glm::vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    glm::vec2 p[4];
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 c = corners[i];
+        const glm::vec4 local = shape == MeshShape::Quad ? glm::vec4(c.x, c.y, 0.f, 1.f) : glm::vec4(c.x, 0.f, c.y, 1.f);
+        const glm::vec4 clip = viewProjModel * local;
+        if (clip.w <= 1e-6f || std::abs(clip.z) > clip.w) return false;
+        p[i] = glm::vec2(clip) / clip.w;
+    }
+    float turn = 0.f;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 edge = p[(i + 1) % 4] - p[i];
+        for (glm::vec2 v : {glm::vec2(-1.f, -1.f), glm::vec2(1.f, -1.f), glm::vec2(1.f, 1.f), glm::vec2(-1.f, 1.f)}) {
+            const glm::vec2 d = v - p[i];
+            const float cross = edge.x * d.y - edge.y * d.x;
+            if (turn == 0.f) turn = cross > 0.f ? 1.f : -1.f;
+            if (cross * turn <= 0.f) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 glm::mat4 AnimatorMotion(const std::string& state, float t) {
@@ -215,6 +241,8 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         const glm::mat4 pivot = a->transform()->localToWorldMatrix();
         animatorMotion_[i] = pivot * AnimatorMotion(a->currentState(), a->stateTime()) * glm::inverse(pivot);
     }
+    const glm::mat4 viewProj = v.projection * v.view;
+    bool covered = false;
     sorted_.clear();
     unsorted_.clear();
     unsortedMaterial_.clear();
@@ -238,6 +266,8 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         if (std::abs(local.x) > halfW + radius || std::abs(local.y) > halfH + radius) continue;
         if (local.z < cam->nearClip - radius || local.z > cam->farClip + radius) continue;
         const bool transparent = color.a < 0.999f;
+        if (!transparent && !covered && (r->shape == MeshShape::Quad || r->shape == MeshShape::Plane))
+            covered = FillsView(r->shape, viewProj * model);
         // Opaque before transparent, then by shape and material: one batch per pair.
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
                              (static_cast<uint64_t>(r->shape) << 56) |
@@ -246,6 +276,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
     }
+    out.scene.covered = covered;
     // Equal keys keep their walk order, so the same scene always draws the same way (and
     // std::sort, unlike stable_sort, needs no buffer from the heap).
     std::sort(sorted_.begin(), sorted_.end(),
