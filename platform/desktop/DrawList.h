@@ -89,6 +89,12 @@ struct SceneView {
     bool covered = false;
 };
 
+// A label whose glyphs the back end should have ready before it first shows.
+struct WarmText {
+    const std::string* text = nullptr;  // valid this frame
+    bool rich = false;                  // markup to parse (else a plain label, drawn bold)
+};
+
 struct DrawList {
     SceneView scene;
     std::vector<MeshInstance> instances;  // grouped by batch
@@ -97,6 +103,11 @@ struct DrawList {
     std::vector<Billboard> billboards;
     std::vector<UiItem> ui;               // in drawing order, back to front
     std::vector<UiHit> hits;              // in drawing order; the last one containing a point is on top
+    // Only on frames where the hierarchy changed: the sprites and texts of every picture
+    // and label the screens hold, shown or not, so art and glyphs are loaded as a screen
+    // is built rather than when a popup first opens in the middle of play.
+    std::vector<const Sprite*> warmSprites;
+    std::vector<WarmText> warmTexts;
     bool pausedOverlay = false;
     const std::string* notice = nullptr;
 
@@ -108,6 +119,8 @@ struct DrawList {
         billboards.clear();
         ui.clear();
         hits.clear();
+        warmSprites.clear();
+        warmTexts.clear();
         pausedOverlay = false;
         notice = nullptr;
     }

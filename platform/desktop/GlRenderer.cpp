@@ -374,6 +374,10 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     std::string textWhy;
     textReady_ = glyphs_.Open(&textWhy);
     if (!textReady_) Log::Warning(textWhy);
+    // Counters, timers and gold change every frame, and the screens' bold captions come
+    // and go in the middle of play: their glyphs are ready before play starts.
+    for (bool bold : {false, true}) WarmGlyphs("0123456789,.:/+-%x ", bold);
+    WarmGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ!?", true);
     uiVertices_.reserve(6 * 4096);
     shadowData_.reserve(5 * 64);
     billboardData_.reserve(8 * 1024);
@@ -384,6 +388,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
 
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    Warm(list);
     const Viewport vp = Letterbox(dw, dh);
     glViewport(0, 0, dw, dh);
     // One clear of the whole drawable: a software rasteriser clears a whole surface
@@ -446,6 +451,29 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     return stats;
+}
+
+void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
+    if (!textReady_) return;
+    for (size_t pos = 0; pos < text.size();) {
+        if (text[pos] == '\n') {
+            ++pos;
+            continue;
+        }
+        glyphs_.Get(NextCodepoint(text, &pos), bold);
+    }
+}
+
+void GlRenderer::Warm(const DrawList& list) {
+    for (const Sprite* s : list.warmSprites) sprites_.Get(s->path);
+    for (const WarmText& t : list.warmTexts) {
+        if (!t.rich) {
+            WarmGlyphs(*t.text, true);
+            continue;
+        }
+        ParseRichText(*t.text, glm::vec4(1.f), 36.f, runs_);
+        for (const TextRun& run : runs_) WarmGlyphs(run.text, run.bold);
+    }
 }
 
 void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {

@@ -4,6 +4,7 @@
 // differs), so a browser build can share them.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/desktop/DrawList.h"
@@ -40,6 +41,8 @@ private:
         float lx, ly, hw, hh;  // position within the box and the box's half size, canvas pixels
         float radius, mode;
     };
+    void Warm(const DrawList& list);
+    void WarmGlyphs(std::string_view text, bool bold);
     void DrawBackground(const DrawList& list, DrawStats& stats);
     void DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats);
     void DrawShadows(const DrawList& list, DrawStats& stats);

@@ -58,6 +58,13 @@ glm::vec3 RandomDirection(uint32_t h) {
     return {r * std::cos(a), z, r * std::sin(a)};
 }
 
+// Storage that must grow takes twice what is needed, so a hierarchy that changes by a
+// few objects in the middle of play reuses it instead of asking the heap again.
+template <class V>
+void ReserveFor(V& v, size_t n) {
+    if (n > v.capacity()) v.reserve(n * 2);
+}
+
 bool ActiveAndEnabled(const Behaviour* b) { return b && b->IsAlive() && b->isActiveAndEnabled(); }
 
 // Whether a flat unit shape (a quad or a plane) drawn with this model fills the whole
@@ -129,37 +136,61 @@ CanvasRect CanvasRectOf(const Component& c, const Camera& ui) {
     return r;
 }
 
-void SceneCollector::Refresh(World& world) {
+bool SceneCollector::Refresh(World& world) {
     const Presentation& p = world.presentation();
-    if (world_ == &world && version_ == world.hierarchyVersion() && listsVersion_ == p.version()) return;
+    if (world_ == &world && version_ == world.hierarchyVersion() && listsVersion_ == p.version()) return false;
     world_ = &world;
     version_ = world.hierarchyVersion();
     listsVersion_ = p.version();
     ++refreshes_;
     // Copies into storage kept from earlier frames: a changed hierarchy costs no heap.
+    ReserveFor(renderers_, p.meshRenderers().size());
+    ReserveFor(animators_, p.animators().size());
+    ReserveFor(particles_, p.particleSystems().size());
+    ReserveFor(cameras_, p.cameras().size());
+    ReserveFor(graphics_, p.graphics().size());
     renderers_.assign(p.meshRenderers().begin(), p.meshRenderers().end());
     animators_.assign(p.animators().begin(), p.animators().end());
     particles_.assign(p.particleSystems().begin(), p.particleSystems().end());
     cameras_.assign(p.cameras().begin(), p.cameras().end());
     graphics_.assign(p.graphics().begin(), p.graphics().end());
+    ReserveFor(rendererAnimator_, renderers_.size());
     rendererAnimator_.resize(renderers_.size());
     for (size_t i = 0; i < renderers_.size(); ++i) {
         const Animator* a = renderers_[i]->gameObject()->GetComponentInParent<Animator>();
         const auto it = std::find(animators_.begin(), animators_.end(), a);
         rendererAnimator_[i] = it == animators_.end() ? -1 : static_cast<int32_t>(it - animators_.begin());
     }
+    ReserveFor(graphicButton_, graphics_.size());
     graphicButton_.resize(graphics_.size());
     for (size_t i = 0; i < graphics_.size(); ++i) graphicButton_[i] = graphics_[i]->gameObject()->GetComponentInParent<Button>();
+    ReserveFor(animatorMotion_, animators_.size());
     animatorMotion_.resize(animators_.size());
-    sorted_.reserve(renderers_.size());
-    unsorted_.reserve(renderers_.size());
-    unsortedMaterial_.reserve(renderers_.size());
-    lastButtons_.reserve(graphics_.size());
+    ReserveFor(sorted_, renderers_.size());
+    ReserveFor(unsorted_, renderers_.size());
+    ReserveFor(unsortedMaterial_, renderers_.size());
+    ReserveFor(lastButtons_, graphics_.size());
+    return true;
+}
+
+void SceneCollector::CollectWarm(DrawList& out) const {
+    ReserveFor(out.warmSprites, graphics_.size());
+    ReserveFor(out.warmTexts, graphics_.size());
+    for (const Graphic* g : graphics_) {
+        if (!g->IsAlive()) continue;
+        if (const auto* img = dynamic_cast<const Image*>(g)) {
+            if (img->sprite) out.warmSprites.push_back(img->sprite);
+        } else if (const auto* txt = dynamic_cast<const Text*>(g)) {
+            if (!txt->text.empty()) out.warmTexts.push_back({&txt->text, false});
+        } else if (const auto* rich = dynamic_cast<const RichText*>(g)) {
+            if (!rich->text.empty()) out.warmTexts.push_back({&rich->text, true});
+        }
+    }
 }
 
 void SceneCollector::Collect(World& world, const FrameState& state, DrawList& out) {
     out.Clear();
-    Refresh(world);
+    if (Refresh(world)) CollectWarm(out);
     mainCamera_ = nullptr;
     uiCamera_ = nullptr;
     for (Camera* c : cameras_) {

@@ -37,7 +37,8 @@ public:
     uint64_t refreshes() const { return refreshes_; }
 
 private:
-    void Refresh(World& world);
+    bool Refresh(World& world);
+    void CollectWarm(DrawList& out) const;
     void CollectCamera(DrawList& out, float aspect);
     void CollectMeshes(DrawList& out);
     void CollectShadows(DrawList& out);
