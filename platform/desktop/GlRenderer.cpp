@@ -16,6 +16,9 @@ namespace {
 
 // ---- Shaders: the common subset of GLSL 330 core and GLSL ES 3.00 -------------------
 
+// Lighting and haze are worked out per vertex and the fragment stage only writes the
+// interpolated colour: a software rasteriser pays for every varying and every
+// instruction per pixel, and the shapes are flat-faced, so little is lost.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,29 +34,27 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uSun;
 uniform vec2 uFog;
+uniform vec3 uFogColor;
 out vec4 vColor;
-out float vFog;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
     vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float sun = max(dot(n, -uLightDir), 0.0);
-    vColor = vec4(iColor.rgb * (ambient + uSun * sun), iColor.a);
+    vec3 lit = iColor.rgb * (ambient + uSun * sun);
     float depth = (uView * world).z;
-    vFog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.6;
+    float fog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.6;
+    vColor = vec4(mix(lit, uFogColor, fog) * iColor.a, iColor.a);
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* kMeshFs = R"(
 in vec4 vColor;
-in float vFog;
-uniform vec3 uFogColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 c = mix(vColor.rgb, uFogColor, vFog);
-    fragColor = vec4(c * vColor.a, vColor.a);
+    fragColor = vColor;
 }
 )";
 
