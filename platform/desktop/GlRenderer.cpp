@@ -298,6 +298,10 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Open(bool gles, std::string* why) {
+    gles_ = gles;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = renderer ? renderer : "";
+    softwareGl_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
     shadowProgram_ = meshProgram_ ? Link(kShadowVs, kShadowFs, gles, why) : 0;
     billboardProgram_ = shadowProgram_ ? Link(kBillboardVs, kBillboardFs, gles, why) : 0;
@@ -405,11 +409,21 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     const glm::vec3 clear = covered ? bars : sky;
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear.r, clear.g, clear.b, 1.f);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xff);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GLbitfield clearBits = GL_COLOR_BUFFER_BIT;
+    if (softwareGl_) depthFlipped_ = !depthFlipped_;
+    if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_)) {
+        // The clear value lies behind the whole of this frame's half of the range.
+        glClearDepth(depthFlipped_ ? 0.0 : 1.0);
+        glClearStencil(0);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xff);
+        clearBits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(clearBits);
+    lastViewport_ = vp;
+    // Only an opaque backdrop over the whole view writes depth at every pixel; the
+    // rasteriser's depth test keeps whatever is nearest, so each pixel takes this frame's.
+    depthWritten_ = list.scene.valid && list.scene.covered;
     if (vp.width <= 0) return stats;
     glEnable(GL_SCISSOR_TEST);
     glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -421,7 +435,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawBackground(list, stats);
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        UseDepthRange();
         // Opaque shapes need no blending: without it the rasteriser never reads the colour
         // buffer back, which is most of a software frame's cost.
         glDisable(GL_BLEND);
@@ -452,6 +466,15 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     return stats;
+}
+
+void GlRenderer::UseDepthRange() {
+    // Flipped frames map near to 1 and far to the middle, and keep the larger value.
+    const float nearValue = depthFlipped_ ? 1.f : 0.f;
+    const float farValue = softwareGl_ ? 0.5f : 1.f;
+    if (gles_) glDepthRangef(nearValue, farValue);
+    else glDepthRange(nearValue, farValue);
+    glDepthFunc(depthFlipped_ ? GL_GEQUAL : GL_LEQUAL);
 }
 
 void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
