@@ -68,17 +68,20 @@ void ReserveFor(V& v, size_t n) {
 bool ActiveAndEnabled(const Behaviour* b) { return b && b->IsAlive() && b->isActiveAndEnabled(); }
 
 // Whether a flat unit shape (a quad or a plane) drawn with this model fills the whole
-// view. Conservative: every corner must lie within the clip range, so depth clipping
-// cannot cut a hole, and the projected outline must hold the four corners of the view.
-bool FillsView(MeshShape shape, const glm::mat4& viewProjModel) {
+// view, and if so how far along the view its farthest corner lies. Conservative: every
+// corner must lie within the clip range, so depth clipping cannot cut a hole, and the
+// projected outline must hold the four corners of the view.
+bool FillsView(MeshShape shape, const glm::mat4& view, const glm::mat4& viewProj, const glm::mat4& model, float* farthest) {
     const glm::vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     glm::vec2 p[4];
+    *farthest = -1e30f;
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 c = corners[i];
-        const glm::vec4 local = shape == MeshShape::Quad ? glm::vec4(c.x, c.y, 0.f, 1.f) : glm::vec4(c.x, 0.f, c.y, 1.f);
-        const glm::vec4 clip = viewProjModel * local;
+        const glm::vec4 world = model * (shape == MeshShape::Quad ? glm::vec4(c.x, c.y, 0.f, 1.f) : glm::vec4(c.x, 0.f, c.y, 1.f));
+        const glm::vec4 clip = viewProj * world;
         if (clip.w <= 1e-6f || std::abs(clip.z) > clip.w) return false;
         p[i] = glm::vec2(clip) / clip.w;
+        *farthest = std::max(*farthest, (view * world).z);
     }
     float turn = 0.f;
     for (int i = 0; i < 4; ++i) {
@@ -274,6 +277,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
     }
     const glm::mat4 viewProj = v.projection * v.view;
     bool covered = false;
+    float coverDepth = 1e30f;  // the farthest point of the nearest shape that fills the view
     sorted_.clear();
     unsorted_.clear();
     unsortedMaterial_.clear();
@@ -297,17 +301,26 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         if (std::abs(local.x) > halfW + radius || std::abs(local.y) > halfH + radius) continue;
         if (local.z < cam->nearClip - radius || local.z > cam->farClip + radius) continue;
         const bool transparent = color.a < 0.999f;
-        if (!transparent && !covered && (r->shape == MeshShape::Quad || r->shape == MeshShape::Plane))
-            covered = FillsView(r->shape, viewProj * model);
+        if (float farthest = 0.f;
+            !transparent && (r->shape == MeshShape::Quad || r->shape == MeshShape::Plane) &&
+            FillsView(r->shape, v.view, viewProj, model, &farthest)) {
+            covered = true;
+            coverDepth = std::min(coverDepth, farthest);
+        }
         // Opaque before transparent, then by shape and material: one batch per pair.
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
                              (static_cast<uint64_t>(r->shape) << 56) |
                              (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x00ffffffffffffffULL);
-        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z});
+        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z, local.z - radius});
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
     }
     out.scene.covered = covered;
+    // Whatever lies wholly behind a shape that fills the view is hidden at every pixel
+    // (the backdrop behind the ground, most of all): the rasteriser need not test it.
+    if (covered)
+        sorted_.erase(std::remove_if(sorted_.begin(), sorted_.end(), [&](const Sorted& e) { return e.front > coverDepth; }),
+                      sorted_.end());
     // Equal keys keep their walk order, so the same scene always draws the same way (and
     // std::sort, unlike stable_sort, needs no buffer from the heap).
     std::sort(sorted_.begin(), sorted_.end(),

@@ -258,6 +258,33 @@ TEST(SceneCollector, CoveredOnlyWhenAnOpaqueFlatShapeFillsTheView) {
     }
 }
 
+TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
+    World world;
+    GameObject* camGo = world.CreateGameObject("Main Camera");
+    camGo->setTag("MainCamera");
+    camGo->AddComponent<Camera>();
+    auto add = [&](const char* name, MeshShape shape, glm::vec3 size, float distance) {
+        GameObject* go = world.CreateGameObject(name);
+        go->transform()->setPosition({0.f, 0.f, distance});
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->shape = shape;
+        r->size = size;
+        r->setSharedMaterial(world.resources().AddMaterial(name, Color{0.5f, 0.6f, 0.7f, 1.f}));
+    };
+    add("Ground", MeshShape::Quad, {40.f, 60.f, 1.f}, 100.f);
+    add("Behind", MeshShape::Box, {2.f, 2.f, 2.f}, 150.f);
+    add("Straddling", MeshShape::Box, {2.f, 2.f, 2.f}, 100.5f);
+    add("Before", MeshShape::Box, {2.f, 2.f, 2.f}, 50.f);
+    world.Step(1.f / 60.f);
+    SceneCollector c;
+    DrawList list;
+    c.Collect(world, {}, list);
+    ASSERT_TRUE(list.scene.covered);
+    std::set<float> depths;
+    for (const MeshInstance& i : list.instances) depths.insert(i.model[3].z);
+    EXPECT_EQ(depths, (std::set<float>{50.f, 100.f, 100.5f})) << "only the box behind the ground is left out";
+}
+
 TEST(SceneCollector, ArtAndGlyphsOfEveryScreenAreListedOnlyWhenTheHierarchyChanges) {
     World world;
     world.CreateGameObject("UICamera")->AddComponent<Camera>()->orthographicSize = 960.f;
