@@ -23,6 +23,7 @@ struct MeshBatch {
     MeshShape shape = MeshShape::Box;
     const Material* material = nullptr;
     bool transparent = false;
+    bool mirrored = false;          // the instances' transforms turn the winding over
     uint32_t first = 0, count = 0;  // a range of DrawList::instances
     float nearest = 0.f;            // the distance of the nearest instance's centre along the view
 };

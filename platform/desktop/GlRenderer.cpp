@@ -534,6 +534,18 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
     for (const MeshBatch& b : list.batches) {
         if (b.transparent != transparent || b.count == 0) continue;
         const size_t shape = static_cast<size_t>(b.shape);
+        // The far side of an opaque closed shape is always hidden by its near side: not
+        // rasterising it halves the pixels such a shape costs. Flat shapes show both sides,
+        // and see-through ones let their far side show.
+        const bool closed = b.shape != MeshShape::Quad && b.shape != MeshShape::Plane;
+        if (!transparent && closed) {
+            glEnable(GL_CULL_FACE);
+            // Camera space looks down +z, a mirror of GL's: a triangle turned outward
+            // counter-clockwise shows clockwise on screen, unless its transform mirrors it.
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glBindVertexArray(shapeVao_[shape]);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const size_t offset = static_cast<size_t>(b.first) * sizeof(MeshInstance);
@@ -544,6 +556,7 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);
     }
+    glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {

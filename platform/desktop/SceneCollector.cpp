@@ -308,9 +308,11 @@ void SceneCollector::CollectMeshes(DrawList& out) {
             coverDepth = std::min(coverDepth, farthest);
         }
         // Opaque before transparent, then by shape and material: one batch per pair.
+        // A mirrored transform turns its triangles' winding over: such instances batch apart.
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.f;
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
-                             (static_cast<uint64_t>(r->shape) << 56) |
-                             (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x00ffffffffffffffULL);
+                             (static_cast<uint64_t>(r->shape) << 56) | (static_cast<uint64_t>(mirrored) << 55) |
+                             (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x007fffffffffffffULL);
         sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z, local.z - radius});
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
@@ -332,6 +334,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
             b.shape = static_cast<MeshShape>((s.key >> 56) & 0x7f);
             b.material = unsortedMaterial_[s.index];
             b.transparent = (s.key >> 63) != 0;
+            b.mirrored = ((s.key >> 55) & 1) != 0;
             b.first = static_cast<uint32_t>(out.instances.size());
             b.nearest = s.depth;
             out.batches.push_back(b);

@@ -69,5 +69,42 @@ TEST(GlRenderer, AFrameOverTheLastFramesDepthMatchesAFreshlyClearedOne) {
     EXPECT_LE(DifferentShare(fresh, draw(early)), 0.001);
 }
 
+TEST(GlRenderer, MirroredClosedShapesShowTheirNearSide) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RunRequest r;
+    r.stage = 9;
+    std::string message;
+    HeadlessStage game(r, &message);
+    game.PressStart();
+    for (int i = 0; i < 60; ++i) game.Step();
+    SceneCollector collector;
+    DrawList plain;
+    collector.Collect(game.world(), {}, plain);
+    // Every closed unit shape is symmetric across x, so mirrored in place it looks the
+    // same, as long as its far side is the one left out.
+    DrawList mirrored = plain;
+    int flipped = 0;
+    for (MeshBatch& b : mirrored.batches) {
+        if (b.shape == MeshShape::Quad || b.shape == MeshShape::Plane) continue;
+        b.mirrored = true;
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) mirrored.instances[i].model[0] *= -1.f;
+        ++flipped;
+    }
+    ASSERT_GT(flipped, 2);
+
+    GameWindow window;
+    WindowOptions o;
+    o.size = {360, 640};
+    o.hidden = true;
+    o.vsync = false;
+    std::string why;
+    ASSERT_TRUE(window.Open(o, &why)) << why;
+    const glm::ivec2 size = window.window.drawableSize();
+    window.renderer.Draw(plain, size.x, size.y);
+    const std::vector<uint8_t> want = ReadFramebuffer(size.x, size.y);
+    window.renderer.Draw(mirrored, size.x, size.y);
+    EXPECT_LE(DifferentShare(want, ReadFramebuffer(size.x, size.y)), 0.001);
+}
+
 }  // namespace
 }  // namespace eng::desktop

@@ -275,6 +275,7 @@ TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
     add("Behind", MeshShape::Box, {2.f, 2.f, 2.f}, 150.f);
     add("Straddling", MeshShape::Box, {2.f, 2.f, 2.f}, 100.5f);
     add("Before", MeshShape::Box, {2.f, 2.f, 2.f}, 50.f);
+    add("Mirrored", MeshShape::Box, {-2.f, 2.f, 2.f}, 50.f);
     world.Step(1.f / 60.f);
     SceneCollector c;
     DrawList list;
@@ -283,6 +284,9 @@ TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
     std::set<float> depths;
     for (const MeshInstance& i : list.instances) depths.insert(i.model[3].z);
     EXPECT_EQ(depths, (std::set<float>{50.f, 100.f, 100.5f})) << "only the box behind the ground is left out";
+    int mirroredBatches = 0;
+    for (const MeshBatch& b : list.batches) mirroredBatches += b.mirrored ? 1 : 0;
+    EXPECT_EQ(mirroredBatches, 1) << "the mirrored box batches apart, so its winding is known";
 }
 
 TEST(SceneCollector, ArtAndGlyphsOfEveryScreenAreListedOnlyWhenTheHierarchyChanges) {
