@@ -424,7 +424,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     lastViewport_ = vp;
     // Only an opaque backdrop over the whole view writes depth at every pixel; the
     // rasteriser's depth test keeps whatever is nearest, so each pixel takes this frame's.
-    depthWritten_ = list.scene.valid && list.scene.covered;
+    depthWritten_ = vp.width > 0 && list.scene.valid && list.scene.covered;
     if (vp.width <= 0) return stats;
     glEnable(GL_SCISSOR_TEST);
     glViewport(vp.x, vp.y, vp.width, vp.height);
