@@ -23,6 +23,7 @@ struct MeshBatch {
     MeshShape shape = MeshShape::Box;
     const Material* material = nullptr;
     bool transparent = false;
+    bool mirrored = false;          // the instances' transforms turn the winding over
     uint32_t first = 0, count = 0;  // a range of DrawList::instances
     float nearest = 0.f;            // the distance of the nearest instance's centre along the view
 };
@@ -84,6 +85,15 @@ struct SceneView {
     glm::vec3 skyAmbient{0.6f}, groundAmbient{0.3f}, sunColor{0.8f};
     glm::vec3 fogColor{1.f};
     float fogNear = 30.f, fogFar = 160.f;  // distances along the view
+    // An opaque flat shape (the backdrop) fills the whole view, so no pixel of the
+    // canvas keeps the clear colour and the clear may use the bars' colour everywhere.
+    bool covered = false;
+};
+
+// A label whose glyphs the back end should have ready before it first shows.
+struct WarmText {
+    const std::string* text = nullptr;  // valid this frame
+    bool rich = false;                  // markup to parse (else a plain label, drawn bold)
 };
 
 struct DrawList {
@@ -94,6 +104,11 @@ struct DrawList {
     std::vector<Billboard> billboards;
     std::vector<UiItem> ui;               // in drawing order, back to front
     std::vector<UiHit> hits;              // in drawing order; the last one containing a point is on top
+    // Only on frames where the hierarchy changed: the sprites and texts of every picture
+    // and label the screens hold, shown or not, so art and glyphs are loaded as a screen
+    // is built rather than when a popup first opens in the middle of play.
+    std::vector<const Sprite*> warmSprites;
+    std::vector<WarmText> warmTexts;
     bool pausedOverlay = false;
     const std::string* notice = nullptr;
 
@@ -105,6 +120,8 @@ struct DrawList {
         billboards.clear();
         ui.clear();
         hits.clear();
+        warmSprites.clear();
+        warmTexts.clear();
         pausedOverlay = false;
         notice = nullptr;
     }

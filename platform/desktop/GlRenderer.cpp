@@ -16,6 +16,9 @@ namespace {
 
 // ---- Shaders: the common subset of GLSL 330 core and GLSL ES 3.00 -------------------
 
+// Lighting and haze are worked out per vertex and the fragment stage only writes the
+// interpolated colour: a software rasteriser pays for every varying and every
+// instruction per pixel, and the shapes are flat-faced, so little is lost.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,29 +34,27 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uSun;
 uniform vec2 uFog;
+uniform vec3 uFogColor;
 out vec4 vColor;
-out float vFog;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
     vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float sun = max(dot(n, -uLightDir), 0.0);
-    vColor = vec4(iColor.rgb * (ambient + uSun * sun), iColor.a);
+    vec3 lit = iColor.rgb * (ambient + uSun * sun);
     float depth = (uView * world).z;
-    vFog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.6;
+    float fog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.6;
+    vColor = vec4(mix(lit, uFogColor, fog) * iColor.a, iColor.a);
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* kMeshFs = R"(
 in vec4 vColor;
-in float vFog;
-uniform vec3 uFogColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 c = mix(vColor.rgb, uFogColor, vFog);
-    fragColor = vec4(c * vColor.a, vColor.a);
+    fragColor = vColor;
 }
 )";
 
@@ -323,6 +324,11 @@ void GlRenderer::ForgetGpuObjects() {
 }
 
 bool GlRenderer::Open(bool gles, std::string* why) {
+    gles_ = gles;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = renderer ? renderer : "";
+    softwareGl_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
+    depthWritten_ = false;  // a new context's depth buffer holds nothing of ours
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
     shadowProgram_ = meshProgram_ ? Link(kShadowVs, kShadowFs, gles, why) : 0;
     billboardProgram_ = shadowProgram_ ? Link(kBillboardVs, kBillboardFs, gles, why) : 0;
@@ -400,6 +406,10 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     std::string textWhy;
     textReady_ = glyphs_.Open(&textWhy);
     if (!textReady_) Log::Warning(textWhy);
+    // Counters, timers and gold change every frame, and the screens' bold captions come
+    // and go in the middle of play: their glyphs are ready before play starts.
+    for (bool bold : {false, true}) WarmGlyphs("0123456789,.:/+-%x ", bold);
+    WarmGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ!?", true);
     uiVertices_.reserve(6 * 4096);
     shadowData_.reserve(5 * 64);
     billboardData_.reserve(8 * 1024);
@@ -410,24 +420,41 @@ bool GlRenderer::Open(bool gles, std::string* why) {
 
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    Warm(list);
     const Viewport vp = Letterbox(dw, dh);
     glViewport(0, 0, dw, dh);
     // One clear of the whole drawable: a software rasteriser clears a whole surface
-    // lazily, where a scissored clear or a quad would fill every pixel. The bars are drawn
-    // over it afterwards, only where they are.
+    // lazily, where a scissored clear or a quad fills every pixel one by one. When the
+    // scene's backdrop covers the canvas, that one clear paints the bars too; otherwise
+    // the canvas takes the sky and the bars are painted over it afterwards. Stencil is
+    // cleared with depth, so a packed depth-stencil buffer is filled rather than masked.
+    const bool covered = !list.scene.valid || list.scene.covered;
+    const glm::vec4 bg = list.scene.valid ? list.scene.background : glm::vec4(0.1f, 0.12f, 0.16f, 1.f);
+    const glm::vec3 bars(bg.r * 0.35f, bg.g * 0.35f, bg.b * 0.4f);
     const glm::vec3 sky = list.scene.valid ? glm::mix(glm::vec3(list.scene.background), glm::vec3(1.f), 0.15f)
                                            : glm::vec3(0.12f, 0.14f, 0.2f);
+    const glm::vec3 clear = covered ? bars : sky;
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(sky.r, sky.g, sky.b, 1.f);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(clear.r, clear.g, clear.b, 1.f);
+    GLbitfield clearBits = GL_COLOR_BUFFER_BIT;
+    if (softwareGl_) depthFlipped_ = !depthFlipped_;
+    if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_)) {
+        // The clear value lies behind the whole of this frame's half of the range.
+        glClearDepth(depthFlipped_ ? 0.0 : 1.0);
+        glClearStencil(0);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xff);
+        clearBits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(clearBits);
+    lastViewport_ = vp;
+    // Only an opaque backdrop over the whole view writes depth at every pixel; the
+    // rasteriser's depth test keeps whatever is nearest, so each pixel takes this frame's.
+    depthWritten_ = vp.width > 0 && list.scene.valid && list.scene.covered;
     if (vp.width <= 0) return stats;
     glEnable(GL_SCISSOR_TEST);
     glViewport(vp.x, vp.y, vp.width, vp.height);
     glScissor(vp.x, vp.y, vp.width, vp.height);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -435,7 +462,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawBackground(list, stats);
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        UseDepthRange();
         // Opaque shapes need no blending: without it the rasteriser never reads the colour
         // buffer back, which is most of a software frame's cost.
         glDisable(GL_BLEND);
@@ -450,15 +477,14 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     }
     DrawUi(list, stats);
     // The bars: a darker shade of the theme's sky, so the canvas edge reads as framing.
-    const glm::vec4 bg = list.scene.valid ? list.scene.background : glm::vec4(0.1f, 0.12f, 0.16f, 1.f);
-    glClearColor(bg.r * 0.35f, bg.g * 0.35f, bg.b * 0.4f, 1.f);
-    if (vp.x > 0) {
+    glClearColor(bars.r, bars.g, bars.b, 1.f);
+    if (!covered && vp.x > 0) {
         glScissor(0, 0, vp.x, dh);
         glClear(GL_COLOR_BUFFER_BIT);
         glScissor(vp.x + vp.width, 0, dw - vp.x - vp.width, dh);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (vp.y > 0) {
+    if (!covered && vp.y > 0) {
         glScissor(0, 0, dw, vp.y);
         glClear(GL_COLOR_BUFFER_BIT);
         glScissor(0, vp.y + vp.height, dw, dh - vp.y - vp.height);
@@ -469,9 +495,41 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     return stats;
 }
 
+void GlRenderer::UseDepthRange() {
+    // Flipped frames map near to 1 and far to the middle, and keep the larger value.
+    const float nearValue = depthFlipped_ ? 1.f : 0.f;
+    const float farValue = softwareGl_ ? 0.5f : 1.f;
+    if (gles_) glDepthRangef(nearValue, farValue);
+    else glDepthRange(nearValue, farValue);
+    glDepthFunc(depthFlipped_ ? GL_GEQUAL : GL_LEQUAL);
+}
+
+void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
+    if (!textReady_) return;
+    for (size_t pos = 0; pos < text.size();) {
+        if (text[pos] == '\n') {
+            ++pos;
+            continue;
+        }
+        glyphs_.Get(NextCodepoint(text, &pos), bold);
+    }
+}
+
+void GlRenderer::Warm(const DrawList& list) {
+    for (const Sprite* s : list.warmSprites) sprites_.Get(s->path);
+    for (const WarmText& t : list.warmTexts) {
+        if (!t.rich) {
+            WarmGlyphs(*t.text, true);
+            continue;
+        }
+        ParseRichText(*t.text, glm::vec4(1.f), 36.f, runs_);
+        for (const TextRun& run : runs_) WarmGlyphs(run.text, run.bold);
+    }
+}
+
 void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
-    // A scene's own backdrop (the gradient quad and the ground plane) covers the canvas,
-    // so a clear is enough there; screens without a camera get the gradient.
+    // A scene draws its own backdrop (the gradient quad and the ground plane); screens
+    // without a camera get the gradient.
     if (list.scene.valid) {
         return;
     }
@@ -502,6 +560,18 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
     for (const MeshBatch& b : list.batches) {
         if (b.transparent != transparent || b.count == 0) continue;
         const size_t shape = static_cast<size_t>(b.shape);
+        // The far side of an opaque closed shape is always hidden by its near side: not
+        // rasterising it halves the pixels such a shape costs. Flat shapes show both sides,
+        // and see-through ones let their far side show.
+        const bool closed = b.shape != MeshShape::Quad && b.shape != MeshShape::Plane;
+        if (!transparent && closed) {
+            glEnable(GL_CULL_FACE);
+            // Camera space looks down +z, a mirror of GL's: a triangle turned outward
+            // counter-clockwise shows clockwise on screen, unless its transform mirrors it.
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glBindVertexArray(shapeVao_[shape]);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const size_t offset = static_cast<size_t>(b.first) * sizeof(MeshInstance);
@@ -512,6 +582,7 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);
     }
+    glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {

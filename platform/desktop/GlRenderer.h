@@ -4,6 +4,7 @@
 // differs), so a browser build can share them.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/desktop/DrawList.h"
@@ -46,6 +47,8 @@ private:
         float lx, ly, hw, hh;  // position within the box and the box's half size, canvas pixels
         float radius, mode;
     };
+    void Warm(const DrawList& list);
+    void WarmGlyphs(std::string_view text, bool bold);
     void DrawBackground(const DrawList& list, DrawStats& stats);
     void DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats);
     void DrawShadows(const DrawList& list, DrawStats& stats);
@@ -59,7 +62,18 @@ private:
     void AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overrideColor, bool useOverride);
     void FlushUi(DrawStats& stats);
 
+    void UseDepthRange();
+
     bool open_ = false;
+    bool gles_ = false;
+    // A software rasteriser fills a cleared depth buffer pixel by pixel, as dear as the
+    // drawing itself. There, frames alternate between two halves of the depth range, each
+    // half in front of the other's values, so a frame whose backdrop wrote every pixel
+    // leaves the next one a depth buffer that needs no clear.
+    bool softwareGl_ = false;
+    bool depthFlipped_ = false;
+    bool depthWritten_ = false;  // the last frame wrote depth at every pixel of the canvas
+    Viewport lastViewport_;
     unsigned meshProgram_ = 0, shadowProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, skyProgram_ = 0;
     std::array<unsigned, kShapeCount> shapeVao_{}, shapeVbo_{};
     std::array<int, kShapeCount> shapeVertices_{};

@@ -58,7 +58,43 @@ glm::vec3 RandomDirection(uint32_t h) {
     return {r * std::cos(a), z, r * std::sin(a)};
 }
 
+// Storage that must grow takes twice what is needed, so a hierarchy that changes by a
+// few objects in the middle of play reuses it instead of asking the heap again.
+template <class V>
+void ReserveFor(V& v, size_t n) {
+    if (n > v.capacity()) v.reserve(n * 2);
+}
+
 bool ActiveAndEnabled(const Behaviour* b) { return b && b->IsAlive() && b->isActiveAndEnabled(); }
+
+// Whether a flat unit shape (a quad or a plane) drawn with this model fills the whole
+// view, and if so how far along the view its farthest corner lies. Conservative: every
+// corner must lie within the clip range, so depth clipping cannot cut a hole, and the
+// projected outline must hold the four corners of the view.
+bool FillsView(MeshShape shape, const glm::mat4& view, const glm::mat4& viewProj, const glm::mat4& model, float* farthest) {
+    const glm::vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    glm::vec2 p[4];
+    *farthest = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 c = corners[i];
+        const glm::vec4 world = model * (shape == MeshShape::Quad ? glm::vec4(c.x, c.y, 0.f, 1.f) : glm::vec4(c.x, 0.f, c.y, 1.f));
+        const glm::vec4 clip = viewProj * world;
+        if (clip.w <= 1e-6f || std::abs(clip.z) > clip.w) return false;
+        p[i] = glm::vec2(clip) / clip.w;
+        *farthest = std::max(*farthest, (view * world).z);
+    }
+    float turn = 0.f;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 edge = p[(i + 1) % 4] - p[i];
+        for (glm::vec2 v : {glm::vec2(-1.f, -1.f), glm::vec2(1.f, -1.f), glm::vec2(1.f, 1.f), glm::vec2(-1.f, 1.f)}) {
+            const glm::vec2 d = v - p[i];
+            const float cross = edge.x * d.y - edge.y * d.x;
+            if (turn == 0.f) turn = cross > 0.f ? 1.f : -1.f;
+            if (cross * turn <= 0.f) return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -103,37 +139,61 @@ CanvasRect CanvasRectOf(const Component& c, const Camera& ui) {
     return r;
 }
 
-void SceneCollector::Refresh(World& world) {
+bool SceneCollector::Refresh(World& world) {
     const Presentation& p = world.presentation();
-    if (world_ == &world && version_ == world.hierarchyVersion() && listsVersion_ == p.version()) return;
+    if (world_ == &world && version_ == world.hierarchyVersion() && listsVersion_ == p.version()) return false;
     world_ = &world;
     version_ = world.hierarchyVersion();
     listsVersion_ = p.version();
     ++refreshes_;
     // Copies into storage kept from earlier frames: a changed hierarchy costs no heap.
+    ReserveFor(renderers_, p.meshRenderers().size());
+    ReserveFor(animators_, p.animators().size());
+    ReserveFor(particles_, p.particleSystems().size());
+    ReserveFor(cameras_, p.cameras().size());
+    ReserveFor(graphics_, p.graphics().size());
     renderers_.assign(p.meshRenderers().begin(), p.meshRenderers().end());
     animators_.assign(p.animators().begin(), p.animators().end());
     particles_.assign(p.particleSystems().begin(), p.particleSystems().end());
     cameras_.assign(p.cameras().begin(), p.cameras().end());
     graphics_.assign(p.graphics().begin(), p.graphics().end());
+    ReserveFor(rendererAnimator_, renderers_.size());
     rendererAnimator_.resize(renderers_.size());
     for (size_t i = 0; i < renderers_.size(); ++i) {
         const Animator* a = renderers_[i]->gameObject()->GetComponentInParent<Animator>();
         const auto it = std::find(animators_.begin(), animators_.end(), a);
         rendererAnimator_[i] = it == animators_.end() ? -1 : static_cast<int32_t>(it - animators_.begin());
     }
+    ReserveFor(graphicButton_, graphics_.size());
     graphicButton_.resize(graphics_.size());
     for (size_t i = 0; i < graphics_.size(); ++i) graphicButton_[i] = graphics_[i]->gameObject()->GetComponentInParent<Button>();
+    ReserveFor(animatorMotion_, animators_.size());
     animatorMotion_.resize(animators_.size());
-    sorted_.reserve(renderers_.size());
-    unsorted_.reserve(renderers_.size());
-    unsortedMaterial_.reserve(renderers_.size());
-    lastButtons_.reserve(graphics_.size());
+    ReserveFor(sorted_, renderers_.size());
+    ReserveFor(unsorted_, renderers_.size());
+    ReserveFor(unsortedMaterial_, renderers_.size());
+    ReserveFor(lastButtons_, graphics_.size());
+    return true;
+}
+
+void SceneCollector::CollectWarm(DrawList& out) const {
+    ReserveFor(out.warmSprites, graphics_.size());
+    ReserveFor(out.warmTexts, graphics_.size());
+    for (const Graphic* g : graphics_) {
+        if (!g->IsAlive()) continue;
+        if (const auto* img = dynamic_cast<const Image*>(g)) {
+            if (img->sprite) out.warmSprites.push_back(img->sprite);
+        } else if (const auto* txt = dynamic_cast<const Text*>(g)) {
+            if (!txt->text.empty()) out.warmTexts.push_back({&txt->text, false});
+        } else if (const auto* rich = dynamic_cast<const RichText*>(g)) {
+            if (!rich->text.empty()) out.warmTexts.push_back({&rich->text, true});
+        }
+    }
 }
 
 void SceneCollector::Collect(World& world, const FrameState& state, DrawList& out) {
     out.Clear();
-    Refresh(world);
+    if (Refresh(world)) CollectWarm(out);
     mainCamera_ = nullptr;
     uiCamera_ = nullptr;
     for (Camera* c : cameras_) {
@@ -215,6 +275,9 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         const glm::mat4 pivot = a->transform()->localToWorldMatrix();
         animatorMotion_[i] = pivot * AnimatorMotion(a->currentState(), a->stateTime()) * glm::inverse(pivot);
     }
+    const glm::mat4 viewProj = v.projection * v.view;
+    bool covered = false;
+    float coverDepth = 1e30f;  // the farthest point of the nearest shape that fills the view
     sorted_.clear();
     unsorted_.clear();
     unsortedMaterial_.clear();
@@ -238,14 +301,28 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         if (std::abs(local.x) > halfW + radius || std::abs(local.y) > halfH + radius) continue;
         if (local.z < cam->nearClip - radius || local.z > cam->farClip + radius) continue;
         const bool transparent = color.a < 0.999f;
+        if (float farthest = 0.f;
+            !transparent && (r->shape == MeshShape::Quad || r->shape == MeshShape::Plane) &&
+            FillsView(r->shape, v.view, viewProj, model, &farthest)) {
+            covered = true;
+            coverDepth = std::min(coverDepth, farthest);
+        }
         // Opaque before transparent, then by shape and material: one batch per pair.
+        // A mirrored transform turns its triangles' winding over: such instances batch apart.
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.f;
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
-                             (static_cast<uint64_t>(r->shape) << 56) |
-                             (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x00ffffffffffffffULL);
-        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z});
+                             (static_cast<uint64_t>(r->shape) << 56) | (static_cast<uint64_t>(mirrored) << 55) |
+                             (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x007fffffffffffffULL);
+        sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z, local.z - radius});
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
     }
+    out.scene.covered = covered;
+    // Whatever lies wholly behind a shape that fills the view is hidden at every pixel
+    // (the backdrop behind the ground, most of all): the rasteriser need not test it.
+    if (covered)
+        sorted_.erase(std::remove_if(sorted_.begin(), sorted_.end(), [&](const Sorted& e) { return e.front > coverDepth; }),
+                      sorted_.end());
     // Equal keys keep their walk order, so the same scene always draws the same way (and
     // std::sort, unlike stable_sort, needs no buffer from the heap).
     std::sort(sorted_.begin(), sorted_.end(),
@@ -257,6 +334,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
             b.shape = static_cast<MeshShape>((s.key >> 56) & 0x7f);
             b.material = unsortedMaterial_[s.index];
             b.transparent = (s.key >> 63) != 0;
+            b.mirrored = ((s.key >> 55) & 1) != 0;
             b.first = static_cast<uint32_t>(out.instances.size());
             b.nearest = s.depth;
             out.batches.push_back(b);

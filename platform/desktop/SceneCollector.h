@@ -37,7 +37,8 @@ public:
     uint64_t refreshes() const { return refreshes_; }
 
 private:
-    void Refresh(World& world);
+    bool Refresh(World& world);
+    void CollectWarm(DrawList& out) const;
     void CollectCamera(DrawList& out, float aspect);
     void CollectMeshes(DrawList& out);
     void CollectShadows(DrawList& out);
@@ -47,7 +48,8 @@ private:
     struct Sorted {
         uint64_t key;
         uint32_t index;
-        float depth;
+        float depth;  // of the centre along the view
+        float front;  // of the nearest point of the bounding sphere
     };
     uint64_t version_ = 0;
     uint64_t refreshes_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/desktop/SceneCollector.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -213,6 +214,111 @@ TEST(SceneCollector, AnimatorStatesMoveTheUnit) {
     EXPECT_GT((AnimatorMotion("hello", 0.25f) * top).y, top.y + 0.1f) << "hello hops";
     const glm::vec4 tumbled = AnimatorMotion("falling", 0.5f) * top;
     EXPECT_GT(std::abs(tumbled.z) + std::abs(tumbled.x), 0.1f) << "falling tumbles over";
+}
+
+// A main camera looking along +z at an orthographic half height of 5, and one flat shape
+// in front of it: the clear may take the bars' colour only when that shape leaves no pixel.
+TEST(SceneCollector, CoveredOnlyWhenAnOpaqueFlatShapeFillsTheView) {
+    struct Case {
+        const char* what;
+        MeshShape shape;
+        glm::vec3 size;
+        float distance, alpha;
+        glm::vec3 euler;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"a backdrop quad larger than the view", MeshShape::Quad, {40.f, 60.f, 1.f}, 150.f, 1.f, {}, true},
+        {"a plane turned to face the camera", MeshShape::Plane, {40.f, 1.f, 60.f}, 150.f, 1.f, {-90.f, 0.f, 0.f}, true},
+        {"a quad narrower than the view", MeshShape::Quad, {4.f, 60.f, 1.f}, 150.f, 1.f, {}, false},
+        {"a quad beyond the far clip", MeshShape::Quad, {40.f, 60.f, 1.f}, 250.f, 1.f, {}, false},
+        {"a see-through quad", MeshShape::Quad, {40.f, 60.f, 1.f}, 150.f, 0.5f, {}, false},
+        {"a plane seen edge on", MeshShape::Plane, {40.f, 1.f, 60.f}, 150.f, 1.f, {}, false},
+        {"a box as large as the view", MeshShape::Box, {40.f, 60.f, 1.f}, 150.f, 1.f, {}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        World world;
+        GameObject* camGo = world.CreateGameObject("Main Camera");
+        camGo->setTag("MainCamera");
+        camGo->AddComponent<Camera>();
+        GameObject* shapeGo = world.CreateGameObject("Backdrop");
+        shapeGo->transform()->setPosition({0.f, 0.f, k.distance});
+        shapeGo->transform()->setLocalEulerAngles(k.euler);
+        auto* r = shapeGo->AddComponent<MeshRenderer>();
+        r->shape = k.shape;
+        r->size = k.size;
+        r->setSharedMaterial(world.resources().AddMaterial("Backdrop", Color{0.5f, 0.6f, 0.7f, k.alpha}));
+        world.Step(1.f / 60.f);
+        SceneCollector c;
+        DrawList list;
+        c.Collect(world, {}, list);
+        ASSERT_TRUE(list.scene.valid);
+        EXPECT_EQ(list.scene.covered, k.covered);
+    }
+}
+
+TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
+    World world;
+    GameObject* camGo = world.CreateGameObject("Main Camera");
+    camGo->setTag("MainCamera");
+    camGo->AddComponent<Camera>();
+    auto add = [&](const char* name, MeshShape shape, glm::vec3 size, float distance) {
+        GameObject* go = world.CreateGameObject(name);
+        go->transform()->setPosition({0.f, 0.f, distance});
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->shape = shape;
+        r->size = size;
+        r->setSharedMaterial(world.resources().AddMaterial(name, Color{0.5f, 0.6f, 0.7f, 1.f}));
+    };
+    add("Ground", MeshShape::Quad, {40.f, 60.f, 1.f}, 100.f);
+    add("Behind", MeshShape::Box, {2.f, 2.f, 2.f}, 150.f);
+    add("Straddling", MeshShape::Box, {2.f, 2.f, 2.f}, 100.5f);
+    add("Before", MeshShape::Box, {2.f, 2.f, 2.f}, 50.f);
+    add("Mirrored", MeshShape::Box, {-2.f, 2.f, 2.f}, 50.f);
+    world.Step(1.f / 60.f);
+    SceneCollector c;
+    DrawList list;
+    c.Collect(world, {}, list);
+    ASSERT_TRUE(list.scene.covered);
+    std::set<float> depths;
+    for (const MeshInstance& i : list.instances) depths.insert(i.model[3].z);
+    EXPECT_EQ(depths, (std::set<float>{50.f, 100.f, 100.5f})) << "only the box behind the ground is left out";
+    int mirroredBatches = 0;
+    for (const MeshBatch& b : list.batches) mirroredBatches += b.mirrored ? 1 : 0;
+    EXPECT_EQ(mirroredBatches, 1) << "the mirrored box batches apart, so its winding is known";
+}
+
+TEST(SceneCollector, ArtAndGlyphsOfEveryScreenAreListedOnlyWhenTheHierarchyChanges) {
+    World world;
+    world.CreateGameObject("UICamera")->AddComponent<Camera>()->orthographicSize = 960.f;
+    const Sprite* shown = world.resources().AddSprite("Shown", "Image/UI/Shown");
+    const Sprite* hidden = world.resources().AddSprite("Hidden", "Image/UI/Hidden");
+    world.CreateGameObject("Shown")->AddComponent<Image>()->sprite = shown;
+    GameObject* popup = world.CreateGameObject("Popup");
+    popup->AddComponent<Image>()->sprite = hidden;
+    auto* caption = world.CreateGameObject("Caption", popup->transform())->AddComponent<Text>();
+    caption->text = "BONUS!";
+    auto* rich = world.CreateGameObject("Rich", popup->transform())->AddComponent<RichText>();
+    rich->text = "<b>x</b>2";
+    popup->SetActive(false);
+    world.Step(1.f / 60.f);
+    SceneCollector c;
+    DrawList list;
+    c.Collect(world, {}, list);
+    ASSERT_EQ(list.ui.size(), 1u) << "the popup is not drawn";
+    EXPECT_THAT(list.warmSprites, ::testing::UnorderedElementsAre(shown, hidden));
+    ASSERT_EQ(list.warmTexts.size(), 2u);
+    for (const WarmText& t : list.warmTexts) EXPECT_EQ(t.rich, *t.text == rich->text) << *t.text;
+
+    c.Collect(world, {}, list);
+    EXPECT_TRUE(list.warmSprites.empty()) << "an unchanged hierarchy has nothing new to load";
+    EXPECT_TRUE(list.warmTexts.empty());
+
+    world.CreateGameObject("Later")->AddComponent<Text>()->text = "NEXT";
+    world.Step(1.f / 60.f);
+    c.Collect(world, {}, list);
+    EXPECT_EQ(list.warmTexts.size(), 3u);
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+// The GL back end under SDL's offscreen driver: frames drawn over the last frame's depth
+// buffer (a software rasteriser keeps it instead of clearing it) match freshly cleared ones.
+#include "platform/desktop/GlRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/commands/GameWindow.h"
+#include "app/commands/HeadlessStage.h"
+#include "platform/desktop/SceneCollector.h"
+#include "platform/desktop/Screenshot.h"
+
+namespace eng::desktop {
+namespace {
+
+// The share of pixels whose colour differs by more than a rounding step.
+double DifferentShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t different = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4) {
+        int d = 0;
+        for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+        different += d > 2 ? 1 : 0;
+    }
+    return static_cast<double>(different) / static_cast<double>(a.size() / 4);
+}
+
+TEST(GlRenderer, AFrameOverTheLastFramesDepthMatchesAFreshlyClearedOne) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RunRequest r;
+    r.stage = 9;
+    std::string message;
+    HeadlessStage game(r, &message);
+    game.PressStart();
+    SceneCollector collector;
+    DrawList early, late;
+    for (int i = 0; i < 60; ++i) game.Step();
+    collector.Collect(game.world(), {}, early);
+    // The road has moved on by a second: nearer floors stand where the backdrop was.
+    for (int i = 0; i < 60; ++i) game.Step();
+    collector.Collect(game.world(), {}, late);
+    ASSERT_TRUE(early.scene.covered) << "the stage's backdrop fills the view";
+
+    GameWindow window;
+    WindowOptions o;
+    o.size = {360, 640};
+    o.hidden = true;
+    o.vsync = false;
+    std::string why;
+    ASSERT_TRUE(window.Open(o, &why)) << why;
+    const glm::ivec2 size = window.window.drawableSize();
+    auto draw = [&](const DrawList& list) {
+        window.renderer.Draw(list, size.x, size.y);
+        return ReadFramebuffer(size.x, size.y);
+    };
+    const std::vector<uint8_t> fresh = draw(early);
+    const std::vector<uint8_t> other = draw(late);
+    ASSERT_GT(DifferentShare(fresh, other), 0.01) << "the two frames differ, so stale depth would show";
+    // Over the late frame's depth, in either half of the depth range.
+    EXPECT_LE(DifferentShare(fresh, draw(early)), 0.001);
+    EXPECT_LE(DifferentShare(fresh, draw(early)), 0.001);
+    // A frame whose view is not covered leaves pixels unwritten (here the late frame's
+    // depth two frames back, in the same half): the next one clears again.
+    DrawList bare = late;
+    bare.scene.covered = false;
+    bare.batches.clear();
+    draw(late);
+    draw(bare);
+    EXPECT_LE(DifferentShare(fresh, draw(early)), 0.001);
+}
+
+TEST(GlRenderer, MirroredClosedShapesShowTheirNearSide) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RunRequest r;
+    r.stage = 9;
+    std::string message;
+    HeadlessStage game(r, &message);
+    game.PressStart();
+    for (int i = 0; i < 60; ++i) game.Step();
+    SceneCollector collector;
+    DrawList plain;
+    collector.Collect(game.world(), {}, plain);
+    // Every closed unit shape is symmetric across x, so mirrored in place it looks the
+    // same, as long as its far side is the one left out.
+    DrawList mirrored = plain;
+    int flipped = 0;
+    for (MeshBatch& b : mirrored.batches) {
+        if (b.shape == MeshShape::Quad || b.shape == MeshShape::Plane) continue;
+        b.mirrored = true;
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) mirrored.instances[i].model[0] *= -1.f;
+        ++flipped;
+    }
+    ASSERT_GT(flipped, 2);
+
+    GameWindow window;
+    WindowOptions o;
+    o.size = {360, 640};
+    o.hidden = true;
+    o.vsync = false;
+    std::string why;
+    ASSERT_TRUE(window.Open(o, &why)) << why;
+    const glm::ivec2 size = window.window.drawableSize();
+    window.renderer.Draw(plain, size.x, size.y);
+    const std::vector<uint8_t> want = ReadFramebuffer(size.x, size.y);
+    window.renderer.Draw(mirrored, size.x, size.y);
+    EXPECT_LE(DifferentShare(want, ReadFramebuffer(size.x, size.y)), 0.001);
+}
+
+}  // namespace
+}  // namespace eng::desktop
