@@ -420,6 +420,11 @@ bool GlRenderer::Open(bool gles, std::string* why) {
 
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    sprites_.UploadPrefetched();
+    if (!warmSprites_.empty()) {
+        sprites_.Prefetch(std::move(warmSprites_));
+        warmSprites_.clear();
+    }
     Warm(list);
     const Viewport vp = Letterbox(dw, dh);
     glViewport(0, 0, dw, dh);
@@ -516,7 +521,8 @@ void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
 }
 
 void GlRenderer::Warm(const DrawList& list) {
-    for (const Sprite* s : list.warmSprites) sprites_.Get(s->path);
+    for (const Sprite* s : list.warmSprites)
+        if (!sprites_.Knows(s->path)) warmSprites_.push_back(s->path);
     for (const WarmText& t : list.warmTexts) {
         if (!t.rich) {
             WarmGlyphs(*t.text, true);

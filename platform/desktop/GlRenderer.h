@@ -85,6 +85,9 @@ private:
     unsigned uiTexture_ = 0;
     int pendingFlushes_ = 0;
     std::vector<TextRun> runs_;
+    // Sprites a changed hierarchy holds but has not shown yet: decoded on a worker from the
+    // next frame on, so a screen's whole art never holds up the frame it first appears in.
+    std::vector<std::string> warmSprites_;
     TextLayout layout_;
     GlyphAtlas glyphs_;
     SpriteCache sprites_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -229,6 +230,13 @@ const SpriteTexture& SpriteCache::Get(const std::string& path) {
     if (it == loaded_.end()) it = loaded_.emplace(path, Entry{PrepareSprite(artDir_, path), {}, false}).first;
     Upload(it->second);
     return it->second.texture;
+}
+
+void SpriteCache::UploadPrefetched() {
+    if (!prefetch_.valid() || prefetch_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    TakePrefetched();
+    for (auto& [path, e] : loaded_)
+        if (!e.uploaded) Upload(e);
 }
 
 void SpriteCache::ForgetTextures() {

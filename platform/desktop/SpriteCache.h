@@ -89,6 +89,15 @@ public:
     void Prefetch(std::vector<std::string> resourcePaths);
     // A GL context must be current.
     const SpriteTexture& Get(const std::string& resourcePath);
+    // Uploads what the worker has finished, if it has; a frame never waits for it here.
+    // A GL context must be current.
+    void UploadPrefetched();
+    // Whether the sprite has been prepared here (shown or not, loadable or not).
+    bool Knows(const std::string& resourcePath) const { return loaded_.count(resourcePath) != 0; }
+    bool Uploaded(const std::string& resourcePath) const {
+        const auto it = loaded_.find(resourcePath);
+        return it != loaded_.end() && it->second.uploaded;
+    }
     // The GL context is gone with every texture in it: forget their names; the next Get
     // uploads again from the pixels kept here.
     void ForgetTextures();

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
@@ -104,6 +109,47 @@ TEST(GlRenderer, MirroredClosedShapesShowTheirNearSide) {
     const std::vector<uint8_t> want = ReadFramebuffer(size.x, size.y);
     window.renderer.Draw(mirrored, size.x, size.y);
     EXPECT_LE(DifferentShare(want, ReadFramebuffer(size.x, size.y)), 0.001);
+}
+
+TEST(GlRenderer, ArtAScreenHoldsButDoesNotShowIsPreparedOffTheFrame) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RunRequest r;
+    r.stage = 9;
+    std::string message;
+    HeadlessStage game(r, &message);
+    SceneCollector collector;
+    DrawList first;
+    collector.Collect(game.world(), {}, first);
+    std::string hidden;
+    for (const Sprite* s : first.warmSprites) {
+        const bool shown = std::any_of(first.ui.begin(), first.ui.end(),
+                                       [&](const UiItem& item) { return item.sprite && item.sprite->path == s->path; });
+        if (!shown) {
+            hidden = s->path;
+            break;
+        }
+    }
+    ASSERT_FALSE(hidden.empty()) << "the lobby holds art it does not show yet (popups, other screens)";
+
+    GameWindow window;
+    WindowOptions o;
+    o.size = {360, 640};
+    o.hidden = true;
+    o.vsync = false;
+    std::string why;
+    ASSERT_TRUE(window.Open(o, &why)) << why;
+    const glm::ivec2 size = window.window.drawableSize();
+    window.renderer.Draw(first, size.x, size.y);
+    EXPECT_FALSE(window.renderer.sprites().Knows(hidden)) << "the first frame decoded art it does not show";
+
+    DrawList steady;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!window.renderer.sprites().Uploaded(hidden) && std::chrono::steady_clock::now() < deadline) {
+        collector.Collect(game.world(), {}, steady);
+        window.renderer.Draw(steady, size.x, size.y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(window.renderer.sprites().Uploaded(hidden)) << hidden << " was never made ready";
 }
 
 }  // namespace
