@@ -62,17 +62,18 @@ bool Overlaps(const Collider::Bounds& a, const Collider::Bounds& b) {
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-const Rigidbody* Physics::BodyOf(Collider& c, uint64_t bodySet) {
+const Rigidbody* Physics::BodyOf(Collider& c, uint64_t bodySet, bool* changed) {
     const uint32_t ancestry = c.transform()->ancestryChangeCount();
     if (c.bodySet_ != bodySet || c.bodyAncestry_ != ancestry) {
         c.body_ = c.gameObject()->GetComponentInParent<Rigidbody>();
         c.bodySet_ = bodySet;
         c.bodyAncestry_ = ancestry;
+        if (changed) *changed = true;
     }
     return c.body_;
 }
 
-const Collider::Bounds& Physics::BoundsOf(Collider& c) {
+const Collider::Bounds& Physics::BoundsOf(Collider& c, bool* changed) {
     const uint32_t pose = c.transform()->worldChangeCount();
     const glm::vec3 extent = c.ShapeExtent();
     if (!c.boundsValid_ || c.boundsPose_ != pose || c.boundsCenter_ != c.center || c.boundsExtent_ != extent) {
@@ -81,50 +82,137 @@ const Collider::Bounds& Physics::BoundsOf(Collider& c) {
         c.boundsCenter_ = c.center;
         c.boundsExtent_ = extent;
         c.boundsValid_ = true;
+        if (changed) *changed = true;
     }
     return c.bounds_;
 }
 
-void Physics::TestPair(const Active& a, uint32_t ia, const Active& b, uint32_t ib) {
-    if (a.body == b.body) return;
+void Physics::Register(Collider* c) {
+    colliders_.push_back(c);
+    // Every per-step list holds at most one entry per collider (contacts rarely more), so
+    // growing them here, where objects are made, keeps steady frames off the heap.
+    if (active_.capacity() < colliders_.size()) {
+        const size_t n = std::max<size_t>(64, 2 * colliders_.size());
+        active_.reserve(n);
+        sweep_.reserve(n);
+        sweepOrder_.reserve(n);
+        previous_.reserve(n);
+        current_.reserve(n);
+        events_.reserve(n);
+    }
+}
+
+void Physics::TestPair(uint32_t ia, uint32_t ib) {
+    if (ia > ib) std::swap(ia, ib);
+    const Active& a = active_[ia];
+    const Active& b = active_[ib];
     if (!Overlaps(a.bounds, b.bounds)) return;
-    if (ia > ib) return TestPair(b, ib, a, ia);
     const uint64_t key = PairKey(a.collider, b.collider);
-    current_.push_back(key);
-    if (!std::binary_search(previous_.begin(), previous_.end(), key))
+    current_.push_back(Contact{key, a.collider, b.collider});
+    const auto was = std::lower_bound(previous_.begin(), previous_.end(), key,
+                                      [](const Contact& k, uint64_t v) { return k.key < v; });
+    if (was == previous_.end() || was->key != key)
         events_.push_back(Event{Ref<Collider>(a.collider), Ref<Collider>(b.collider),
                                 (static_cast<uint64_t>(ia) << 32) | ib});
 }
 
+// Two colliders that both kept their bounds, body and activity overlap exactly as they did.
+void Physics::CarryUnmovedContacts() {
+    for (const Contact& k : previous_)
+        if (k.a->activeStep_ == step_ && k.b->activeStep_ == step_ && !k.a->moved_ && !k.b->moved_)
+            current_.push_back(k);
+}
+
+// Last step's order with the colliders no longer active left out and those newly active
+// added, re-sorted by insertion (nearly sorted already); the sweep axis follows the widest
+// spread of the colliders, changing only when another axis is clearly wider.
+void Physics::SortSweepOrder() {
+    sweep_.clear();
+    if (active_.empty()) {
+        sweepOrder_.clear();
+        return;
+    }
+    glm::vec3 lo = active_[0].bounds.centre, hi = lo;
+    for (const Active& a : active_) {
+        lo = glm::min(lo, a.bounds.centre);
+        hi = glm::max(hi, a.bounds.centre);
+    }
+    const glm::vec3 spread = hi - lo;
+    int widest = 0;
+    for (int axis = 1; axis < 3; ++axis)
+        if (spread[axis] > spread[widest]) widest = axis;
+    const bool resort = spread[widest] > 2.f * spread[axis_];
+    if (resort) axis_ = widest;
+
+    for (Collider* c : sweepOrder_)
+        if (c->activeStep_ == step_) sweep_.push_back(c->slot_);
+    for (uint32_t i = 0; i < active_.size(); ++i)
+        if (active_[i].collider->entered_) sweep_.push_back(i);
+    const int axis = axis_;
+    auto before = [this, axis](uint32_t x, uint32_t y) {
+        const float fx = active_[x].bounds.min[axis], fy = active_[y].bounds.min[axis];
+        return fx < fy || (fx == fy && x < y);
+    };
+    if (resort) {
+        std::sort(sweep_.begin(), sweep_.end(), before);
+    } else {
+        for (size_t i = 1; i < sweep_.size(); ++i) {
+            const uint32_t v = sweep_[i];
+            size_t j = i;
+            for (; j > 0 && before(v, sweep_[j - 1]); --j) sweep_[j] = sweep_[j - 1];
+            sweep_[j] = v;
+        }
+    }
+    sweepOrder_.clear();
+    for (uint32_t i : sweep_) sweepOrder_.push_back(active_[i].collider);
+}
+
+// Walks the colliders in sweep order, each against those after it whose bounds start before
+// its own end on the axis; a pair is tested only when one side moved and a body is involved.
+void Physics::Sweep() {
+    const int axis = axis_;
+    for (size_t i = 0; i < sweep_.size(); ++i) {
+        const uint32_t ia = sweep_[i];
+        const Active& a = active_[ia];
+        const float end = a.bounds.max[axis];
+        const bool aMoved = a.collider->moved_;
+        for (size_t j = i + 1; j < sweep_.size(); ++j) {
+            const uint32_t ib = sweep_[j];
+            const Active& b = active_[ib];
+            if (b.bounds.min[axis] > end) break;
+            if (!aMoved && !b.collider->moved_) continue;
+            if ((!a.body && !b.body) || a.body == b.body) continue;
+            // Every shape lies inside its bounds, so bounds apart rule the pair out at once.
+            if (b.bounds.min.x > a.bounds.max.x || b.bounds.max.x < a.bounds.min.x || b.bounds.min.y > a.bounds.max.y ||
+                b.bounds.max.y < a.bounds.min.y || b.bounds.min.z > a.bounds.max.z || b.bounds.max.z < a.bounds.min.z)
+                continue;
+            TestPair(ia, ib);
+        }
+    }
+}
+
 void Physics::Step(World& world) {
     (void)world;
+    ++step_;
     active_.clear();
-    bodies_.clear();
     for (Collider* c : colliders_) {
         if (!c->IsAlive() || !c->enabled || !c->gameObject()->activeInHierarchy()) continue;
-        const Rigidbody* body = BodyOf(*c, bodySet_);
-        if (body) bodies_.push_back(static_cast<uint32_t>(active_.size()));
-        active_.push_back(Active{c, body, BoundsOf(*c)});
+        const bool entered = c->activeStep_ + 1 != step_;
+        bool changed = entered;
+        const Rigidbody* body = BodyOf(*c, bodySet_, &changed);
+        const Collider::Bounds& bounds = BoundsOf(*c, &changed);
+        c->activeStep_ = step_;
+        c->slot_ = static_cast<uint32_t>(active_.size());
+        c->moved_ = changed;
+        c->entered_ = entered;
+        active_.push_back(Active{c, body, bounds});
     }
     current_.clear();
     events_.clear();
-    // Only pairs with a body can meet: each body collider against every other collider,
-    // visiting a pair of two bodies once.
-    for (size_t k = 0; k < bodies_.size(); ++k) {
-        const uint32_t ib = bodies_[k];
-        const Active& b = active_[ib];
-        const glm::vec3 lo = b.bounds.min, hi = b.bounds.max;
-        for (uint32_t j = 0; j < active_.size(); ++j) {
-            const Active& o = active_[j];
-            // Every shape lies inside its bounds, so bounds apart rule the pair out at once.
-            if (o.bounds.min.x > hi.x || o.bounds.max.x < lo.x || o.bounds.min.y > hi.y || o.bounds.max.y < lo.y ||
-                o.bounds.min.z > hi.z || o.bounds.max.z < lo.z)
-                continue;
-            if (j == ib || (o.body && j < ib)) continue;
-            TestPair(b, ib, o, j);
-        }
-    }
-    std::sort(current_.begin(), current_.end());
+    CarryUnmovedContacts();
+    SortSweepOrder();
+    Sweep();
+    std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
     std::swap(previous_, current_);
     std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) { return x.order < y.order; });
     for (size_t k = 0; k < events_.size(); ++k) {
@@ -192,8 +280,12 @@ bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
 }
 
 void Physics::Compact() {
-    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [](Collider* c) { return !c->IsAlive(); }),
-                     colliders_.end());
+    auto dead = [](const Collider* c) { return !c->IsAlive(); };
+    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), dead), colliders_.end());
+    sweepOrder_.erase(std::remove_if(sweepOrder_.begin(), sweepOrder_.end(), dead), sweepOrder_.end());
+    previous_.erase(std::remove_if(previous_.begin(), previous_.end(),
+                                   [&](const Contact& k) { return dead(k.a) || dead(k.b); }),
+                    previous_.end());
 }
 
 }  // namespace eng
