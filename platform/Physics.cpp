@@ -77,12 +77,16 @@ const Collider::Bounds& Physics::BoundsOf(Collider& c, bool* changed) {
     const uint32_t pose = c.transform()->worldChangeCount();
     const glm::vec3 extent = c.ShapeExtent();
     if (!c.boundsValid_ || c.boundsPose_ != pose || c.boundsCenter_ != c.center || c.boundsExtent_ != extent) {
-        c.bounds_ = c.WorldBounds();
+        const Collider::Bounds b = c.WorldBounds();
+        // A pose change that leaves the bounds as they were (a sphere turning in place) moves nothing.
+        if (changed && (!c.boundsValid_ || b.min != c.bounds_.min || b.max != c.bounds_.max ||
+                        b.centre != c.bounds_.centre || b.radius != c.bounds_.radius))
+            *changed = true;
+        c.bounds_ = b;
         c.boundsPose_ = pose;
         c.boundsCenter_ = c.center;
         c.boundsExtent_ = extent;
         c.boundsValid_ = true;
-        if (changed) *changed = true;
     }
     return c.bounds_;
 }
@@ -125,68 +129,54 @@ void Physics::CarryUnmovedContacts() {
 
 // Last step's order with the colliders no longer active left out and those newly active
 // added, re-sorted by insertion (nearly sorted already); the sweep axis follows the widest
-// spread of the colliders, changing only when another axis is clearly wider.
-void Physics::SortSweepOrder() {
+// spread of the colliders' centres, changing only when another axis is clearly wider.
+void Physics::SortSweepOrder(glm::vec3 spread) {
     sweep_.clear();
-    if (active_.empty()) {
-        sweepOrder_.clear();
-        return;
-    }
-    glm::vec3 lo = active_[0].bounds.centre, hi = lo;
-    for (const Active& a : active_) {
-        lo = glm::min(lo, a.bounds.centre);
-        hi = glm::max(hi, a.bounds.centre);
-    }
-    const glm::vec3 spread = hi - lo;
     int widest = 0;
     for (int axis = 1; axis < 3; ++axis)
         if (spread[axis] > spread[widest]) widest = axis;
     const bool resort = spread[widest] > 2.f * spread[axis_];
     if (resort) axis_ = widest;
-
-    for (Collider* c : sweepOrder_)
-        if (c->activeStep_ == step_) sweep_.push_back(c->slot_);
-    for (uint32_t i = 0; i < active_.size(); ++i)
-        if (active_[i].collider->entered_) sweep_.push_back(i);
     const int axis = axis_;
-    auto before = [this, axis](uint32_t x, uint32_t y) {
-        const float fx = active_[x].bounds.min[axis], fy = active_[y].bounds.min[axis];
-        return fx < fy || (fx == fy && x < y);
+    auto span = [&](uint32_t slot) {
+        const Collider::Bounds& b = active_[slot].bounds;
+        sweep_.push_back(Span{b.min[axis], b.max[axis], slot});
     };
+    for (Collider* c : sweepOrder_)
+        if (c->activeStep_ == step_) span(c->slot_);
+    for (uint32_t i = 0; i < active_.size(); ++i)
+        if (active_[i].collider->entered_) span(i);
     if (resort) {
-        std::sort(sweep_.begin(), sweep_.end(), before);
+        std::sort(sweep_.begin(), sweep_.end(), [](const Span& x, const Span& y) { return x.lo < y.lo; });
     } else {
         for (size_t i = 1; i < sweep_.size(); ++i) {
-            const uint32_t v = sweep_[i];
+            const Span v = sweep_[i];
             size_t j = i;
-            for (; j > 0 && before(v, sweep_[j - 1]); --j) sweep_[j] = sweep_[j - 1];
+            for (; j > 0 && v.lo < sweep_[j - 1].lo; --j) sweep_[j] = sweep_[j - 1];
             sweep_[j] = v;
         }
     }
     sweepOrder_.clear();
-    for (uint32_t i : sweep_) sweepOrder_.push_back(active_[i].collider);
+    for (const Span& e : sweep_) sweepOrder_.push_back(active_[e.slot].collider);
 }
 
 // Walks the colliders in sweep order, each against those after it whose bounds start before
 // its own end on the axis; a pair is tested only when one side moved and a body is involved.
 void Physics::Sweep() {
-    const int axis = axis_;
-    for (size_t i = 0; i < sweep_.size(); ++i) {
-        const uint32_t ia = sweep_[i];
-        const Active& a = active_[ia];
-        const float end = a.bounds.max[axis];
+    const size_t n = sweep_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Span& si = sweep_[i];
+        const Active& a = active_[si.slot];
         const bool aMoved = a.collider->moved_;
-        for (size_t j = i + 1; j < sweep_.size(); ++j) {
-            const uint32_t ib = sweep_[j];
-            const Active& b = active_[ib];
-            if (b.bounds.min[axis] > end) break;
+        for (size_t j = i + 1; j < n && sweep_[j].lo <= si.hi; ++j) {
+            const Active& b = active_[sweep_[j].slot];
             if (!aMoved && !b.collider->moved_) continue;
             if ((!a.body && !b.body) || a.body == b.body) continue;
             // Every shape lies inside its bounds, so bounds apart rule the pair out at once.
             if (b.bounds.min.x > a.bounds.max.x || b.bounds.max.x < a.bounds.min.x || b.bounds.min.y > a.bounds.max.y ||
                 b.bounds.max.y < a.bounds.min.y || b.bounds.min.z > a.bounds.max.z || b.bounds.max.z < a.bounds.min.z)
                 continue;
-            TestPair(ia, ib);
+            TestPair(si.slot, sweep_[j].slot);
         }
     }
 }
@@ -195,6 +185,7 @@ void Physics::Step(World& world) {
     (void)world;
     ++step_;
     active_.clear();
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
     for (Collider* c : colliders_) {
         if (!c->IsAlive() || !c->enabled || !c->gameObject()->activeInHierarchy()) continue;
         const bool entered = c->activeStep_ + 1 != step_;
@@ -206,11 +197,13 @@ void Physics::Step(World& world) {
         c->moved_ = changed;
         c->entered_ = entered;
         active_.push_back(Active{c, body, bounds});
+        lo = glm::min(lo, bounds.centre);
+        hi = glm::max(hi, bounds.centre);
     }
     current_.clear();
     events_.clear();
     CarryUnmovedContacts();
-    SortSweepOrder();
+    SortSweepOrder(active_.empty() ? glm::vec3(0.f) : hi - lo);
     Sweep();
     std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
     std::swap(previous_, current_);

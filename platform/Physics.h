@@ -122,12 +122,16 @@ private:
     void TestPair(uint32_t ia, uint32_t ib);
     void CarryUnmovedContacts();
     void Sweep();
-    void SortSweepOrder();
+    void SortSweepOrder(glm::vec3 spread);
     std::vector<Collider*> colliders_;
     std::vector<Active> active_;  // this step's active colliders, in creation order
     // Positions in active_ ordered by the bounds' low end on the sweep axis; kept from step to
     // step, so that a few colliders moving costs a few swaps.
-    std::vector<uint32_t> sweep_;
+    struct Span {
+        float lo, hi;  // the bounds on the sweep axis
+        uint32_t slot;
+    };
+    std::vector<Span> sweep_;
     std::vector<Collider*> sweepOrder_;  // last step's sweep order
     int axis_ = 1;
     uint64_t step_ = 1;  // a collider never active has activeStep_ 0, two steps behind
