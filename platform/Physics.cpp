@@ -92,18 +92,28 @@ const Collider::Bounds& Physics::BoundsOf(Collider& c, bool* changed) {
 }
 
 void Physics::Register(Collider* c) {
+    c->seq_ = nextSeq_++;
     colliders_.push_back(c);
     // Every per-step list holds at most one entry per collider (contacts rarely more), so
     // growing them here, where objects are made, keeps steady frames off the heap.
     if (active_.capacity() < colliders_.size()) {
         const size_t n = std::max<size_t>(64, 2 * colliders_.size());
         active_.reserve(n);
+        awake_.reserve(n);
         sweep_.reserve(n);
         sweepOrder_.reserve(n);
         previous_.reserve(n);
         current_.reserve(n);
         events_.reserve(n);
     }
+}
+
+void Physics::ActivityChanged(Collider* c, bool awake) {
+    c->awake_ = awake;
+    if (!awake || c->listed_) return;
+    c->listed_ = true;
+    awake_.push_back(c);
+    awakeUnsorted_ = true;
 }
 
 void Physics::TestPair(uint32_t ia, uint32_t ib) {
@@ -186,8 +196,25 @@ void Physics::Step(World& world) {
     ++step_;
     active_.clear();
     glm::vec3 lo(INFINITY), hi(-INFINITY);
-    for (Collider* c : colliders_) {
-        if (!c->IsAlive() || !c->enabled || !c->gameObject()->activeInHierarchy()) continue;
+    if (awakeUnsorted_) {
+        // Colliders woken since the last step join at the end; a few swaps put them in place.
+        for (size_t i = 1; i < awake_.size(); ++i) {
+            Collider* v = awake_[i];
+            size_t j = i;
+            for (; j > 0 && v->seq_ < awake_[j - 1]->seq_; --j) awake_[j] = awake_[j - 1];
+            awake_[j] = v;
+        }
+        awakeUnsorted_ = false;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < awake_.size(); ++i) {
+        Collider* c = awake_[i];
+        if (!c->IsAlive() || !c->awake_) {
+            c->listed_ = false;
+            continue;
+        }
+        awake_[kept++] = c;
+        if (!c->enabled) continue;
         const bool entered = c->activeStep_ + 1 != step_;
         bool changed = entered;
         const Rigidbody* body = BodyOf(*c, bodySet_, &changed);
@@ -200,6 +227,7 @@ void Physics::Step(World& world) {
         lo = glm::min(lo, bounds.centre);
         hi = glm::max(hi, bounds.centre);
     }
+    awake_.resize(kept);
     current_.clear();
     events_.clear();
     CarryUnmovedContacts();
@@ -276,6 +304,7 @@ void Physics::Compact() {
     auto dead = [](const Collider* c) { return !c->IsAlive(); };
     colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), dead), colliders_.end());
     sweepOrder_.erase(std::remove_if(sweepOrder_.begin(), sweepOrder_.end(), dead), sweepOrder_.end());
+    awake_.erase(std::remove_if(awake_.begin(), awake_.end(), dead), awake_.end());
     previous_.erase(std::remove_if(previous_.begin(), previous_.end(),
                                    [&](const Contact& k) { return dead(k.a) || dead(k.b); }),
                     previous_.end());

@@ -57,6 +57,11 @@ private:
     uint32_t slot_ = 0;
     bool moved_ = false;
     bool entered_ = false;  // not active in the step before
+    // Whether the object is active in the hierarchy, as the world last told, and whether the
+    // collider is on the list of those the steps walk.
+    bool awake_ = false;
+    bool listed_ = false;
+    uint64_t seq_ = 0;  // creation order
 };
 
 class BoxCollider : public Collider {
@@ -88,6 +93,9 @@ struct RaycastHit {
 class Physics {
 public:
     void Register(Collider* c);
+    // The world tells whenever the object of a collider may have become active or inactive in
+    // the hierarchy, so that the steps walk only colliders that can meet something.
+    void ActivityChanged(Collider* c, bool awake);
     // A Rigidbody was added or destroyed somewhere: every collider looks its body up again.
     void BodiesChanged() { ++bodySet_; }
     void Step(World& world);
@@ -124,6 +132,9 @@ private:
     void Sweep();
     void SortSweepOrder(glm::vec3 spread);
     std::vector<Collider*> colliders_;
+    std::vector<Collider*> awake_;  // in creation order once sorted
+    bool awakeUnsorted_ = false;
+    uint64_t nextSeq_ = 1;
     std::vector<Active> active_;  // this step's active colliders, in creation order
     // Positions in active_ ordered by the bounds' low end on the sweep axis; kept from step to
     // step, so that a few colliders moving costs a few swaps.
