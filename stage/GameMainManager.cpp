@@ -146,6 +146,23 @@ void GameMainManager::OnLobbyEnter() {
     InitRoads();
 }
 
+// Each unit shows a band of floors, and a floor it leaves falls for a while after it is
+// dropped (one per jump, at most); the pools are made that large before play.
+void GameMainManager::ReservePools() {
+    int units = 1;
+    if (currStageMode_ == eStageMode::Race) units += static_cast<int>(RacerList.size());
+    if (currStageMode_ == eStageMode::Shepherd) units += static_cast<int>(SheepList.size());
+    if (currStageMode_ == eStageMode::Chaser && Enemy) ++units;
+    const int band = GameConfig::LowerFloorCountAroundUnit + GetUpperFloorCount() + 1;
+    const int falling = static_cast<int>(std::ceil(GameConfig::RoadDisappearDuration / GameConfig::JumpDuration)) + 1;
+    const int effects =
+        ResourceManager::Instance()->ReserveForStage(currStageData_->STAGE_THEME, units * (band + falling), units);
+    // Hit effects ride on the unit that was hit.
+    if (PlayerUnit* player = Player.get()) player->transform()->ReserveChildren(static_cast<size_t>(effects));
+    for (size_t i = 0; i < RacerList.size(); ++i)
+        if (RaceUnit* racer = RacerList[i].get()) racer->transform()->ReserveChildren(static_cast<size_t>(effects));
+}
+
 // Values the stage can still be built with, but not as the table meant it.
 void GameMainManager::ReportBadStageValues(const Vexor53::TableStage& s) const {
     const std::string where = "stage table, STAGE_INDEX " + std::to_string(s.STAGE_INDEX) + ": ";
@@ -282,6 +299,7 @@ void GameMainManager::OnReadyGame() {
             player->transform()->setEulerAngles(floor->GetUnitEuler());
         player->SetLock(false);
     }
+    if (currStageData_ && ResourceManager::Instance()) ReservePools();
     IsGamePlaying = true;
 }
 

@@ -70,6 +70,7 @@ public:
     void InitSheeps();
     void InitRacers();
     void InitRoads();
+    void ReservePools();
     void InitRoadData();
     void GenerateNextRoadData(bool isGamePlaying, int genToFloor = -1);
     void SetNeedDataFloorList(std::vector<int>& needFloors) const;
