@@ -136,7 +136,7 @@ void Presentation::Advance(float scaledDt, float unscaledDt) {
     for (AudioSource* a : audio_)
         if (a->IsAlive()) a->Advance(unscaledDt);
     for (ParticleSystem* p : particles_)
-        if (p->IsAlive() && p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
+        if (p->IsAlive() && p->isPlaying() && p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
     for (Animator* m : animators_)
         if (m->IsAlive() && m->isActiveAndEnabled()) m->Advance(scaledDt);
 }

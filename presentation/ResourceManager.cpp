@@ -203,7 +203,7 @@ ObstacleUnit* ResourceManager::TakeSpareObstacle(const eng::Prefab* prefab) {
     return nullptr;
 }
 
-int ResourceManager::ReserveForStage(int theme, int tiles, int units) {
+int ResourceManager::ReserveForStage(int theme, eStageMode mode, int tiles, int units) {
     eng::Transform* road = RoadParent();
     roadUnits_.Reserve(static_cast<size_t>(tiles));
     obstacles_[theme].Reserve(static_cast<size_t>(tiles));
@@ -236,10 +236,11 @@ int ResourceManager::ReserveForStage(int theme, int tiles, int units) {
             fx->Stop();
         }
     };
-    make(gainFx_, GoResFxGainItem, FxHome::None);
-    make(coinGainFx_, GoResFxGainCoin, FxHome::None);
+    // Coins show their own effect in a gold bonus stage, and only racers hit one another.
+    make(mode == eStageMode::GoldBonus ? coinGainFx_ : gainFx_,
+         mode == eStageMode::GoldBonus ? GoResFxGainCoin : GoResFxGainItem, FxHome::None);
     make(freezeDisappearFx_, GoResFxFreezeDisappear, FxHome::None);
-    make(hitRacerFx_, GoResFxHitRacer, FxHome::RoadParent);
+    if (mode == eStageMode::Race) make(hitRacerFx_, GoResFxHitRacer, FxHome::RoadParent);
     freezeBlocks_.Reserve(static_cast<size_t>(units));
     while (GoResFreezeBlock && static_cast<int>(freezeBlocks_.Pooled().size()) < units) {
         eng::GameObject* block = MakeFreezeBlock();

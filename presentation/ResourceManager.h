@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/GameEnums.h"
 #include "library/MonoSingletonDontDestory.h"
 #include "platform/Presentation.h"
 #include "platform/Routine.h"
@@ -214,7 +215,7 @@ public:
     // per unit, and of each pickup and hit effect as many as `units` can set off while one
     // is shown. Play then builds none of them.
     // Returns the effects reserved per unit (a unit may carry that many at once).
-    int ReserveForStage(int theme, int tiles, int units);
+    int ReserveForStage(int theme, eStageMode mode, int tiles, int units);
 
     // Road generation. One batch of consecutive floors after lastFloor, the first at
     // startPos, appended to out; lastFloor and the two counters are advanced. maxFloor -1

@@ -156,7 +156,8 @@ void GameMainManager::ReservePools() {
     const int band = GameConfig::LowerFloorCountAroundUnit + GetUpperFloorCount() + 1;
     const int falling = static_cast<int>(std::ceil(GameConfig::RoadDisappearDuration / GameConfig::JumpDuration)) + 1;
     const int effects =
-        ResourceManager::Instance()->ReserveForStage(currStageData_->STAGE_THEME, units * (band + falling), units);
+        ResourceManager::Instance()->ReserveForStage(currStageData_->STAGE_THEME, currStageMode_, units * (band + falling),
+                                                                   units);
     // Hit effects ride on the unit that was hit.
     if (PlayerUnit* player = Player.get()) player->transform()->ReserveChildren(static_cast<size_t>(effects));
     for (size_t i = 0; i < RacerList.size(); ++i)
