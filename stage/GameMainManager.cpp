@@ -393,22 +393,35 @@ int GameMainManager::GetUpperFloorCount() const {
 
 void GameMainManager::SetNeedDataFloorList(std::vector<int>& needFloors) const {
     const int upper = GetUpperFloorCount();
-    auto addAround = [&](int unitFloor) {
-        for (int i = unitFloor - GameConfig::LowerFloorCountAroundUnit; i <= unitFloor + upper; ++i) {
-            if (i < 0 || i < DeadlineFloor) continue;
-            if (std::find(needFloors.begin(), needFloors.end(), i) == needFloors.end()) needFloors.push_back(i);
+    const int lower = GameConfig::LowerFloorCountAroundUnit;
+    // The player first, then the other units of the mode, each with the floors of its band
+    // that no unit before it has listed (the bands are intervals, so a floor is listed
+    // already exactly when an earlier band holds it).
+    auto eachUnit = [this](auto&& visit) {
+        if (PlayerUnit* player = Player.get()) visit(player->CurrFloor);
+        if (currStageMode_ == eStageMode::Race) {
+            for (size_t i = 0; i < RacerList.size(); ++i)
+                if (RaceUnit* racer = RacerList[i].get()) visit(racer->CurrFloor);
+        } else if (currStageMode_ == eStageMode::Shepherd) {
+            for (size_t i = 0; i < SheepList.size(); ++i)
+                if (SheepUnit* sheep = SheepList[i].get()) visit(sheep->CurrFloor);
+        } else if (currStageMode_ == eStageMode::Chaser) {
+            if (EnemyUnit* enemy = Enemy.get()) visit(enemy->CurrFloor);
         }
     };
-    if (PlayerUnit* player = Player.get()) addAround(player->CurrFloor);
-    if (currStageMode_ == eStageMode::Race) {
-        for (size_t i = 0; i < RacerList.size(); ++i)
-            if (RaceUnit* racer = RacerList[i].get()) addAround(racer->CurrFloor);
-    } else if (currStageMode_ == eStageMode::Shepherd) {
-        for (size_t i = 0; i < SheepList.size(); ++i)
-            if (SheepUnit* sheep = SheepList[i].get()) addAround(sheep->CurrFloor);
-    } else if (currStageMode_ == eStageMode::Chaser) {
-        if (EnemyUnit* enemy = Enemy.get()) addAround(enemy->CurrFloor);
-    }
+    int done = 0;
+    eachUnit([&](int unitFloor) {
+        for (int i = unitFloor - lower; i <= unitFloor + upper; ++i) {
+            if (i < 0 || i < DeadlineFloor) continue;
+            bool listed = false;
+            int earlier = 0;
+            eachUnit([&](int other) {
+                if (earlier++ < done && i >= other - lower && i <= other + upper) listed = true;
+            });
+            if (!listed) needFloors.push_back(i);
+        }
+        ++done;
+    });
 }
 
 void GameMainManager::UpdateRoadWindow(int destFloor, bool isTweenDrop) {
