@@ -241,6 +241,19 @@ int ResourceManager::ReserveForStage(int theme, eStageMode mode, int tiles, int 
          mode == eStageMode::GoldBonus ? GoResFxGainCoin : GoResFxGainItem, FxHome::None);
     make(freezeDisappearFx_, GoResFxFreezeDisappear, FxHome::None);
     if (mode == eStageMode::Race) make(hitRacerFx_, GoResFxHitRacer, FxHome::RoadParent);
+    if (mode == eStageMode::GoldBonus) make(coinFireworkFx_, GoResFxCoinFirework, FxHome::MainCamera);
+    // An electric floor carries its effect while it is shown.
+    if (mode == eStageMode::Electric && GoResFxElectric) {
+        fxElec_.Reserve(static_cast<size_t>(tiles));
+        while (static_cast<int>(fxElec_.Pooled().size()) < tiles) {
+            FxElectric* fx = CreateFrom<FxElectric>(GoResFxElectric, nullptr);
+            if (!fx) break;
+            fxElec_.Add(fx);
+            fx->Release();
+        }
+        for (const auto& tile : roadUnits_.Pooled())
+            if (tile) tile->transform()->ReserveChildren(1);
+    }
     freezeBlocks_.Reserve(static_cast<size_t>(units));
     while (GoResFreezeBlock && static_cast<int>(freezeBlocks_.Pooled().size()) < units) {
         eng::GameObject* block = MakeFreezeBlock();
