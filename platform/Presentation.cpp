@@ -95,6 +95,10 @@ void ParticleSystem::Play() {
     playing_ = true;
     time_ = 0.f;
     ++playCount_;
+    if (!listed_) {
+        listed_ = true;
+        world().presentation().playing_.push_back(this);
+    }
 }
 
 void ParticleSystem::Stop() {
@@ -124,7 +128,11 @@ bool Button::Click() {
 void Presentation::Register(Component* c) {
     const uint64_t before = version_;
     if (auto* a = dynamic_cast<AudioSource*>(c)) audio_.push_back(a), ++version_;
-    if (auto* p = dynamic_cast<ParticleSystem*>(c)) particles_.push_back(p), ++version_;
+    if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
+        particles_.push_back(p);
+        ++version_;
+        if (playing_.capacity() < particles_.size()) playing_.reserve(2 * particles_.size());
+    }
     if (auto* m = dynamic_cast<Animator*>(c)) animators_.push_back(m), ++version_;
     if (before != version_) return;
     if (auto* r = dynamic_cast<MeshRenderer*>(c)) meshes_.push_back(r), ++version_;
@@ -135,8 +143,18 @@ void Presentation::Register(Component* c) {
 void Presentation::Advance(float scaledDt, float unscaledDt) {
     for (AudioSource* a : audio_)
         if (a->IsAlive()) a->Advance(unscaledDt);
-    for (ParticleSystem* p : particles_)
+    // Only playing systems advance: the stopped ones (most of a pool) are not visited.
+    size_t kept = 0;
+    for (size_t i = 0; i < playing_.size(); ++i) {
+        ParticleSystem* p = playing_[i];
         if (p->IsAlive() && p->isPlaying() && p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
+        if (p->IsAlive() && p->isPlaying()) {
+            playing_[kept++] = p;
+        } else {
+            p->listed_ = false;
+        }
+    }
+    playing_.resize(kept);
     for (Animator* m : animators_)
         if (m->IsAlive() && m->isActiveAndEnabled()) m->Advance(scaledDt);
 }
@@ -150,6 +168,7 @@ void Presentation::Compact() {
     };
     sweep(audio_);
     sweep(particles_);
+    playing_.erase(std::remove_if(playing_.begin(), playing_.end(), dead), playing_.end());
     sweep(animators_);
     sweep(meshes_);
     sweep(cameras_);

@@ -397,31 +397,25 @@ void GameMainManager::SetNeedDataFloorList(std::vector<int>& needFloors) const {
     // The player first, then the other units of the mode, each with the floors of its band
     // that no unit before it has listed (the bands are intervals, so a floor is listed
     // already exactly when an earlier band holds it).
-    auto eachUnit = [this](auto&& visit) {
-        if (PlayerUnit* player = Player.get()) visit(player->CurrFloor);
-        if (currStageMode_ == eStageMode::Race) {
-            for (size_t i = 0; i < RacerList.size(); ++i)
-                if (RaceUnit* racer = RacerList[i].get()) visit(racer->CurrFloor);
-        } else if (currStageMode_ == eStageMode::Shepherd) {
-            for (size_t i = 0; i < SheepList.size(); ++i)
-                if (SheepUnit* sheep = SheepList[i].get()) visit(sheep->CurrFloor);
-        } else if (currStageMode_ == eStageMode::Chaser) {
-            if (EnemyUnit* enemy = Enemy.get()) visit(enemy->CurrFloor);
-        }
-    };
-    int done = 0;
-    eachUnit([&](int unitFloor) {
-        for (int i = unitFloor - lower; i <= unitFloor + upper; ++i) {
-            if (i < 0 || i < DeadlineFloor) continue;
+    std::vector<int>& units = unitFloors_;
+    units.clear();
+    if (PlayerUnit* player = Player.get()) units.push_back(player->CurrFloor);
+    if (currStageMode_ == eStageMode::Race) {
+        for (size_t i = 0; i < RacerList.size(); ++i)
+            if (RaceUnit* racer = RacerList[i].get()) units.push_back(racer->CurrFloor);
+    } else if (currStageMode_ == eStageMode::Shepherd) {
+        for (size_t i = 0; i < SheepList.size(); ++i)
+            if (SheepUnit* sheep = SheepList[i].get()) units.push_back(sheep->CurrFloor);
+    } else if (currStageMode_ == eStageMode::Chaser) {
+        if (EnemyUnit* enemy = Enemy.get()) units.push_back(enemy->CurrFloor);
+    }
+    for (size_t u = 0; u < units.size(); ++u) {
+        for (int i = std::max({units[u] - lower, 0, DeadlineFloor}); i <= units[u] + upper; ++i) {
             bool listed = false;
-            int earlier = 0;
-            eachUnit([&](int other) {
-                if (earlier++ < done && i >= other - lower && i <= other + upper) listed = true;
-            });
+            for (size_t k = 0; k < u && !listed; ++k) listed = i >= units[k] - lower && i <= units[k] + upper;
             if (!listed) needFloors.push_back(i);
         }
-        ++done;
-    });
+    }
 }
 
 void GameMainManager::UpdateRoadWindow(int destFloor, bool isTweenDrop) {

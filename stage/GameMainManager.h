@@ -117,5 +117,6 @@ private:
     float gamePlayingTime_ = 0.f;
     Outcome outcome_;
     std::vector<int> needFloors_;
+    mutable std::vector<int> unitFloors_;  // scratch of SetNeedDataFloorList
     std::vector<RoadFloorData> batch_;
 };
