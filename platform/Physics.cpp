@@ -99,7 +99,7 @@ void Physics::Register(Collider* c) {
     if (active_.capacity() < colliders_.size()) {
         const size_t n = std::max<size_t>(64, 2 * colliders_.size());
         active_.reserve(n);
-        awake_.reserve(n);
+        awakeColliders_.reserve(n);
         sweep_.reserve(n);
         sweepOrder_.reserve(n);
         previous_.reserve(n);
@@ -112,7 +112,7 @@ void Physics::ActivityChanged(Collider* c, bool awake) {
     c->awake_ = awake;
     if (!awake || c->listed_) return;
     c->listed_ = true;
-    awake_.push_back(c);
+    awakeColliders_.push_back(c);
     awakeUnsorted_ = true;
 }
 
@@ -198,22 +198,22 @@ void Physics::Step(World& world) {
     glm::vec3 lo(INFINITY), hi(-INFINITY);
     if (awakeUnsorted_) {
         // Colliders woken since the last step join at the end; a few swaps put them in place.
-        for (size_t i = 1; i < awake_.size(); ++i) {
-            Collider* v = awake_[i];
+        for (size_t i = 1; i < awakeColliders_.size(); ++i) {
+            Collider* v = awakeColliders_[i];
             size_t j = i;
-            for (; j > 0 && v->seq_ < awake_[j - 1]->seq_; --j) awake_[j] = awake_[j - 1];
-            awake_[j] = v;
+            for (; j > 0 && v->seq_ < awakeColliders_[j - 1]->seq_; --j) awakeColliders_[j] = awakeColliders_[j - 1];
+            awakeColliders_[j] = v;
         }
         awakeUnsorted_ = false;
     }
     size_t kept = 0;
-    for (size_t i = 0; i < awake_.size(); ++i) {
-        Collider* c = awake_[i];
+    for (size_t i = 0; i < awakeColliders_.size(); ++i) {
+        Collider* c = awakeColliders_[i];
         if (!c->IsAlive() || !c->awake_) {
             c->listed_ = false;
             continue;
         }
-        awake_[kept++] = c;
+        awakeColliders_[kept++] = c;
         if (!c->enabled) continue;
         const bool entered = c->activeStep_ + 1 != step_;
         bool changed = entered;
@@ -227,7 +227,7 @@ void Physics::Step(World& world) {
         lo = glm::min(lo, bounds.centre);
         hi = glm::max(hi, bounds.centre);
     }
-    awake_.resize(kept);
+    awakeColliders_.resize(kept);
     current_.clear();
     events_.clear();
     CarryUnmovedContacts();
@@ -304,7 +304,7 @@ void Physics::Compact() {
     auto dead = [](const Collider* c) { return !c->IsAlive(); };
     colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), dead), colliders_.end());
     sweepOrder_.erase(std::remove_if(sweepOrder_.begin(), sweepOrder_.end(), dead), sweepOrder_.end());
-    awake_.erase(std::remove_if(awake_.begin(), awake_.end(), dead), awake_.end());
+    awakeColliders_.erase(std::remove_if(awakeColliders_.begin(), awakeColliders_.end(), dead), awakeColliders_.end());
     previous_.erase(std::remove_if(previous_.begin(), previous_.end(),
                                    [&](const Contact& k) { return dead(k.a) || dead(k.b); }),
                     previous_.end());

@@ -132,7 +132,7 @@ private:
     void Sweep();
     void SortSweepOrder(glm::vec3 spread);
     std::vector<Collider*> colliders_;
-    std::vector<Collider*> awake_;  // in creation order once sorted
+    std::vector<Collider*> awakeColliders_;  // in creation order once sorted
     bool awakeUnsorted_ = false;
     uint64_t nextSeq_ = 1;
     std::vector<Active> active_;  // this step's active colliders, in creation order
