@@ -62,21 +62,27 @@ bool Overlaps(const Collider::Bounds& a, const Collider::Bounds& b) {
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-const Rigidbody* Physics::BodyOf(Collider& c, uint64_t bodySet) {
+const Rigidbody* Physics::BodyOf(Collider& c, uint64_t bodySet, bool* changed) {
     const uint32_t ancestry = c.transform()->ancestryChangeCount();
     if (c.bodySet_ != bodySet || c.bodyAncestry_ != ancestry) {
         c.body_ = c.gameObject()->GetComponentInParent<Rigidbody>();
         c.bodySet_ = bodySet;
         c.bodyAncestry_ = ancestry;
+        if (changed) *changed = true;
     }
     return c.body_;
 }
 
-const Collider::Bounds& Physics::BoundsOf(Collider& c) {
+const Collider::Bounds& Physics::BoundsOf(Collider& c, bool* changed) {
     const uint32_t pose = c.transform()->worldChangeCount();
     const glm::vec3 extent = c.ShapeExtent();
     if (!c.boundsValid_ || c.boundsPose_ != pose || c.boundsCenter_ != c.center || c.boundsExtent_ != extent) {
-        c.bounds_ = c.WorldBounds();
+        const Collider::Bounds b = c.WorldBounds();
+        // A pose change that leaves the bounds as they were (a sphere turning in place) moves nothing.
+        if (changed && (!c.boundsValid_ || b.min != c.bounds_.min || b.max != c.bounds_.max ||
+                        b.centre != c.bounds_.centre || b.radius != c.bounds_.radius))
+            *changed = true;
+        c.bounds_ = b;
         c.boundsPose_ = pose;
         c.boundsCenter_ = c.center;
         c.boundsExtent_ = extent;
@@ -85,46 +91,149 @@ const Collider::Bounds& Physics::BoundsOf(Collider& c) {
     return c.bounds_;
 }
 
-void Physics::TestPair(const Active& a, uint32_t ia, const Active& b, uint32_t ib) {
-    if (a.body == b.body) return;
+void Physics::Register(Collider* c) {
+    c->seq_ = nextSeq_++;
+    colliders_.push_back(c);
+    // Every per-step list holds at most one entry per collider (contacts rarely more), so
+    // growing them here, where objects are made, keeps steady frames off the heap.
+    if (active_.capacity() < colliders_.size()) {
+        const size_t n = std::max<size_t>(64, 2 * colliders_.size());
+        active_.reserve(n);
+        awakeColliders_.reserve(n);
+        sweep_.reserve(n);
+        sweepOrder_.reserve(n);
+        previous_.reserve(n);
+        current_.reserve(n);
+        events_.reserve(n);
+    }
+}
+
+void Physics::ActivityChanged(Collider* c, bool awake) {
+    c->awake_ = awake;
+    if (!awake || c->listed_) return;
+    c->listed_ = true;
+    awakeColliders_.push_back(c);
+    awakeUnsorted_ = true;
+}
+
+void Physics::TestPair(uint32_t ia, uint32_t ib) {
+    if (ia > ib) std::swap(ia, ib);
+    const Active& a = active_[ia];
+    const Active& b = active_[ib];
     if (!Overlaps(a.bounds, b.bounds)) return;
-    if (ia > ib) return TestPair(b, ib, a, ia);
     const uint64_t key = PairKey(a.collider, b.collider);
-    current_.push_back(key);
-    if (!std::binary_search(previous_.begin(), previous_.end(), key))
+    current_.push_back(Contact{key, a.collider, b.collider});
+    const auto was = std::lower_bound(previous_.begin(), previous_.end(), key,
+                                      [](const Contact& k, uint64_t v) { return k.key < v; });
+    if (was == previous_.end() || was->key != key)
         events_.push_back(Event{Ref<Collider>(a.collider), Ref<Collider>(b.collider),
                                 (static_cast<uint64_t>(ia) << 32) | ib});
 }
 
-void Physics::Step(World& world) {
-    (void)world;
-    active_.clear();
-    bodies_.clear();
-    for (Collider* c : colliders_) {
-        if (!c->IsAlive() || !c->enabled || !c->gameObject()->activeInHierarchy()) continue;
-        const Rigidbody* body = BodyOf(*c, bodySet_);
-        if (body) bodies_.push_back(static_cast<uint32_t>(active_.size()));
-        active_.push_back(Active{c, body, BoundsOf(*c)});
-    }
-    current_.clear();
-    events_.clear();
-    // Only pairs with a body can meet: each body collider against every other collider,
-    // visiting a pair of two bodies once.
-    for (size_t k = 0; k < bodies_.size(); ++k) {
-        const uint32_t ib = bodies_[k];
-        const Active& b = active_[ib];
-        const glm::vec3 lo = b.bounds.min, hi = b.bounds.max;
-        for (uint32_t j = 0; j < active_.size(); ++j) {
-            const Active& o = active_[j];
-            // Every shape lies inside its bounds, so bounds apart rule the pair out at once.
-            if (o.bounds.min.x > hi.x || o.bounds.max.x < lo.x || o.bounds.min.y > hi.y || o.bounds.max.y < lo.y ||
-                o.bounds.min.z > hi.z || o.bounds.max.z < lo.z)
-                continue;
-            if (j == ib || (o.body && j < ib)) continue;
-            TestPair(b, ib, o, j);
+// Two colliders that both kept their bounds, body and activity overlap exactly as they did.
+void Physics::CarryUnmovedContacts() {
+    for (const Contact& k : previous_)
+        if (k.a->activeStep_ == step_ && k.b->activeStep_ == step_ && !k.a->moved_ && !k.b->moved_)
+            current_.push_back(k);
+}
+
+// Last step's order with the colliders no longer active left out and those newly active
+// added, re-sorted by insertion (nearly sorted already); the sweep axis follows the widest
+// spread of the colliders' centres, changing only when another axis is clearly wider.
+void Physics::SortSweepOrder(glm::vec3 spread) {
+    sweep_.clear();
+    int widest = 0;
+    for (int axis = 1; axis < 3; ++axis)
+        if (spread[axis] > spread[widest]) widest = axis;
+    const bool resort = spread[widest] > 2.f * spread[axis_];
+    if (resort) axis_ = widest;
+    const int axis = axis_;
+    auto span = [&](uint32_t slot) {
+        const Collider::Bounds& b = active_[slot].bounds;
+        sweep_.push_back(Span{b.min[axis], b.max[axis], slot});
+    };
+    for (Collider* c : sweepOrder_)
+        if (c->activeStep_ == step_) span(c->slot_);
+    for (uint32_t i = 0; i < active_.size(); ++i)
+        if (active_[i].collider->entered_) span(i);
+    if (resort) {
+        std::sort(sweep_.begin(), sweep_.end(), [](const Span& x, const Span& y) { return x.lo < y.lo; });
+    } else {
+        for (size_t i = 1; i < sweep_.size(); ++i) {
+            const Span v = sweep_[i];
+            size_t j = i;
+            for (; j > 0 && v.lo < sweep_[j - 1].lo; --j) sweep_[j] = sweep_[j - 1];
+            sweep_[j] = v;
         }
     }
-    std::sort(current_.begin(), current_.end());
+    sweepOrder_.clear();
+    for (const Span& e : sweep_) sweepOrder_.push_back(active_[e.slot].collider);
+}
+
+// Walks the colliders in sweep order, each against those after it whose bounds start before
+// its own end on the axis; a pair is tested only when one side moved and a body is involved.
+void Physics::Sweep() {
+    const size_t n = sweep_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Span& si = sweep_[i];
+        const Active& a = active_[si.slot];
+        const bool aMoved = a.collider->moved_;
+        for (size_t j = i + 1; j < n && sweep_[j].lo <= si.hi; ++j) {
+            const Active& b = active_[sweep_[j].slot];
+            if (!aMoved && !b.collider->moved_) continue;
+            if ((!a.body && !b.body) || a.body == b.body) continue;
+            // Every shape lies inside its bounds, so bounds apart rule the pair out at once.
+            if (b.bounds.min.x > a.bounds.max.x || b.bounds.max.x < a.bounds.min.x || b.bounds.min.y > a.bounds.max.y ||
+                b.bounds.max.y < a.bounds.min.y || b.bounds.min.z > a.bounds.max.z || b.bounds.max.z < a.bounds.min.z)
+                continue;
+            TestPair(si.slot, sweep_[j].slot);
+        }
+    }
+}
+
+void Physics::Step(World& world) {
+    (void)world;
+    ++step_;
+    active_.clear();
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
+    if (awakeUnsorted_) {
+        // Colliders woken since the last step join at the end; a few swaps put them in place.
+        for (size_t i = 1; i < awakeColliders_.size(); ++i) {
+            Collider* v = awakeColliders_[i];
+            size_t j = i;
+            for (; j > 0 && v->seq_ < awakeColliders_[j - 1]->seq_; --j) awakeColliders_[j] = awakeColliders_[j - 1];
+            awakeColliders_[j] = v;
+        }
+        awakeUnsorted_ = false;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < awakeColliders_.size(); ++i) {
+        Collider* c = awakeColliders_[i];
+        if (!c->IsAlive() || !c->awake_) {
+            c->listed_ = false;
+            continue;
+        }
+        awakeColliders_[kept++] = c;
+        if (!c->enabled) continue;
+        const bool entered = c->activeStep_ + 1 != step_;
+        bool changed = entered;
+        const Rigidbody* body = BodyOf(*c, bodySet_, &changed);
+        const Collider::Bounds& bounds = BoundsOf(*c, &changed);
+        c->activeStep_ = step_;
+        c->slot_ = static_cast<uint32_t>(active_.size());
+        c->moved_ = changed;
+        c->entered_ = entered;
+        active_.push_back(Active{c, body, bounds});
+        lo = glm::min(lo, bounds.centre);
+        hi = glm::max(hi, bounds.centre);
+    }
+    awakeColliders_.resize(kept);
+    current_.clear();
+    events_.clear();
+    CarryUnmovedContacts();
+    SortSweepOrder(active_.empty() ? glm::vec3(0.f) : hi - lo);
+    Sweep();
+    std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
     std::swap(previous_, current_);
     std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) { return x.order < y.order; });
     for (size_t k = 0; k < events_.size(); ++k) {
@@ -192,8 +301,13 @@ bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
 }
 
 void Physics::Compact() {
-    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [](Collider* c) { return !c->IsAlive(); }),
-                     colliders_.end());
+    auto dead = [](const Collider* c) { return !c->IsAlive(); };
+    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), dead), colliders_.end());
+    sweepOrder_.erase(std::remove_if(sweepOrder_.begin(), sweepOrder_.end(), dead), sweepOrder_.end());
+    awakeColliders_.erase(std::remove_if(awakeColliders_.begin(), awakeColliders_.end(), dead), awakeColliders_.end());
+    previous_.erase(std::remove_if(previous_.begin(), previous_.end(),
+                                   [&](const Contact& k) { return dead(k.a) || dead(k.b); }),
+                    previous_.end());
 }
 
 }  // namespace eng

@@ -1,8 +1,10 @@
 #pragma once
-// Trigger volumes. Each frame (step 2 of the world frame) every pair of active colliders
-// of which at least one belongs to a body (a Rigidbody on its object or an ancestor) and
-// which do not share that body is tested for overlap (pairs of two volumes without a body
-// are never visited; a collider's bounds are recomputed only after it moved). A pair that starts to overlap calls
+// Trigger volumes. Each frame (step 2 of the world frame) the pairs of active colliders of
+// which at least one belongs to a body (a Rigidbody on its object or an ancestor) and which
+// do not share that body are tested for overlap. A sweep along one axis of the world visits
+// only pairs whose bounds meet on that axis, and a pair of which neither side moved, changed
+// shape or body, or became active keeps last frame's answer without a test (a collider's
+// bounds are recomputed only after it moved). A pair that starts to overlap calls
 // OnTriggerEnter once on the active behaviours of both objects (first the object of the
 // collider created first); nothing more while they stay overlapped; again after they have
 // separated (also through deactivation). Boxes are tested as their world-aligned bounds.
@@ -49,6 +51,17 @@ private:
     uint32_t boundsPose_ = 0;
     glm::vec3 boundsCenter_{0.f}, boundsExtent_{0.f};
     bool boundsValid_ = false;
+    // The physics step in which the collider was last active, its position among that
+    // step's active colliders, and whether it moved (or changed) since the step before.
+    uint64_t activeStep_ = 0;
+    uint32_t slot_ = 0;
+    bool moved_ = false;
+    bool entered_ = false;  // not active in the step before
+    // Whether the object is active in the hierarchy, as the world last told, and whether the
+    // collider is on the list of those the steps walk.
+    bool awake_ = false;
+    bool listed_ = false;
+    uint64_t seq_ = 0;  // creation order
 };
 
 class BoxCollider : public Collider {
@@ -79,7 +92,10 @@ struct RaycastHit {
 
 class Physics {
 public:
-    void Register(Collider* c) { colliders_.push_back(c); }
+    void Register(Collider* c);
+    // The world tells whenever the object of a collider may have become active or inactive in
+    // the hierarchy, so that the steps walk only colliders that can meet something.
+    void ActivityChanged(Collider* c, bool awake);
     // A Rigidbody was added or destroyed somewhere: every collider looks its body up again.
     void BodiesChanged() { ++bodySet_; }
     void Step(World& world);
@@ -97,18 +113,41 @@ private:
         const Rigidbody* body;
         Collider::Bounds bounds;
     };
+    // An overlapping pair, the first collider the one created first. The pointers stay valid
+    // while the pair is kept: Compact drops pairs with a destroyed side before it is freed.
+    struct Contact {
+        uint64_t key;
+        Collider* a;
+        Collider* b;
+    };
     struct Event {
         Ref<Collider> a, b;
         uint64_t order;  // the pair's positions in creation order, for delivery in that order
     };
-    static const Rigidbody* BodyOf(Collider& c, uint64_t bodySet);
-    static const Collider::Bounds& BoundsOf(Collider& c);
-    void TestPair(const Active& a, uint32_t ia, const Active& b, uint32_t ib);
+    // The body and bounds, each telling through `changed` whether it was looked up again.
+    static const Rigidbody* BodyOf(Collider& c, uint64_t bodySet, bool* changed = nullptr);
+    static const Collider::Bounds& BoundsOf(Collider& c, bool* changed = nullptr);
+    void TestPair(uint32_t ia, uint32_t ib);
+    void CarryUnmovedContacts();
+    void Sweep();
+    void SortSweepOrder(glm::vec3 spread);
     std::vector<Collider*> colliders_;
-    std::vector<Active> active_;
-    std::vector<uint32_t> bodies_;  // positions in active_ of colliders with a body
+    std::vector<Collider*> awakeColliders_;  // in creation order once sorted
+    bool awakeUnsorted_ = false;
+    uint64_t nextSeq_ = 1;
+    std::vector<Active> active_;  // this step's active colliders, in creation order
+    // Positions in active_ ordered by the bounds' low end on the sweep axis; kept from step to
+    // step, so that a few colliders moving costs a few swaps.
+    struct Span {
+        float lo, hi;  // the bounds on the sweep axis
+        uint32_t slot;
+    };
+    std::vector<Span> sweep_;
+    std::vector<Collider*> sweepOrder_;  // last step's sweep order
+    int axis_ = 1;
+    uint64_t step_ = 1;  // a collider never active has activeStep_ 0, two steps behind
     uint64_t bodySet_ = 1;
-    std::vector<uint64_t> previous_, current_;
+    std::vector<Contact> previous_, current_;  // sorted by key
     std::vector<Event> events_;
 };
 

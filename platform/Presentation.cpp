@@ -95,6 +95,10 @@ void ParticleSystem::Play() {
     playing_ = true;
     time_ = 0.f;
     ++playCount_;
+    if (!listed_) {
+        listed_ = true;
+        world().presentation().playing_.push_back(this);
+    }
 }
 
 void ParticleSystem::Stop() {
@@ -155,7 +159,11 @@ void Presentation::Register(Component* c) {
     const uint8_t lists = ListsOf(c);
     if (lists == 0) return;
     if (lists & kAudioList) audio_.push_back(static_cast<AudioSource*>(c)), ++version_;
-    if (lists & kParticleList) particles_.push_back(static_cast<ParticleSystem*>(c)), ++version_;
+    if (lists & kParticleList) {
+        particles_.push_back(static_cast<ParticleSystem*>(c));
+        ++version_;
+        if (playing_.capacity() < particles_.size()) playing_.reserve(2 * particles_.size());
+    }
     if (lists & kAnimatorList) animators_.push_back(static_cast<Animator*>(c)), ++version_;
     if (lists & kMeshList) meshes_.push_back(static_cast<MeshRenderer*>(c)), ++version_;
     if (lists & kCameraList) cameras_.push_back(static_cast<Camera*>(c)), ++version_;
@@ -165,8 +173,18 @@ void Presentation::Register(Component* c) {
 void Presentation::Advance(float scaledDt, float unscaledDt) {
     for (AudioSource* a : audio_)
         if (a->IsAlive()) a->Advance(unscaledDt);
-    for (ParticleSystem* p : particles_)
-        if (p->IsAlive() && p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
+    // Only playing systems advance: the stopped ones (most of a pool) are not visited.
+    size_t kept = 0;
+    for (size_t i = 0; i < playing_.size(); ++i) {
+        ParticleSystem* p = playing_[i];
+        if (p->IsAlive() && p->isPlaying() && p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
+        if (p->IsAlive() && p->isPlaying()) {
+            playing_[kept++] = p;
+        } else {
+            p->listed_ = false;
+        }
+    }
+    playing_.resize(kept);
     for (Animator* m : animators_)
         if (m->IsAlive() && m->isActiveAndEnabled()) m->Advance(scaledDt);
 }
@@ -180,6 +198,7 @@ void Presentation::Compact() {
     };
     sweep(audio_);
     sweep(particles_);
+    playing_.erase(std::remove_if(playing_.begin(), playing_.end(), dead), playing_.end());
     sweep(animators_);
     sweep(meshes_);
     sweep(cameras_);

@@ -119,7 +119,9 @@ public:
     void OnDisable() override { Stop(); }
 
 private:
+    friend class Presentation;
     bool playing_ = false;
+    bool listed_ = false;  // on the presentation's list of playing systems
     float time_ = 0.f;
     int playCount_ = 0;
 };
@@ -215,6 +217,8 @@ public:
 private:
     std::vector<AudioSource*> audio_;
     std::vector<ParticleSystem*> particles_;
+    std::vector<ParticleSystem*> playing_;  // those playing, in the order they started
+    friend class ParticleSystem;
     std::vector<Animator*> animators_;
     std::vector<MeshRenderer*> meshes_;
     std::vector<Camera*> cameras_;

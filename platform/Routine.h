@@ -83,6 +83,8 @@ public:
     void Invoke(Behaviour* owner, std::function<void()> call, float delay);
     void CancelInvoke(const Behaviour* owner);
     void Update(World& world);
+    // Room for n more routines running at once.
+    void Reserve(size_t n) { entries_.reserve(entries_.size() + n); }
     size_t runningCount() const;
 
 private:

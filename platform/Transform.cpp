@@ -44,8 +44,10 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
 Transform::~Transform() = default;
 
 void Transform::Rebuild() const {
-    const glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                            glm::scale(glm::mat4(1.f), localScale_);
+    // Translation * rotation * scale, written out: the same values as the three products.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.f), glm::vec4(r[1] * localScale_.y, 0.f),
+                          glm::vec4(r[2] * localScale_.z, 0.f), glm::vec4(localPosition_, 1.f));
     if (parent_) {
         const WorldPose& p = parent_->Pose();
         world_.matrix = p.matrix * local;

@@ -78,6 +78,8 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }
     Transform* Find(const std::string& childName) const;  // direct children only
+    // Room for n more children, for a transform that will carry pooled objects for a while.
+    void ReserveChildren(size_t n) { children_.reserve(children_.size() + n); }
     bool IsChildOf(const Transform* ancestor) const;
 
 private:

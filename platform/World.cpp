@@ -102,7 +102,10 @@ void World::OnComponentAdded(GameObject* go, Component* c) {
         lateBits_.Resize(behaviours_.size());
         SyncRunFlags(b);
     }
-    if (c->kind_ & Component::kIsCollider) physics_->Register(static_cast<Collider*>(c));
+    if (c->kind_ & Component::kIsCollider) {
+        physics_->Register(static_cast<Collider*>(c));
+        ++go->colliderCount_;
+    }
     if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
     presentation_->Register(c);
     if (!go->constructing_) RefreshObject(go);
@@ -120,6 +123,12 @@ void World::OnHierarchyActivityMaybeChanged(GameObject* root, bool wasActive) {
 void World::RefreshObject(GameObject* go) {
     if (!go->IsAlive() || go->constructing_) return;
     auto& comps = go->components_;
+    if (go->colliderCount_ > 0) {
+        const bool awake = go->activeInHierarchy() && !go->destroying_;
+        for (auto& c : comps)
+            if ((c->kind_ & Component::kIsCollider) && c->IsAlive())
+                physics_->ActivityChanged(static_cast<Collider*>(c.get()), awake);
+    }
     for (size_t i = 0; i < comps.size(); ++i) {
         auto* b = comps[i]->AsBehaviour();
         if (!b || !b->IsAlive()) continue;

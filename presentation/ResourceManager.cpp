@@ -1,5 +1,7 @@
 #include "presentation/ResourceManager.h"
 
+#include <cmath>
+
 #include "data/GameDataManager.h"
 #include "data/TableStage.h"
 #include "library/GameUtility.h"
@@ -53,7 +55,9 @@ ObstacleUnit* ResourceManager::GetPooledObstacleUnit(int theme) {
     ObjectPool<ObstacleUnit>& pool = obstacles_[theme];
     ObstacleUnit* unit = pool.FirstFree();
     if (!unit) {
-        unit = CreateFrom<ObstacleUnit>(RoadRes.GetRandResObstacle(theme), nullptr);
+        const eng::Prefab* prefab = RoadRes.GetRandResObstacle(theme);
+        unit = TakeSpareObstacle(prefab);
+        if (!unit) unit = CreateFrom<ObstacleUnit>(prefab, nullptr);
         if (!unit) return nullptr;
         pool.Add(unit);
     }
@@ -93,13 +97,17 @@ SheepUnit* ResourceManager::GetPooledSheepUnit() {
 eng::GameObject* ResourceManager::GetPooledGoFreezeBlock() {
     if (!GoResFreezeBlock) return nullptr;
     eng::GameObject* block = freezeBlocks_.FirstFree();
-    if (!block) {
-        block = CreateFrom<eng::GameObject>(GoResFreezeBlock, RoadParent());
-        if (!block) return nullptr;
-        block->transform()->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
-        freezeBlocks_.Add(block);
-    }
+    if (!block) block = MakeFreezeBlock();
+    if (!block) return nullptr;
     freezeBlocks_.MarkUsed(block);
+    return block;
+}
+
+eng::GameObject* ResourceManager::MakeFreezeBlock() {
+    eng::GameObject* block = CreateFrom<eng::GameObject>(GoResFreezeBlock, RoadParent());
+    if (!block) return nullptr;
+    block->transform()->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
+    freezeBlocks_.Add(block);
     return block;
 }
 
@@ -107,23 +115,29 @@ eng::ParticleSystem* ResourceManager::LendEffect(ObjectPool<eng::ParticleSystem>
                                                  FxHome home) {
     if (!prefab) return nullptr;
     eng::ParticleSystem* fx = pool.FirstFree();
-    if (!fx) {
-        eng::Transform* parent = nullptr;
-        if (home == FxHome::RoadParent) parent = RoadParent();
-        if (home == FxHome::MainCamera) {
-            eng::Camera* cam = eng::Camera::main();
-            parent = cam ? cam->transform() : nullptr;
-        }
-        fx = CreateFrom<eng::ParticleSystem>(prefab, parent);
-        if (!fx) return nullptr;
-        if (home == FxHome::MainCamera) {
-            fx->transform()->setLocalPosition({0.f, 6.f, 0.f});
-            fx->transform()->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
-        }
-        pool.Add(fx);
-    }
+    if (!fx) fx = MakeEffect(pool, prefab, home);
+    if (!fx) return nullptr;
     const uint32_t ticket = pool.MarkUsed(fx);
     StartCoroutine(RecycleEffect(&pool, eng::Ref<eng::ParticleSystem>(fx), ticket, home));
+    return fx;
+}
+
+eng::ParticleSystem* ResourceManager::MakeEffect(ObjectPool<eng::ParticleSystem>& pool, const eng::Prefab* prefab,
+                                                 FxHome home) {
+    if (!prefab) return nullptr;
+    eng::Transform* parent = nullptr;
+    if (home == FxHome::RoadParent) parent = RoadParent();
+    if (home == FxHome::MainCamera) {
+        eng::Camera* cam = eng::Camera::main();
+        parent = cam ? cam->transform() : nullptr;
+    }
+    eng::ParticleSystem* fx = CreateFrom<eng::ParticleSystem>(prefab, parent);
+    if (!fx) return nullptr;
+    if (home == FxHome::MainCamera) {
+        fx->transform()->setLocalPosition({0.f, 6.f, 0.f});
+        fx->transform()->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
+    }
+    pool.Add(fx);
     return fx;
 }
 
@@ -174,6 +188,85 @@ FxElectric* ResourceManager::GetPooledFxElectric() {
 
 eng::ParticleSystem* ResourceManager::GetPooledDustFx(bool isPlayer) {
     return isPlayer ? PooledFxPlayerDustQueue.Next() : PooledFxEnemyDustQueue.Next();
+}
+
+// ---- reserves --------------------------------------------------------------------------
+
+ObstacleUnit* ResourceManager::TakeSpareObstacle(const eng::Prefab* prefab) {
+    auto it = spareObstacles_.find(prefab);
+    if (it == spareObstacles_.end()) return nullptr;
+    while (!it->second.empty()) {
+        ObstacleUnit* unit = it->second.back().get();
+        it->second.pop_back();
+        if (unit) return unit;
+    }
+    return nullptr;
+}
+
+int ResourceManager::ReserveForStage(int theme, eStageMode mode, int tiles, int units) {
+    eng::Transform* road = RoadParent();
+    roadUnits_.Reserve(static_cast<size_t>(tiles));
+    obstacles_[theme].Reserve(static_cast<size_t>(tiles));
+    usedObstacles_.reserve(static_cast<size_t>(tiles));
+    while (static_cast<int>(roadUnits_.Pooled().size()) < tiles) {
+        RoadUnit* unit = CreateFrom<RoadUnit>(RoadRes.GoResRoad, road);
+        if (!unit) break;
+        roadUnits_.Add(unit);
+        unit->Release();
+    }
+    // Enough of every shape for the pool to grow to `tiles` whichever shapes are drawn.
+    const size_t pooled = obstacles_[theme].Pooled().size();
+    for (const eng::Prefab* prefab : RoadRes.ObstacleListByTheme(theme)) {
+        std::vector<eng::Ref<ObstacleUnit>>& spares = spareObstacles_[prefab];
+        while (pooled + spares.size() < static_cast<size_t>(tiles)) {
+            ObstacleUnit* unit = CreateFrom<ObstacleUnit>(prefab, road);
+            if (!unit) break;
+            unit->Release();
+            spares.push_back(eng::Ref<ObstacleUnit>(unit));
+        }
+    }
+    // An effect is lent for the recycling wait, and a unit sets off at most one per jump.
+    const int perUnit = static_cast<int>(std::ceil(WaitUntilGainFx.seconds / GameConfig::JumpDuration)) + 1;
+    const int effects = units * perUnit;
+    auto make = [&](ObjectPool<eng::ParticleSystem>& pool, const eng::Prefab* prefab, FxHome home) {
+        pool.Reserve(static_cast<size_t>(effects));
+        while (prefab && static_cast<int>(pool.Pooled().size()) < effects) {
+            eng::ParticleSystem* fx = MakeEffect(pool, prefab, home);
+            if (!fx) break;
+            fx->Stop();
+        }
+    };
+    // Coins show their own effect in a gold bonus stage, and only racers hit one another.
+    make(mode == eStageMode::GoldBonus ? coinGainFx_ : gainFx_,
+         mode == eStageMode::GoldBonus ? GoResFxGainCoin : GoResFxGainItem, FxHome::None);
+    make(freezeDisappearFx_, GoResFxFreezeDisappear, FxHome::None);
+    if (mode == eStageMode::Race) make(hitRacerFx_, GoResFxHitRacer, FxHome::RoadParent);
+    if (mode == eStageMode::GoldBonus) make(coinFireworkFx_, GoResFxCoinFirework, FxHome::MainCamera);
+    // An electric floor carries its effect while it is shown.
+    if (mode == eStageMode::Electric && GoResFxElectric) {
+        fxElec_.Reserve(static_cast<size_t>(tiles));
+        while (static_cast<int>(fxElec_.Pooled().size()) < tiles) {
+            FxElectric* fx = CreateFrom<FxElectric>(GoResFxElectric, nullptr);
+            if (!fx) break;
+            fxElec_.Add(fx);
+            fx->Release();
+        }
+        for (const auto& tile : roadUnits_.Pooled())
+            if (tile) tile->transform()->ReserveChildren(1);
+    }
+    freezeBlocks_.Reserve(static_cast<size_t>(units));
+    while (GoResFreezeBlock && static_cast<int>(freezeBlocks_.Pooled().size()) < units) {
+        eng::GameObject* block = MakeFreezeBlock();
+        if (!block) break;
+        block->SetActive(false);
+    }
+    // Every lent effect is taken back by a routine: their slots and frames are made now too.
+    const size_t recycles = 4 * static_cast<size_t>(effects);
+    world().routines().Reserve(recycles);
+    std::vector<eng::Routine> frames;
+    frames.reserve(recycles);
+    for (size_t i = 0; i < recycles; ++i) frames.push_back(RecycleEffect(&gainFx_, {}, 0, FxHome::None));
+    return perUnit;
 }
 
 // ---- returns ---------------------------------------------------------------------------

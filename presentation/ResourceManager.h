@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/GameEnums.h"
 #include "library/MonoSingletonDontDestory.h"
 #include "platform/Presentation.h"
 #include "platform/Routine.h"
@@ -38,6 +39,13 @@ public:
             if (!busy_[i])
                 if (T* t = pooled_[i].get()) return t;
         return nullptr;
+    }
+    // Room for n instances and their loans, so that growing to n does not reach the heap.
+    void Reserve(size_t n) {
+        pooled_.reserve(n);
+        busy_.reserve(n);
+        tickets_.reserve(n);
+        used_.reserve(n);
     }
     void Add(T* instance) {
         pooled_.push_back(eng::Ref<T>(instance));
@@ -201,6 +209,13 @@ public:
 
     // Forces every lent object back (lobby entry).
     void DisposeAllPooling();
+    // Makes, before a stage is played, what it can use at once: `tiles` road tiles, as many
+    // obstacles of each shape of `theme` set aside (the shape of a new obstacle is still drawn
+    // when the pool runs short, as before, and taken from those set aside), a freeze block
+    // per unit, and of each pickup and hit effect as many as `units` can set off while one
+    // is shown. Play then builds none of them.
+    // Returns the effects reserved per unit (a unit may carry that many at once).
+    int ReserveForStage(int theme, eStageMode mode, int tiles, int units);
 
     // Road generation. One batch of consecutive floors after lastFloor, the first at
     // startPos, appended to out; lastFloor and the two counters are advanced. maxFloor -1
@@ -220,6 +235,9 @@ protected:
 private:
     enum class FxHome { None, RoadParent, MainCamera };
     eng::ParticleSystem* LendEffect(ObjectPool<eng::ParticleSystem>& pool, const eng::Prefab* prefab, FxHome home);
+    eng::ParticleSystem* MakeEffect(ObjectPool<eng::ParticleSystem>& pool, const eng::Prefab* prefab, FxHome home);
+    eng::GameObject* MakeFreezeBlock();
+    ObstacleUnit* TakeSpareObstacle(const eng::Prefab* prefab);
     eng::Routine RecycleEffect(ObjectPool<eng::ParticleSystem>* pool, eng::Ref<eng::ParticleSystem> fx,
                                uint32_t ticket, FxHome home);
     static eng::Transform* RoadParent();
@@ -233,6 +251,7 @@ private:
 
     ObjectPool<RoadUnit> roadUnits_;
     std::map<int, ObjectPool<ObstacleUnit>> obstacles_;
+    std::map<const eng::Prefab*, std::vector<eng::Ref<ObstacleUnit>>> spareObstacles_;
     std::vector<eng::Ref<ObstacleUnit>> usedObstacles_;
     ObjectPool<SheepUnit> sheep_;
     ObjectPool<eng::GameObject> freezeBlocks_;

@@ -146,6 +146,24 @@ void GameMainManager::OnLobbyEnter() {
     InitRoads();
 }
 
+// Each unit shows a band of floors, and a floor it leaves falls for a while after it is
+// dropped (one per jump, at most); the pools are made that large before play.
+void GameMainManager::ReservePools() {
+    int units = 1;
+    if (currStageMode_ == eStageMode::Race) units += static_cast<int>(RacerList.size());
+    if (currStageMode_ == eStageMode::Shepherd) units += static_cast<int>(SheepList.size());
+    if (currStageMode_ == eStageMode::Chaser && Enemy) ++units;
+    const int band = GameConfig::LowerFloorCountAroundUnit + GetUpperFloorCount() + 1;
+    const int falling = static_cast<int>(std::ceil(GameConfig::RoadDisappearDuration / GameConfig::JumpDuration)) + 1;
+    const int effects =
+        ResourceManager::Instance()->ReserveForStage(currStageData_->STAGE_THEME, currStageMode_, units * (band + falling),
+                                                                   units);
+    // Hit effects ride on the unit that was hit.
+    if (PlayerUnit* player = Player.get()) player->transform()->ReserveChildren(static_cast<size_t>(effects));
+    for (size_t i = 0; i < RacerList.size(); ++i)
+        if (RaceUnit* racer = RacerList[i].get()) racer->transform()->ReserveChildren(static_cast<size_t>(effects));
+}
+
 // Values the stage can still be built with, but not as the table meant it.
 void GameMainManager::ReportBadStageValues(const Vexor53::TableStage& s) const {
     const std::string where = "stage table, STAGE_INDEX " + std::to_string(s.STAGE_INDEX) + ": ";
@@ -282,6 +300,7 @@ void GameMainManager::OnReadyGame() {
             player->transform()->setEulerAngles(floor->GetUnitEuler());
         player->SetLock(false);
     }
+    if (currStageData_ && ResourceManager::Instance()) ReservePools();
     IsGamePlaying = true;
 }
 
@@ -374,21 +393,28 @@ int GameMainManager::GetUpperFloorCount() const {
 
 void GameMainManager::SetNeedDataFloorList(std::vector<int>& needFloors) const {
     const int upper = GetUpperFloorCount();
-    auto addAround = [&](int unitFloor) {
-        for (int i = unitFloor - GameConfig::LowerFloorCountAroundUnit; i <= unitFloor + upper; ++i) {
-            if (i < 0 || i < DeadlineFloor) continue;
-            if (std::find(needFloors.begin(), needFloors.end(), i) == needFloors.end()) needFloors.push_back(i);
-        }
-    };
-    if (PlayerUnit* player = Player.get()) addAround(player->CurrFloor);
+    const int lower = GameConfig::LowerFloorCountAroundUnit;
+    // The player first, then the other units of the mode, each with the floors of its band
+    // that no unit before it has listed (the bands are intervals, so a floor is listed
+    // already exactly when an earlier band holds it).
+    std::vector<int>& units = unitFloors_;
+    units.clear();
+    if (PlayerUnit* player = Player.get()) units.push_back(player->CurrFloor);
     if (currStageMode_ == eStageMode::Race) {
         for (size_t i = 0; i < RacerList.size(); ++i)
-            if (RaceUnit* racer = RacerList[i].get()) addAround(racer->CurrFloor);
+            if (RaceUnit* racer = RacerList[i].get()) units.push_back(racer->CurrFloor);
     } else if (currStageMode_ == eStageMode::Shepherd) {
         for (size_t i = 0; i < SheepList.size(); ++i)
-            if (SheepUnit* sheep = SheepList[i].get()) addAround(sheep->CurrFloor);
+            if (SheepUnit* sheep = SheepList[i].get()) units.push_back(sheep->CurrFloor);
     } else if (currStageMode_ == eStageMode::Chaser) {
-        if (EnemyUnit* enemy = Enemy.get()) addAround(enemy->CurrFloor);
+        if (EnemyUnit* enemy = Enemy.get()) units.push_back(enemy->CurrFloor);
+    }
+    for (size_t u = 0; u < units.size(); ++u) {
+        for (int i = std::max({units[u] - lower, 0, DeadlineFloor}); i <= units[u] + upper; ++i) {
+            bool listed = false;
+            for (size_t k = 0; k < u && !listed; ++k) listed = i >= units[k] - lower && i <= units[k] + upper;
+            if (!listed) needFloors.push_back(i);
+        }
     }
 }
 

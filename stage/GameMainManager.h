@@ -70,6 +70,7 @@ public:
     void InitSheeps();
     void InitRacers();
     void InitRoads();
+    void ReservePools();
     void InitRoadData();
     void GenerateNextRoadData(bool isGamePlaying, int genToFloor = -1);
     void SetNeedDataFloorList(std::vector<int>& needFloors) const;
@@ -116,5 +117,6 @@ private:
     float gamePlayingTime_ = 0.f;
     Outcome outcome_;
     std::vector<int> needFloors_;
+    mutable std::vector<int> unitFloors_;  // scratch of SetNeedDataFloorList
     std::vector<RoadFloorData> batch_;
 };

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "platform/Physics.h"
 #include "platform/World.h"
 
@@ -236,6 +242,157 @@ TEST(Raycast, NearestColliderInTheMaskWithinReach) {
     world.Destroy(nearBall);
     world.Step(0.02f);
     EXPECT_FALSE(world.physics().Raycast({0, 0, 0}, {0, 0, 1}, 100, all)) << "a destroyed collider is not met";
+}
+
+}  // namespace
+
+namespace {
+
+// The broad phase against a test of every pair, on a crowd of bodies, parts of bodies and
+// plain volumes that move a little, jump far, switch on and off, change shape, change body,
+// are made and are destroyed, between frames and from inside the frame (an Update), while
+// the crowd's widest spread turns from one axis to another.
+class BroadPhaseTest : public ::testing::Test {
+protected:
+    struct Tag : eng::Behaviour {
+        int id = 0;
+        std::vector<std::pair<int, int>>* log = nullptr;
+        void OnTriggerEnter(eng::Collider& other) override { log->push_back({id, other.GetComponent<Tag>()->id}); }
+    };
+    struct Driver : eng::Behaviour {
+        std::function<void()> onUpdate;
+        void Update() override { onUpdate(); }
+    };
+
+    float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+    // Where a jump lands: a long strip along the axis of the current phase.
+    glm::vec3 Anywhere() {
+        glm::vec3 p(Uniform(0.f, 4.f), Uniform(0.f, 4.f), Uniform(0.f, 4.f));
+        p[axis] = Uniform(0.f, 16.f);
+        return p;
+    }
+
+    void Make(eng::Transform* parent) {
+        auto* go = world.CreateGameObject("c", parent);
+        if (parent) {
+            go->transform()->setLocalPosition({Uniform(-1.f, 1.f), 0.f, 0.f});
+        } else {
+            go->transform()->setPosition(Anywhere());
+        }
+        const int kind = Pick(3);
+        if (kind == 0) go->AddComponent<eng::Rigidbody>();
+        eng::Collider* c = nullptr;
+        if (Pick(2) == 0) {
+            auto* box = go->AddComponent<eng::BoxCollider>();
+            box->size = glm::vec3(Uniform(0.3f, 2.f), Uniform(0.3f, 2.f), Uniform(0.3f, 2.f));
+            c = box;
+        } else {
+            auto* sphere = go->AddComponent<eng::SphereCollider>();
+            sphere->radius = Uniform(0.2f, 1.f);
+            c = sphere;
+        }
+        auto* tag = go->AddComponent<Tag>();
+        tag->id = nextId++;
+        tag->log = &seen;
+        colliders.push_back(eng::Ref<eng::Collider>(c));
+    }
+
+    eng::Collider* Any() {
+        for (int tries = 0; tries < 8; ++tries)
+            if (eng::Collider* c = colliders[static_cast<size_t>(Pick(static_cast<int>(colliders.size())))].get())
+                return c;
+        return nullptr;
+    }
+
+    void Change(bool insideFrame) {
+        eng::Collider* c = Any();
+        if (!c) return;
+        eng::GameObject* go = c->gameObject();
+        eng::Transform* t = go->transform();
+        switch (Pick(10)) {
+            case 0: case 1: case 2: t->setPosition(t->position() + glm::vec3(Uniform(-.4f, .4f), Uniform(-.4f, .4f), 0.f)); break;
+            case 3: t->setPosition(Anywhere()); break;
+            case 4: c->enabled = !c->enabled; break;
+            case 5: go->SetActive(!go->activeSelf()); break;
+            case 6:
+                if (auto* box = dynamic_cast<eng::BoxCollider*>(c)) box->size *= 1.5f;
+                if (auto* sphere = dynamic_cast<eng::SphereCollider*>(c)) sphere->radius *= 0.7f;
+                break;
+            case 7:
+                if (eng::Collider* other = Any(); other && other != c && !other->transform()->IsChildOf(t))
+                    t->SetParent(Pick(2) ? other->transform() : nullptr, true);
+                break;
+            case 8:
+                if (auto* body = go->GetComponent<eng::Rigidbody>()) {
+                    world.Destroy(body);
+                } else {
+                    go->AddComponent<eng::Rigidbody>();
+                }
+                break;
+            default:
+                if (insideFrame) {
+                    world.Destroy(go);
+                } else {
+                    world.DestroyImmediate(go);
+                }
+                eng::Collider* host = Pick(3) == 0 ? Any() : nullptr;
+                Make(host ? host->transform() : nullptr);
+        }
+    }
+
+    // The pairs overlapping now by a test of every pair, as (first made, second made).
+    std::set<std::pair<int, int>> Overlapping() const {
+        std::vector<eng::Collider*> live;
+        for (const auto& ref : colliders)
+            if (eng::Collider* c = ref.get(); c && c->enabled && c->gameObject()->activeInHierarchy()) live.push_back(c);
+        std::set<std::pair<int, int>> pairs;
+        for (size_t i = 0; i < live.size(); ++i)
+            for (size_t j = i + 1; j < live.size(); ++j) {
+                const auto* bi = live[i]->gameObject()->GetComponentInParent<eng::Rigidbody>();
+                const auto* bj = live[j]->gameObject()->GetComponentInParent<eng::Rigidbody>();
+                if ((!bi && !bj) || bi == bj) continue;
+                if (eng::Overlaps(live[i]->WorldBounds(), live[j]->WorldBounds()))
+                    pairs.insert({live[i]->GetComponent<Tag>()->id, live[j]->GetComponent<Tag>()->id});
+            }
+        return pairs;
+    }
+
+    eng::World world;
+    std::mt19937 rng{7};
+    int axis = 0;
+    int nextId = 0;
+    std::vector<eng::Ref<eng::Collider>> colliders;
+    std::vector<std::pair<int, int>> seen;
+};
+
+TEST_F(BroadPhaseTest, FindsTheContactsOfATestOfEveryPair) {
+    for (int i = 0; i < 90; ++i) Make(i % 4 == 3 ? Any()->transform() : nullptr);
+    auto* driver = world.CreateGameObject("driver")->AddComponent<Driver>();
+    driver->onUpdate = [this] {
+        for (int k = 0; k < 3; ++k) Change(true);
+    };
+    std::set<std::pair<int, int>> before;
+    size_t enters = 0;
+    for (int frame = 0; frame < 900; ++frame) {
+        axis = frame / 300;
+        for (int k = 0; k < 3; ++k) Change(false);
+        const std::set<std::pair<int, int>> now = Overlapping();
+        // Ids rise with creation, so the new pairs in id order are the delivery order.
+        std::vector<std::pair<int, int>> expected;
+        for (const auto& [a, b] : now)
+            if (!before.count({a, b})) {
+                expected.push_back({a, b});
+                expected.push_back({b, a});
+            }
+        seen.clear();
+        world.Step(0.02f);
+        ASSERT_EQ(seen, expected) << "frame " << frame;
+        enters += expected.size();
+        before = now;
+    }
+    EXPECT_GT(enters, 400u) << "the crowd should meet often enough to test anything";
 }
 
 }  // namespace

@@ -45,6 +45,38 @@ TEST(Particles, PlayForTheirDurationOnScaledTime) {
     EXPECT_FALSE(fx->isPlaying());
 }
 
+// Only playing systems are visited each frame; one stopped and played again, one held by an
+// inactive object and one destroyed while playing must each still keep its own time.
+TEST(Particles, RestartedHeldAndDestroyedSystemsKeepTheirTimes) {
+    eng::World world;
+    auto make = [&](const char* name) {
+        auto* fx = world.CreateGameObject(name)->AddComponent<eng::ParticleSystem>();
+        fx->duration = 1.f;
+        return fx;
+    };
+    auto* restarted = make("restarted");
+    auto* held = make("held");
+    auto* doomed = make("doomed");
+    for (auto* fx : {restarted, held, doomed}) fx->Play();
+    world.RunFrames(3, 0.1f);
+    restarted->Stop();
+    restarted->Play();  // within one frame: still listed once, from zero
+    held->gameObject()->SetActive(false);
+    held->gameObject()->SetActive(true);
+    held->Play();
+    world.Destroy(doomed->gameObject());
+    world.RunFrames(2, 0.1f);
+    EXPECT_NEAR(restarted->playbackTime(), 0.2f, 1e-5f);
+    EXPECT_EQ(restarted->playCount(), 2);
+    EXPECT_NEAR(held->playbackTime(), 0.2f, 1e-5f) << "deactivation stopped it; it played again";
+    world.RunFrames(9, 0.1f);
+    EXPECT_FALSE(restarted->isPlaying());
+    EXPECT_FALSE(held->isPlaying());
+    restarted->Play();
+    world.Step(0.1f);
+    EXPECT_NEAR(restarted->playbackTime(), 0.1f, 1e-5f) << "a finished system plays again when asked";
+}
+
 TEST(AnimatorState, PlaysKnownStatesOnly) {
     eng::World world;
     auto* anim = world.CreateGameObject("a")->AddComponent<eng::Animator>();

@@ -172,3 +172,23 @@ TEST(ResourcePool, HitEffectsGoBackUnderTheRoadKeepingTheirPlace) {
     EXPECT_EQ(hit->transform()->parent(), f.main().TransRoadParent.get());
     EXPECT_LT(glm::length(hit->transform()->position() - world), 1e-4f);
 }
+
+// Once a stage is under way it shows tiles, obstacles, pickups, hits and freezes from what
+// was made before play: perfect runs of each kind of stage, back to back, build no object.
+TEST(ResourcePool, PlayBuildsNothingOnceTheStageIsReady) {
+    for (const int stage : {1, 4, 9, 15, 6, 33}) {
+        SCOPED_TRACE(stage);
+        StageFixture f({.stage = stage, .seed = 3});
+        f.PressStart();
+        f.TapRoad();
+        ASSERT_TRUE(f.main().IsGamePlaying);
+        const size_t ready = f.world().objectCount();
+        for (int run = 0; run < 3; ++run) {
+            f.PlayPerfect(120.f);
+            EXPECT_EQ(f.world().objectCount(), ready) << "run " << run;
+            f.RunFor(1.f);
+            f.ReturnToLobby(stage);
+            f.PressStart();
+        }
+    }
+}
