@@ -17,7 +17,13 @@ float Sanitize(float seconds) { return std::isfinite(seconds) && seconds > 0.f ?
                                                float to) {
     float p = std::min(t * invDuration, 1.f);
     if (backwards) p = 1.f - p;
-    const float e = InlineEase(ease, p);
+    // Most tweens keep the default ease; laid out first, it costs one compare.
+    float e;
+    if (ease == TweenManager::kDefaultEase) [[likely]] {
+        e = InlineEase(TweenManager::kDefaultEase, p);
+    } else {
+        e = InlineEase(ease, p);
+    }
     return from * (1.f - e) + to * e;
 }
 
