@@ -27,6 +27,14 @@ float Sanitize(float seconds) { return std::isfinite(seconds) && seconds > 0.f ?
     return from * (1.f - e) + to * e;
 }
 
+// Writes x through a plain float tween's in-place store, kept as raw captures.
+template <class Store>
+[[gnu::always_inline]] inline void StoreInPlace(const unsigned char* captures, float x) {
+    Store store;
+    std::memcpy(&store, captures, sizeof store);
+    store.Float(x);
+}
+
 }  // namespace
 
 TweenManager::TweenManager() = default;
@@ -177,9 +185,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
                 if (t < r.duration) {
                     const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
                     r.time = t;
-                    FloatStore store;
-                    std::memcpy(&store, r.setter, sizeof store);
-                    *store.target = x;
+                    StoreInPlace<FloatStore>(r.setter, x);
                     if (next) next[kept++] = slot;
                     continue;
                 }
@@ -231,9 +237,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
         r.time = t;
         const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
         if (lane & kLaneInPlace) {
-            FloatStore store;
-            std::memcpy(&store, r.setter, sizeof store);
-            *store.target = x;
+            StoreInPlace<FloatStore>(r.setter, x);
             return true;
         }
         chunk.setterOps[index]->callFloat(r.setter, x);
