@@ -12,6 +12,29 @@ namespace {
 
 float Sanitize(float seconds) { return std::isfinite(seconds) && seconds > 0.f ? seconds : 0.f; }
 
+// A plain float tween's value at time t inside its pass.
+[[gnu::always_inline]] inline float PlainValue(float t, float invDuration, bool backwards, Ease ease, float from,
+                                               float to) {
+    float p = std::min(t * invDuration, 1.f);
+    if (backwards) p = 1.f - p;
+    // Most tweens keep the default ease; laid out first, it costs one compare.
+    float e;
+    if (ease == TweenManager::kDefaultEase) [[likely]] {
+        e = InlineEase(TweenManager::kDefaultEase, p);
+    } else {
+        e = InlineEase(ease, p);
+    }
+    return from * (1.f - e) + to * e;
+}
+
+// Writes x through a plain float tween's in-place store, kept as raw captures.
+template <class Store>
+[[gnu::always_inline]] inline void StoreInPlace(const unsigned char* captures, float x) {
+    Store store;
+    std::memcpy(&store, captures, sizeof store);
+    store.Float(x);
+}
+
 }  // namespace
 
 TweenManager::TweenManager() = default;
@@ -143,16 +166,47 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     const size_t n = active_.size();
     const uint32_t* const active = active_.begin();
     finished_.clear();
-    size_t i = 0;
-    while (i < n && StepOne(active[i], scaledDt, unscaledDt)) ++i;
-    if (i < n) {
-        uint32_t* const next = next_.Room(n);
-        std::copy(active, active + i, next);
-        size_t kept = i;
-        for (++i; i < n; ++i) {
-            const uint32_t slot = active[i];
-            if (StepOne(slot, scaledDt, unscaledDt)) next[kept++] = slot;
+    // Plain floats written in place that stay inside their pass are stepped here, without a
+    // call, so that the list, the frame times and the block table stay in registers; every
+    // other tween takes StepOne. The table is read again after each StepOne, as a completion
+    // step that starts tweens may add blocks. Without a next list the sweep stops at the
+    // first tween that finishes and returns its index; with one it keeps the running ones there.
+    const auto sweep = [this, active, n, scaledDt, unscaledDt](size_t k, uint32_t* next, size_t& kept)
+                           __attribute__((always_inline)) {
+        const std::unique_ptr<Chunk>* chunks = chunks_.data();
+        for (; k < n; ++k) {
+            const uint32_t slot = active[k];
+            Chunk& chunk = *chunks[slot >> kChunkShift];
+            const uint32_t index = slot & (kChunkSize - 1);
+            Run& r = chunk.run[index];
+            const uint8_t lane = r.lane;
+            if (lane & kLaneInPlace) {
+                const float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
+                if (t < r.duration) {
+                    const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
+                    r.time = t;
+                    StoreInPlace<FloatStore>(r.setter, x);
+                    if (next) next[kept++] = slot;
+                    continue;
+                }
+            }
+            const bool running = StepOne(slot, chunk, index, lane, scaledDt, unscaledDt);
+            chunks = chunks_.data();
+            if (running) {
+                if (next) next[kept++] = slot;
+            } else if (!next) {
+                return k;
+            }
         }
+        return n;
+    };
+    size_t kept = 0;
+    const size_t firstDone = sweep(0, nullptr, kept);
+    if (firstDone < n) {
+        uint32_t* const next = next_.Room(n);
+        std::copy(active, active + firstDone, next);
+        kept = firstDone;
+        sweep(firstDone + 1, next, kept);
         next_.Resize(kept);
         active_.swap(next_);
         next_.clear();
@@ -165,11 +219,9 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
 // float is written in place, or through its small setter, reading only its Run (and, at
 // the end of a pass of an endless tween, counting the pass in Hot); everything else takes
 // the general step.
-[[gnu::always_inline]] inline bool TweenManager::StepOne(uint32_t slot, float scaledDt, float unscaledDt) {
-    Chunk& chunk = *chunks_[slot >> kChunkShift];
-    const uint32_t index = slot & (kChunkSize - 1);
+[[gnu::always_inline]] inline bool TweenManager::StepOne(uint32_t slot, Chunk& chunk, uint32_t index, uint8_t lane,
+                                                         float scaledDt, float unscaledDt) {
     Run& r = chunk.run[index];
-    const uint8_t lane = r.lane;
     if (lane) {
         float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
         if (!(t < r.duration)) {
@@ -183,19 +235,12 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
             r.backwards = (lane & kLaneYoyo) && h.pass;
         }
         r.time = t;
-        float p = std::min(t * r.invDuration, 1.f);
-        if (r.backwards) p = 1.f - p;
-        const float e = InlineEase(r.ease, p);
-        const float x = r.from * (1.f - e) + r.to * e;
+        const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
         if (lane & kLaneInPlace) {
-            FloatStore store;
-            std::memcpy(&store, r.setter, sizeof store);
-            *store.target = x;
+            StoreInPlace<FloatStore>(r.setter, x);
             return true;
         }
-        TweenValue out;
-        out.v = glm::vec4(x, 0.f, 0.f, 0.f);
-        chunk.setterOps[index]->call(r.setter, out);
+        chunk.setterOps[index]->callFloat(r.setter, x);
         // A setter that changed nothing about its own tween leaves the lane set.
         if (r.lane || chunk.hot[index].state == State::Active) return true;
         if (Clear(slot)) finished_.push_back(slot);
@@ -222,7 +267,7 @@ bool TweenManager::StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, fl
 void TweenManager::Promote(const Hot& h, Run& r, const SmallSetterOps* ops) {
     constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
     if (h.track != Track::Value || h.valueKind != ValueKind::Float || (h.flags & (kStarted | kOffPath)) != kStarted ||
-        !ops || (h.loopType == LoopType::Incremental && h.pass != 0)) {
+        !ops || !ops->callFloat || (h.loopType == LoopType::Incremental && h.pass != 0)) {
         r.lane = 0;
         return;
     }

@@ -89,8 +89,7 @@ public:
         return StartValue(
             ValueKind::Float,
             TweenGetter([g = std::forward<Get>(get)]() mutable { return Vec(static_cast<float>(g()), 0, 0, 0); }),
-            [s = std::forward<Set>(set)](const TweenValue& v) mutable { s(v.v.x); },
-            Vec(end, 0, 0, 0), duration);
+            FloatSetter<std::decay_t<Set>>{std::forward<Set>(set)}, Vec(end, 0, 0, 0), duration);
     }
     // A tween of a plain float, read at the first step and written in place at each step
     // (no setter call). The float must outlive the tween, or the tween be linked to its owner.
@@ -195,9 +194,9 @@ private:
     // the duration and its reciprocal (so a step multiplies), the captures of a setter that
     // needs no more than a pointer, and a copy of what a plain float step needs. The lane is
     // set only by the general step, after it has checked that the tween is a started float
-    // tween with a standard ease and a small setter, not linked and not accumulating passes;
-    // everything that could change that (a handle's setter, a kill, the end of the tween)
-    // clears it, so the plain step never looks at Hot except to count a pass.
+    // tween with a standard ease and a small setter that takes a float, not linked and not
+    // accumulating passes; everything that could change that (a handle's setter, a kill, the
+    // end of the tween) clears it, so the plain step never looks at Hot except to count a pass.
     struct Run {
         float time = 0.f;
         float duration = 0.f;
@@ -219,8 +218,10 @@ private:
     };
 
     // A small setter's operations; its captures live in its Run. Slots never move, so there
-    // is nothing to move.
+    // is nothing to move. A setter that takes a float directly also gets a call with the
+    // float in a register, which the plain float step uses instead of building a value.
     struct SmallSetterOps {
+        void (*callFloat)(void* captures, float x);  // null unless the setter has Float(float)
         void (*call)(void* captures, const TweenValue& v);
         void (*destroy)(void* captures) noexcept;
     };
@@ -229,11 +230,31 @@ private:
         (*std::launder(static_cast<D*>(captures)))(v);
     }
     template <class D>
+    static void CallSmallFloat(void* captures, float x) {
+        std::launder(static_cast<D*>(captures))->Float(x);
+    }
+    template <class D>
     static void DestroySmall(void* captures) noexcept {
         std::launder(static_cast<D*>(captures))->~D();
     }
     template <class D>
-    static constexpr SmallSetterOps kSmallSetterOps{&CallSmall<D>, &DestroySmall<D>};
+    static constexpr auto FloatCallOf() -> void (*)(void*, float) {
+        if constexpr (requires(D& d, float x) { d.Float(x); }) {
+            return &CallSmallFloat<D>;
+        } else {
+            return nullptr;
+        }
+    }
+    template <class D>
+    static constexpr SmallSetterOps kSmallSetterOps{FloatCallOf<D>(), &CallSmall<D>, &DestroySmall<D>};
+
+    // A float tween's setter as the caller gave it, reachable both ways.
+    template <class S>
+    struct FloatSetter {
+        S set;
+        void operator()(const TweenValue& v) { set(v.v.x); }
+        void Float(float x) { set(x); }
+    };
 
     // A transform tween's motion, or a setter with larger captures; which one is alive is
     // told by the track and kWideSetter.
@@ -282,6 +303,7 @@ private:
     struct FloatStore {
         float* target;
         void operator()(const TweenValue& v) const { *target = v.v.x; }
+        void Float(float x) const { *target = x; }
     };
 
     static TweenValue Vec(float x, float y, float z, float w) {
@@ -330,7 +352,8 @@ private:
     void Reclaim(uint32_t slot);
     bool Clear(uint32_t slot);  // destroys what the slot holds; false if it was free already
 
-    bool StepOne(uint32_t slot, float scaledDt, float unscaledDt);
+    // One tween's step, given where it lives and its lane as read before the call.
+    bool StepOne(uint32_t slot, Chunk& chunk, uint32_t index, uint8_t lane, float scaledDt, float unscaledDt);
     [[gnu::noinline]] bool StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, float unscaledDt);
     void Step(uint32_t slot, Hot& h, Run& r, float dt);
     bool StepPlainValue(uint32_t slot, Hot& h, Run& r, float dt);

@@ -519,6 +519,52 @@ TEST_F(TweenManagerTest, ManyTweensStartedDuringAPassAreSafe) {
     EXPECT_EQ(tweens.activeCount(), 0);
 }
 
+// A completion step in the middle of a frame starts enough tweens to add blocks; the
+// floats written in place after it in the same frame still step, through the new blocks,
+// whether or not an earlier tween has already finished in that frame.
+TEST_F(TweenManagerTest, InPlaceTweensAfterACompletionThatAddsBlocksStillStep) {
+    for (const bool earlierEnds : {false, true}) {
+        SCOPED_TRACE(earlierEnds ? "an earlier tween ends" : "first to end");
+        TweenManager manager;
+        float early = 0.f;
+        value = 0.f;
+        if (earlierEnds) manager.ToFloat(&early, 1.f, 0.5f);
+        std::vector<float> before(300, 0.f), after(300, 0.f), started(3000, 0.f);
+        for (float& v : before) manager.ToFloat(&v, 1.f, 1.f).SetEase(Ease::Linear).SetLoops(-1);
+        manager.ToFloat(&value, 1.f, 0.5f).OnComplete([&] {
+            for (float& v : started) manager.ToFloat(&v, 1.f, 1.f);
+        });
+        for (float& v : after) manager.ToFloat(&v, 1.f, 1.f).SetEase(Ease::Linear).SetLoops(-1);
+        for (int i = 0; i < 2; ++i) manager.Update(0.25f, 0.25f);
+        EXPECT_EQ(value, 1.f);
+        for (const auto* values : {&before, &after})
+            for (float v : *values) ASSERT_EQ(v, 0.5f);
+        EXPECT_EQ(started.front(), 0.f);
+        EXPECT_EQ(manager.activeCount(), 3600);
+        manager.Update(0.25f, 0.25f);
+        EXPECT_EQ(before.back(), 0.75f);
+        EXPECT_EQ(after.back(), 0.75f);
+        EXPECT_GT(started.back(), 0.f);
+    }
+}
+
+// The setter is copied in and handed the value converted to its own parameter type, on
+// every pass of an endless tween.
+TEST_F(TweenManagerTest, SetterTakingADoubleFollowsAnEndlessTween) {
+    struct Store {
+        double* out;
+        void operator()(double x) const { *out = x; }
+    };
+    double got = -1.0;
+    const Store store{&got};
+    tweens.ToFloat([] { return 0.f; }, store, 8.f, 1.f).SetEase(Ease::Linear).SetLoops(-1);
+    const std::pair<int, double> frames[] = {{1, 2.0}, {1, 4.0}, {3, 2.0}, {2, 6.0}};
+    for (const auto& [count, expected] : frames) {
+        Run(count);
+        EXPECT_DOUBLE_EQ(got, expected);
+    }
+}
+
 TEST_F(TweenManagerTest, KillAllRunsNoCompletion) {
     LinearTo(1.f, 1.f).OnComplete([this] { ++completions; });
     LinearTo(1.f, 1.f).SetDelay(1.f).OnComplete([this] { ++completions; });
