@@ -53,8 +53,13 @@ void GameCameraManager::LateUpdate() {
     const glm::vec3 euler = IsLobbyMode_ ? LobbyTargetEulerAngle : InGameTargetEulerAngle;
     eng::Transform* t = transform();
     cam->orthographicSize += (size - cam->orthographicSize) * k;
-    t->setPosition(Lerp(t->position(), GetTargetPosition(IsLobbyMode_), k));
-    t->setRotation(RotationOf(Lerp(EulerOf(t->rotation()), euler, k)));
+    // A root camera's world pose is its local one; reading that spares rebuilding the world
+    // matrix that this frame's own move has just made stale, which nothing else reads.
+    const bool root = t->parent() == nullptr;
+    const glm::vec3 from = root ? t->localPosition() : t->position();
+    const glm::quat rotation = root ? t->localRotation() : t->rotation();
+    t->setPosition(Lerp(from, GetTargetPosition(IsLobbyMode_), k));
+    t->setRotation(RotationOf(Lerp(EulerOf(rotation), euler, k)));
 }
 
 glm::vec3 GameCameraManager::EulerOf(const glm::quat& rotation) {
