@@ -89,11 +89,20 @@ World::ConstructionScope::~ConstructionScope() {
         if (go->IsAlive()) world_.RefreshObject(go);
 }
 
+uint8_t World::KindOf(Component* c) {
+    const std::type_info& type = typeid(*c);
+    for (const TypeKind& known : typeKinds_)
+        if (known.type == &type) return known.kind;
+    const auto kind = static_cast<uint8_t>((dynamic_cast<Behaviour*>(c) ? Component::kIsBehaviour : 0) |
+                                           (dynamic_cast<Collider*>(c) ? Component::kIsCollider : 0) |
+                                           (dynamic_cast<Rigidbody*>(c) ? Component::kIsRigidbody : 0));
+    typeKinds_.push_back({&type, kind});
+    return kind;
+}
+
 void World::OnComponentAdded(GameObject* go, Component* c) {
     ++hierarchyVersion_;
-    c->kind_ = static_cast<uint8_t>((dynamic_cast<Behaviour*>(c) ? Component::kIsBehaviour : 0) |
-                                    (dynamic_cast<Collider*>(c) ? Component::kIsCollider : 0) |
-                                    (dynamic_cast<Rigidbody*>(c) ? Component::kIsRigidbody : 0));
+    c->kind_ = KindOf(c);
     if (auto* b = c->AsBehaviour()) {
         b->runIndex_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(b);

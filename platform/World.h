@@ -240,6 +240,15 @@ private:
     bool tearingDown_ = false;
     bool stepping_ = false;
     uint64_t hierarchyVersion_ = 1;
+    // The kind bits of each component type seen, by the address of its type_info: a
+    // dynamic_cast walks the class hierarchy, and a scene adds thousands of components of a
+    // few dozen types.
+    struct TypeKind {
+        const std::type_info* type;
+        uint8_t kind;
+    };
+    std::vector<TypeKind> typeKinds_;
+    uint8_t KindOf(Component* c);
 };
 
 // The current world's tween manager.

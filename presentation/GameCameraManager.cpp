@@ -1,6 +1,7 @@
 #include "presentation/GameCameraManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "library/GameUtility.h"
 #include "platform/tween/TransformTweens.h"
@@ -11,6 +12,12 @@ namespace {
 constexpr int kBgPieceCount = 3;
 
 glm::vec3 Lerp(glm::vec3 from, glm::vec3 to, float k) { return from + (to - from) * k; }
+
+// Bit for bit, so that +0 and -0 (which the trigonometry tells apart) are different inputs.
+template <class V>
+bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
 
 template <class List>
 eng::Material* MaterialAt(const List& list, int index) {
@@ -46,8 +53,24 @@ void GameCameraManager::LateUpdate() {
     const glm::vec3 euler = IsLobbyMode_ ? LobbyTargetEulerAngle : InGameTargetEulerAngle;
     eng::Transform* t = transform();
     cam->orthographicSize += (size - cam->orthographicSize) * k;
-    t->setPosition(Lerp(t->position(), GetTargetPosition(IsLobbyMode_), k));
-    t->setEulerAngles(Lerp(t->eulerAngles(), euler, k));
+    // A root camera's world pose is its local one; reading that spares rebuilding the world
+    // matrix that this frame's own move has just made stale, which nothing else reads.
+    const bool root = t->parent() == nullptr;
+    const glm::vec3 from = root ? t->localPosition() : t->position();
+    const glm::quat rotation = root ? t->localRotation() : t->rotation();
+    t->setPosition(Lerp(from, GetTargetPosition(IsLobbyMode_), k));
+    t->setRotation(RotationOf(Lerp(EulerOf(rotation), euler, k)));
+}
+
+glm::vec3 GameCameraManager::EulerOf(const glm::quat& rotation) {
+    if (!readBack_.valid || !SameBits(readBack_.rotation, rotation))
+        readBack_ = {rotation, eng::QuatToEuler(rotation), true};
+    return readBack_.euler;
+}
+
+glm::quat GameCameraManager::RotationOf(glm::vec3 euler) {
+    if (!built_.valid || !SameBits(built_.euler, euler)) built_ = {eng::EulerToQuat(euler), euler, true};
+    return built_.rotation;
 }
 
 void GameCameraManager::SetCamMode(bool isLobbyMode) {

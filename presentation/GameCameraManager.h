@@ -40,6 +40,18 @@ protected:
 
 private:
     void ScrollBackground();
+    glm::vec3 EulerOf(const glm::quat& rotation);
+    glm::quat RotationOf(glm::vec3 euler);
     eng::Ref<eng::Camera> Cam;
+    // The last Euler read-back and the last rotation built from Euler angles, by their exact
+    // inputs: a settled camera converts the same values every frame, and both conversions
+    // are pure, so a repeat is answered without the trigonometry.
+    struct EulerMemo {
+        glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+        glm::vec3 euler{0.f};
+        bool valid = false;
+    };
+    EulerMemo readBack_;
+    EulerMemo built_;
     bool IsLobbyMode_ = true;
 };

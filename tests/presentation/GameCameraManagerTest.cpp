@@ -265,3 +265,35 @@ TEST(BillboardTest, FacesTheSameWayAsTheMainCamera) {
 }
 
 }  // namespace
+
+TEST(CameraUnderAParent, EasesItsWorldPoseWhateverThePoseOfItsParent) {
+    // A root camera reads its pose from its local values; one under a moved and turned
+    // parent must still ease in world space.
+    struct Case {
+        glm::vec3 parentPosition;
+        glm::vec3 parentEuler;
+    };
+    const Case cases[] = {{{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}}, {{3.f, -2.f, 5.f}, {0.f, 90.f, 0.f}},
+                          {{-1.f, 4.f, 0.f}, {15.f, 30.f, 0.f}}};
+    for (const Case& c : cases) {
+        eng::World world;
+        eng::Transform* parent = world.CreateGameObject("Holder")->transform();
+        parent->setPosition(c.parentPosition);
+        parent->setEulerAngles(c.parentEuler);
+        GameCameraManager* mng = BuildCameraRig(world, parent);
+        eng::Transform* camT = mng->transform();
+        eng::Transform* target = world.CreateGameObject("Target")->transform();
+        target->setPosition({1.f, 0.f, 2.f});
+        mng->SetTarget(target);
+        mng->SetCamMode(false);
+        camT->setPosition({0.f, 0.f, 0.f});
+        camT->setEulerAngles({10.f, 0.f, 0.f});
+        world.Step(0.1f);  // factor 0.3
+        const std::string what = "parent at " + std::to_string(c.parentPosition.x);
+        ExpectNear(camT->position(), glm::vec3(1.f, 10.f, -5.5f) * 0.3f, kEps, what);
+        ExpectNear(camT->eulerAngles(), {19.f, 0.f, 0.f}, kEps, what);
+        world.RunFor(5.f, kFrame);
+        ExpectNear(camT->position(), {1.f, 10.f, -5.5f}, kEps, what);
+        ExpectNear(camT->eulerAngles(), {40.f, 0.f, 0.f}, kEps, what);
+    }
+}
