@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "app/commands/GameWindow.h"
@@ -30,61 +31,71 @@ double DifferentShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return static_cast<double>(different) / static_cast<double>(a.size() / 4);
 }
 
-TEST(GlRenderer, AFrameOverTheLastFramesDepthMatchesAFreshlyClearedOne) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    RunRequest r;
-    r.stage = 9;
-    std::string message;
-    HeadlessStage game(r, &message);
-    game.PressStart();
-    SceneCollector collector;
-    DrawList early, late;
-    for (int i = 0; i < 60; ++i) game.Step();
-    collector.Collect(game.world(), {}, early);
-    // The road has moved on by a second: nearer floors stand where the backdrop was.
-    for (int i = 0; i < 60; ++i) game.Step();
-    collector.Collect(game.world(), {}, late);
-    ASSERT_TRUE(early.scene.covered) << "the stage's backdrop fills the view";
-
-    GameWindow window;
-    WindowOptions o;
-    o.size = {360, 640};
-    o.hidden = true;
-    o.vsync = false;
-    std::string why;
-    ASSERT_TRUE(window.Open(o, &why)) << why;
-    const glm::ivec2 size = window.window.drawableSize();
-    auto draw = [&](const DrawList& list) {
+// Stage 9 (a race, busy with units) and a hidden 360x640 window under the offscreen driver.
+class GlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        RunRequest r;
+        r.stage = 9;
+        std::string message;
+        game = std::make_unique<HeadlessStage>(r, &message);
+    }
+    // Opened after the lists are collected, as a real session does.
+    void OpenWindow() {
+        WindowOptions o;
+        o.size = {360, 640};
+        o.hidden = true;
+        o.vsync = false;
+        std::string why;
+        ASSERT_TRUE(window.Open(o, &why)) << why;
+        size = window.window.drawableSize();
+    }
+    void Play(int frames) {
+        for (int i = 0; i < frames; ++i) game->Step();
+    }
+    std::vector<uint8_t> Draw(const DrawList& list) {
         window.renderer.Draw(list, size.x, size.y);
         return ReadFramebuffer(size.x, size.y);
-    };
-    const std::vector<uint8_t> fresh = draw(early);
-    const std::vector<uint8_t> other = draw(late);
+    }
+
+    std::unique_ptr<HeadlessStage> game;
+    SceneCollector collector;
+    GameWindow window;
+    glm::ivec2 size{0};
+};
+
+TEST_F(GlRendererTest, AFrameOverTheLastFramesDepthMatchesAFreshlyClearedOne) {
+    game->PressStart();
+    DrawList early, late;
+    Play(60);
+    collector.Collect(game->world(), {}, early);
+    // The road has moved on by a second: nearer floors stand where the backdrop was.
+    Play(60);
+    collector.Collect(game->world(), {}, late);
+    ASSERT_TRUE(early.scene.covered) << "the stage's backdrop fills the view";
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const std::vector<uint8_t> fresh = Draw(early);
+    const std::vector<uint8_t> other = Draw(late);
     ASSERT_GT(DifferentShare(fresh, other), 0.01) << "the two frames differ, so stale depth would show";
     // Over the late frame's depth, in either half of the depth range.
-    EXPECT_LE(DifferentShare(fresh, draw(early)), 0.001);
-    EXPECT_LE(DifferentShare(fresh, draw(early)), 0.001);
+    EXPECT_LE(DifferentShare(fresh, Draw(early)), 0.001);
+    EXPECT_LE(DifferentShare(fresh, Draw(early)), 0.001);
     // A frame whose view is not covered leaves pixels unwritten (here the late frame's
     // depth two frames back, in the same half): the next one clears again.
     DrawList bare = late;
     bare.scene.covered = false;
     bare.batches.clear();
-    draw(late);
-    draw(bare);
-    EXPECT_LE(DifferentShare(fresh, draw(early)), 0.001);
+    Draw(late);
+    Draw(bare);
+    EXPECT_LE(DifferentShare(fresh, Draw(early)), 0.001);
 }
 
-TEST(GlRenderer, MirroredClosedShapesShowTheirNearSide) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    RunRequest r;
-    r.stage = 9;
-    std::string message;
-    HeadlessStage game(r, &message);
-    game.PressStart();
-    for (int i = 0; i < 60; ++i) game.Step();
-    SceneCollector collector;
+TEST_F(GlRendererTest, MirroredClosedShapesShowTheirNearSide) {
+    game->PressStart();
+    Play(60);
     DrawList plain;
-    collector.Collect(game.world(), {}, plain);
+    collector.Collect(game->world(), {}, plain);
     // Every closed unit shape is symmetric across x, so mirrored in place it looks the
     // same, as long as its far side is the one left out.
     DrawList mirrored = plain;
@@ -96,30 +107,14 @@ TEST(GlRenderer, MirroredClosedShapesShowTheirNearSide) {
         ++flipped;
     }
     ASSERT_GT(flipped, 2);
-
-    GameWindow window;
-    WindowOptions o;
-    o.size = {360, 640};
-    o.hidden = true;
-    o.vsync = false;
-    std::string why;
-    ASSERT_TRUE(window.Open(o, &why)) << why;
-    const glm::ivec2 size = window.window.drawableSize();
-    window.renderer.Draw(plain, size.x, size.y);
-    const std::vector<uint8_t> want = ReadFramebuffer(size.x, size.y);
-    window.renderer.Draw(mirrored, size.x, size.y);
-    EXPECT_LE(DifferentShare(want, ReadFramebuffer(size.x, size.y)), 0.001);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const std::vector<uint8_t> want = Draw(plain);
+    EXPECT_LE(DifferentShare(want, Draw(mirrored)), 0.001);
 }
 
-TEST(GlRenderer, ArtAScreenHoldsButDoesNotShowIsPreparedOffTheFrame) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    RunRequest r;
-    r.stage = 9;
-    std::string message;
-    HeadlessStage game(r, &message);
-    SceneCollector collector;
+TEST_F(GlRendererTest, ArtAScreenHoldsButDoesNotShowIsPreparedOffTheFrame) {
     DrawList first;
-    collector.Collect(game.world(), {}, first);
+    collector.Collect(game->world(), {}, first);
     std::string hidden;
     for (const Sprite* s : first.warmSprites) {
         const bool shown = std::any_of(first.ui.begin(), first.ui.end(),
@@ -130,22 +125,14 @@ TEST(GlRenderer, ArtAScreenHoldsButDoesNotShowIsPreparedOffTheFrame) {
         }
     }
     ASSERT_FALSE(hidden.empty()) << "the lobby holds art it does not show yet (popups, other screens)";
-
-    GameWindow window;
-    WindowOptions o;
-    o.size = {360, 640};
-    o.hidden = true;
-    o.vsync = false;
-    std::string why;
-    ASSERT_TRUE(window.Open(o, &why)) << why;
-    const glm::ivec2 size = window.window.drawableSize();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     window.renderer.Draw(first, size.x, size.y);
     EXPECT_FALSE(window.renderer.sprites().Knows(hidden)) << "the first frame decoded art it does not show";
 
     DrawList steady;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!window.renderer.sprites().Uploaded(hidden) && std::chrono::steady_clock::now() < deadline) {
-        collector.Collect(game.world(), {}, steady);
+        collector.Collect(game->world(), {}, steady);
         window.renderer.Draw(steady, size.x, size.y);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
