@@ -166,10 +166,10 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     const size_t n = active_.size();
     const uint32_t* const active = active_.begin();
     finished_.clear();
-    // Plain floats written in place that stay inside their pass are stepped here, without a
-    // call, so that the list, the frame times and the block table stay in registers; every
-    // other tween takes StepOne. The table is read again after each StepOne, as a completion
-    // step that starts tweens may add blocks. Without a next list the sweep stops at the
+    // Plain floats that stay inside their pass are stepped here, so that the list and the
+    // frame times stay in registers: one written in place makes no call, one with a float
+    // setter makes only that call. Every other tween takes StepOne. The block table is read
+    // again after each call, as a setter or completion step that starts tweens may add blocks. Without a next list the sweep stops at the
     // first tween that finishes and returns its index; with one it keeps the running ones there.
     const auto sweep = [this, active, n, scaledDt, unscaledDt](size_t k, uint32_t* next, size_t& kept)
                            __attribute__((always_inline)) {
@@ -180,13 +180,25 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
             const uint32_t index = slot & (kChunkSize - 1);
             Run& r = chunk.run[index];
             const uint8_t lane = r.lane;
-            if (lane & kLaneInPlace) {
+            if (lane) {
                 const float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
                 if (t < r.duration) {
                     const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
                     r.time = t;
-                    StoreInPlace<FloatStore>(r.setter, x);
-                    if (next) next[kept++] = slot;
+                    if (lane & kLaneInPlace) {
+                        StoreInPlace<FloatStore>(r.setter, x);
+                        if (next) next[kept++] = slot;
+                        continue;
+                    }
+                    chunk.setterOps[index]->callFloat(r.setter, x);
+                    chunks = chunks_.data();
+                    // A setter that changed nothing about its own tween leaves the lane set.
+                    if (r.lane || chunk.hot[index].state == State::Active) [[likely]] {
+                        if (next) next[kept++] = slot;
+                        continue;
+                    }
+                    if (Clear(slot)) finished_.push_back(slot);
+                    if (!next) return k;
                     continue;
                 }
             }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <tuple>
@@ -519,32 +520,50 @@ TEST_F(TweenManagerTest, ManyTweensStartedDuringAPassAreSafe) {
     EXPECT_EQ(tweens.activeCount(), 0);
 }
 
-// A completion step in the middle of a frame starts enough tweens to add blocks; the
-// floats written in place after it in the same frame still step, through the new blocks,
-// whether or not an earlier tween has already finished in that frame.
-TEST_F(TweenManagerTest, InPlaceTweensAfterACompletionThatAddsBlocksStillStep) {
-    for (const bool earlierEnds : {false, true}) {
-        SCOPED_TRACE(earlierEnds ? "an earlier tween ends" : "first to end");
-        TweenManager manager;
-        float early = 0.f;
-        value = 0.f;
-        if (earlierEnds) manager.ToFloat(&early, 1.f, 0.5f);
-        std::vector<float> before(300, 0.f), after(300, 0.f), started(3000, 0.f);
-        for (float& v : before) manager.ToFloat(&v, 1.f, 1.f).SetEase(Ease::Linear).SetLoops(-1);
-        manager.ToFloat(&value, 1.f, 0.5f).OnComplete([&] {
-            for (float& v : started) manager.ToFloat(&v, 1.f, 1.f);
-        });
-        for (float& v : after) manager.ToFloat(&v, 1.f, 1.f).SetEase(Ease::Linear).SetLoops(-1);
-        for (int i = 0; i < 2; ++i) manager.Update(0.25f, 0.25f);
-        EXPECT_EQ(value, 1.f);
-        for (const auto* values : {&before, &after})
-            for (float v : *values) ASSERT_EQ(v, 0.5f);
-        EXPECT_EQ(started.front(), 0.f);
-        EXPECT_EQ(manager.activeCount(), 3600);
-        manager.Update(0.25f, 0.25f);
-        EXPECT_EQ(before.back(), 0.75f);
-        EXPECT_EQ(after.back(), 0.75f);
-        EXPECT_GT(started.back(), 0.f);
+// A completion step, or a float setter in the middle of its pass, starts enough tweens in
+// the middle of a frame to add blocks; the floats written in place after it in the same
+// frame still step, through the new blocks, whether or not an earlier tween has already
+// finished in that frame.
+TEST_F(TweenManagerTest, InPlaceTweensAfterAStepThatAddsBlocksStillStep) {
+    for (const bool bySetter : {false, true}) {
+        for (const bool earlierEnds : {false, true}) {
+            SCOPED_TRACE(std::string(bySetter ? "a setter" : "a completion") +
+                         (earlierEnds ? ", an earlier tween ends" : ", first to end"));
+            TweenManager manager;
+            float early = 0.f;
+            value = 0.f;
+            if (earlierEnds) manager.ToFloat(&early, 1.f, 0.5f);
+            std::vector<float> before(300, 0.f), after(300, 0.f), started(3000, 0.f);
+            const auto startMany = [&] {
+                for (float& v : started) manager.ToFloat(&v, 1.f, 1.f);
+            };
+            for (float& v : before) manager.ToFloat(&v, 1.f, 1.f).SetEase(Ease::Linear).SetLoops(-1);
+            int sets = 0;
+            std::function<void()> onSet = [&] {
+                if (++sets == 2) startMany();
+            };
+            if (bySetter) {
+                // One captured pointer, so the setter is called with the float in the sweep.
+                manager.ToFloat([] { return 0.f; }, [s = &onSet](float) { (*s)(); }, 1.f, 1.f).SetLoops(-1);
+            } else {
+                manager.ToFloat(&value, 1.f, 0.5f).OnComplete(startMany);
+            }
+            for (float& v : after) manager.ToFloat(&v, 1.f, 1.f).SetEase(Ease::Linear).SetLoops(-1);
+            for (int i = 0; i < 2; ++i) manager.Update(0.25f, 0.25f);
+            if (bySetter) {
+                EXPECT_EQ(sets, 2);
+            } else {
+                EXPECT_EQ(value, 1.f);
+            }
+            for (const auto* values : {&before, &after})
+                for (float v : *values) ASSERT_EQ(v, 0.5f);
+            EXPECT_EQ(started.front(), 0.f);
+            EXPECT_EQ(manager.activeCount(), bySetter ? 3601 : 3600);
+            manager.Update(0.25f, 0.25f);
+            EXPECT_EQ(before.back(), 0.75f);
+            EXPECT_EQ(after.back(), 0.75f);
+            EXPECT_GT(started.back(), 0.f);
+        }
     }
 }
 
