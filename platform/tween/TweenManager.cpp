@@ -174,22 +174,28 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     const auto sweep = [this, active, n, scaledDt, unscaledDt](size_t k, uint32_t* next, size_t& kept)
                            __attribute__((always_inline)) {
         const std::unique_ptr<Chunk>* chunks = chunks_.data();
-        for (; k < n; ++k) {
-            const uint32_t slot = active[k];
+        // Walked by pointer, so that one register holds both the list and the place in it.
+        const uint32_t* const end = active + n;
+        for (const uint32_t* at = active + k; at != end; ++at) {
+            const uint32_t slot = *at;
             Chunk& chunk = *chunks[slot >> kChunkShift];
             const uint32_t index = slot & (kChunkSize - 1);
             Run& r = chunk.run[index];
             const uint8_t lane = r.lane;
-            if (lane) {
+            if (lane & kLaneInPlace) {
                 const float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
                 if (t < r.duration) {
                     const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
                     r.time = t;
-                    if (lane & kLaneInPlace) {
-                        StoreInPlace<FloatStore>(r.setter, x);
-                        if (next) next[kept++] = slot;
-                        continue;
-                    }
+                    StoreInPlace<FloatStore>(r.setter, x);
+                    if (next) next[kept++] = slot;
+                    continue;
+                }
+            } else if (lane) {
+                const float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
+                if (t < r.duration) {
+                    const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
+                    r.time = t;
                     chunk.setterOps[index]->callFloat(r.setter, x);
                     chunks = chunks_.data();
                     // A setter that changed nothing about its own tween leaves the lane set.
@@ -198,7 +204,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
                         continue;
                     }
                     if (Clear(slot)) finished_.push_back(slot);
-                    if (!next) return k;
+                    if (!next) return static_cast<size_t>(at - active);
                     continue;
                 }
             }
@@ -207,7 +213,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
             if (running) {
                 if (next) next[kept++] = slot;
             } else if (!next) {
-                return k;
+                return static_cast<size_t>(at - active);
             }
         }
         return n;
