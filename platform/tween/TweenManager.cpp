@@ -199,11 +199,12 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
                     chunk.setterOps[index]->callFloat(r.setter, x);
                     chunks = chunks_.data();
                     // A setter that changed nothing about its own tween leaves the lane set.
-                    if (r.lane || chunk.hot[index].state == State::Active) [[likely]] {
-                        if (next) next[kept++] = slot;
+                    // Only r is kept across the call; the slot is read again when needed.
+                    if (r.lane || HotAt(*at).state == State::Active) [[likely]] {
+                        if (next) next[kept++] = *at;
                         continue;
                     }
-                    if (Clear(slot)) finished_.push_back(slot);
+                    if (Clear(*at)) finished_.push_back(*at);
                     if (!next) return static_cast<size_t>(at - active);
                     continue;
                 }
