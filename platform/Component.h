@@ -35,6 +35,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class Physics;
     // What the engine's loops need to know of the component's type, found once when it is
     // added, so that creating, refreshing and destroying objects casts nothing.
     static constexpr uint8_t kIsBehaviour = 1, kIsCollider = 2, kIsRigidbody = 4, kIsTransform = 8;

@@ -65,7 +65,14 @@ bool Overlaps(const Collider::Bounds& a, const Collider::Bounds& b) {
 const Rigidbody* Physics::BodyOf(Collider& c, uint64_t bodySet, bool* changed) {
     const uint32_t ancestry = c.transform()->ancestryChangeCount();
     if (c.bodySet_ != bodySet || c.bodyAncestry_ != ancestry) {
-        c.body_ = c.gameObject()->GetComponentInParent<Rigidbody>();
+        c.body_ = nullptr;
+        // The type flags found when each component was added stand in for a cast per component.
+        for (Transform* t = c.transform(); t && !c.body_; t = t->parent())
+            for (const auto& comp : t->gameObject()->components())
+                if ((comp->kind_ & Component::kIsRigidbody) && comp->IsAlive()) {
+                    c.body_ = static_cast<const Rigidbody*>(comp.get());
+                    break;
+                }
         c.bodySet_ = bodySet;
         c.bodyAncestry_ = ancestry;
         if (changed) *changed = true;

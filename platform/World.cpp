@@ -197,6 +197,7 @@ void World::DestroyComponentNow(Component* c) {
     }
     if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
     c->ReleaseHandle();
+    c->gameObject()->deadComponents_ = true;
     needsCompaction_ = true;
     ++hierarchyVersion_;
 }
@@ -251,19 +252,30 @@ void World::DestroyNow(GameObject* go) {
 void World::ReclaimDestroyed() {
     if (!needsCompaction_ || stepping_) return;
     needsCompaction_ = false;
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return !b->IsAlive(); }),
-                      behaviours_.end());
-    startBits_.Reset(behaviours_.size());
-    updateBits_.Reset(behaviours_.size());
-    lateBits_.Reset(behaviours_.size());
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        behaviours_[i]->runIndex_ = static_cast<uint32_t>(i);
-        SyncRunFlags(behaviours_[i]);
+    // Behaviours before the first dead one keep their places and bits; only the tail moves down.
+    const size_t before = behaviours_.size();
+    size_t kept = static_cast<size_t>(
+        std::find_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return !b->IsAlive(); }) -
+        behaviours_.begin());
+    for (size_t i = kept; i < before; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b->IsAlive()) continue;
+        behaviours_[kept] = b;
+        b->runIndex_ = static_cast<uint32_t>(kept);
+        SyncRunFlags(b);
+        ++kept;
     }
+    for (size_t i = kept; i < before; ++i) {
+        startBits_.Assign(i, false);
+        updateBits_.Assign(i, false);
+        lateBits_.Assign(i, false);
+    }
+    behaviours_.resize(kept);
     physics_->Compact();
     presentation_->Compact();
     for (auto& go : objects_) {
-        if (!go || !go->IsAlive()) continue;
+        if (!go || !go->IsAlive() || !go->deadComponents_) continue;
+        go->deadComponents_ = false;
         auto& comps = go->components_;
         comps.erase(std::remove_if(comps.begin(), comps.end(), [](const auto& c) { return !c->IsAlive(); }),
                     comps.end());
