@@ -468,9 +468,11 @@ void GameMainManager::ShowRoadUnit(int floor, bool isTweenDrop, bool isGoalRoad)
 }
 
 void GameMainManager::ShowObstacleUnit(int floor, bool isTweenDrop) {
+    // Most floors carry no obstacle: tell that from the road record before reaching for the pool.
     const RoadFloorData* before = FindRoadData(floor - 1);
+    if (!before || !before->HasObstacle()) return;
     ResourceManager* res = ResourceManager::Instance();
-    if (!before || !before->HasObstacle() || !res) return;
+    if (!res) return;
     ObstacleUnit* obstacle = res->GetPooledObstacleUnit(currStageData_ ? currStageData_->STAGE_THEME : 1);
     if (!obstacle) return;
     obstacle->transform()->SetParent(TransRoadParent.get(), false);
