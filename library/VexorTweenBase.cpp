@@ -4,8 +4,8 @@ VexorTweenBase::VexorTweenBase(const char* memberName, bool alwaysPlayCapable)
     : key_(std::to_string(GetInstanceID()) + "_" + memberName), id_(key_), alwaysPlayCapable_(alwaysPlayCapable) {}
 
 void VexorTweenBase::KillTween() {
-    auto& tweens = eng::Tweens();
-    if (tweens.IsTweening(id_)) tweens.Kill(id_);
+    // Kill is a no-op for an id with no running tween, so asking first would only scan twice.
+    eng::Tweens().Kill(id_);
 }
 
 bool VexorTweenBase::IsTweening() const { return eng::Tweens().IsTweening(id_); }

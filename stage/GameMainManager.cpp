@@ -410,10 +410,16 @@ void GameMainManager::SetNeedDataFloorList(std::vector<int>& needFloors) const {
         if (EnemyUnit* enemy = Enemy.get()) units.push_back(enemy->CurrFloor);
     }
     for (size_t u = 0; u < units.size(); ++u) {
-        for (int i = std::max({units[u] - lower, 0, DeadlineFloor}); i <= units[u] + upper; ++i) {
-            bool listed = false;
-            for (size_t k = 0; k < u && !listed; ++k) listed = i >= units[k] - lower && i <= units[k] + upper;
-            if (!listed) needFloors.push_back(i);
+        for (int i = std::max({units[u] - lower, 0, DeadlineFloor}); i <= units[u] + upper;) {
+            // A floor inside an earlier band is listed already, and so is the rest of that band.
+            int listedTo = i - 1;
+            for (size_t k = 0; k < u && listedTo < i; ++k)
+                if (i >= units[k] - lower && i <= units[k] + upper) listedTo = units[k] + upper;
+            if (listedTo >= i) {
+                i = listedTo + 1;
+            } else {
+                needFloors.push_back(i++);
+            }
         }
     }
 }
@@ -468,9 +474,11 @@ void GameMainManager::ShowRoadUnit(int floor, bool isTweenDrop, bool isGoalRoad)
 }
 
 void GameMainManager::ShowObstacleUnit(int floor, bool isTweenDrop) {
+    // Most floors carry no obstacle: tell that from the road record before reaching for the pool.
     const RoadFloorData* before = FindRoadData(floor - 1);
+    if (!before || !before->HasObstacle()) return;
     ResourceManager* res = ResourceManager::Instance();
-    if (!before || !before->HasObstacle() || !res) return;
+    if (!res) return;
     ObstacleUnit* obstacle = res->GetPooledObstacleUnit(currStageData_ ? currStageData_->STAGE_THEME : 1);
     if (!obstacle) return;
     obstacle->transform()->SetParent(TransRoadParent.get(), false);
