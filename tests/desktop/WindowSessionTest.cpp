@@ -330,6 +330,21 @@ namespace {
 
 // Pictures from the art folder drawn as the canvas asks: a filled image covers only its
 // filled share, a missing sprite is still a visible box.
+// One frame of the world in a hidden window of the given size, read back; empty (with *why)
+// when no window opens.
+std::vector<uint8_t> DrawOnce(World& world, int width, int height, std::string* why) {
+    GameWindow w;
+    WindowOptions o;
+    o.size = {width, height};
+    o.hidden = true;
+    if (!w.Open(o, why)) return {};
+    SceneCollector c;
+    DrawList list;
+    c.Collect(world, {}, list);
+    w.renderer.Draw(list, width, height);
+    return ReadFramebuffer(width, height);
+}
+
 TEST(CanvasDrawing, FilledImagesShowTheirShareAndMissingSpritesShowABox) {
     const bool setDriver = !std::getenv("SDL_VIDEODRIVER");
     if (setDriver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -361,16 +376,8 @@ TEST(CanvasDrawing, FilledImagesShowTheirShareAndMissingSpritesShowABox) {
     world.Step(1.f / 60.f);
 
     {
-        GameWindow w;
-        WindowOptions o;
-        o.size = {540, 960};
-        o.hidden = true;
-        ASSERT_TRUE(w.Open(o, &why)) << why;
-        SceneCollector c;
-        DrawList list;
-        c.Collect(world, {}, list);
-        w.renderer.Draw(list, 540, 960);
-        const std::vector<uint8_t> px = ReadFramebuffer(540, 960);
+        const std::vector<uint8_t> px = DrawOnce(world, 540, 960, &why);
+        ASSERT_FALSE(px.empty()) << why;
         // Canvas to pixel: half size; the canvas's y runs up, the picture's rows down.
         auto at = [&](float cx, float cy) {
             const int x = static_cast<int>(cx * 0.5f), y = static_cast<int>((1920.f - cy) * 0.5f);
@@ -418,16 +425,8 @@ TEST(CanvasDrawing, SlicedImagesKeepTheirDeclaredBorder) {
     img->type = Image::Type::Sliced;
     world.Step(1.f / 60.f);
     {
-        GameWindow w;
-        WindowOptions o;
-        o.size = {1080, 1920};
-        o.hidden = true;
-        ASSERT_TRUE(w.Open(o, &why)) << why;
-        SceneCollector c;
-        DrawList list;
-        c.Collect(world, {}, list);
-        w.renderer.Draw(list, 1080, 1920);
-        const std::vector<uint8_t> shot = ReadFramebuffer(1080, 1920);
+        const std::vector<uint8_t> shot = DrawOnce(world, 1080, 1920, &why);
+        ASSERT_FALSE(shot.empty()) << why;
         auto at = [&](int cx, int cy) {
             const size_t i = (static_cast<size_t>(1920 - 1 - cy) * 1080 + static_cast<size_t>(cx)) * 4;
             return glm::ivec3(shot[i], shot[i + 1], shot[i + 2]);
