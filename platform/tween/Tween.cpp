@@ -8,14 +8,7 @@
 namespace eng {
 
 Tween Tween::SetId(const TweenId& id) const {
-    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) {
-        TweenId& stored = manager_->ColdAt(slot_).id;
-        if (h->flags & TweenManager::kHasId) --manager_->IdBucket(stored);
-        stored = id;
-        ++manager_->IdBucket(stored);
-        // Reclaiming clears the id only when this is set, so it stays set once an id was stored.
-        h->flags |= TweenManager::kHasId;
-    }
+    if (auto* h = manager_ ? manager_->Resolve(*this) : nullptr) manager_->SetId(slot_, *h, id);
     return *this;
 }
 

@@ -37,7 +37,7 @@ template <class Store>
 
 }  // namespace
 
-TweenManager::TweenManager() = default;
+TweenManager::TweenManager() { std::fill(std::begin(idHead_), std::end(idHead_), kNoSlot); }
 
 void TweenManager::SlotList::Grow(size_t n) {
     const size_t capacity = std::max({n, capacity_ * 2, size_t{64}});
@@ -79,6 +79,7 @@ uint32_t TweenManager::Acquire(float duration) {
     r.duration = Sanitize(duration);
     r.invDuration = r.duration > 0.f ? 1.f / r.duration : 0.f;
     r.lane = 0;
+    ColdAt(slot).order = started_++;
     pending_.push_back(slot);
     return slot;
 }
@@ -130,7 +131,7 @@ bool TweenManager::Clear(uint32_t slot) {
     if (flags & kHasComplete) c.complete.reset();
     if (flags & kCurve) c.curve = AnimationCurve();
     if (flags & kHasId) {
-        --IdBucket(c.id);
+        UnlinkId(slot);
         c.id = TweenId();
     }
     if (++c.generation == 0) c.generation = 1;
@@ -454,32 +455,72 @@ void TweenManager::Visit(uint32_t slot, Hot& h, F& f) {
     }
 }
 
+void TweenManager::SetId(uint32_t slot, Hot& h, const TweenId& id) {
+    Cold& c = ColdAt(slot);
+    if (h.flags & kHasId) UnlinkId(slot);
+    c.id = id;
+    if (id.empty()) {
+        h.flags &= static_cast<uint8_t>(~kHasId);
+        return;
+    }
+    h.flags |= kHasId;
+    // Kept in start order: a tween usually gets its id as it starts, so it goes at the end.
+    uint32_t& head = IdHead(id);
+    uint32_t prev = kNoSlot;
+    uint32_t next = head;
+    while (next != kNoSlot && ColdAt(next).order < c.order) {
+        prev = next;
+        next = ColdAt(next).idNext;
+    }
+    c.idPrev = prev;
+    c.idNext = next;
+    (prev == kNoSlot ? head : ColdAt(prev).idNext) = slot;
+    if (next != kNoSlot) ColdAt(next).idPrev = slot;
+}
+
+void TweenManager::UnlinkId(uint32_t slot) {
+    Cold& c = ColdAt(slot);
+    (c.idPrev == kNoSlot ? IdHead(c.id) : ColdAt(c.idPrev).idNext) = c.idNext;
+    if (c.idNext != kNoSlot) ColdAt(c.idNext).idPrev = c.idPrev;
+    c.idPrev = c.idNext = kNoSlot;
+}
+
+bool TweenManager::GatherId(const TweenId& id, uint32_t* out, size_t capacity, size_t& count) const {
+    count = 0;
+    if (id.empty()) return true;
+    for (uint32_t slot = IdHead(id); slot != kNoSlot; slot = ColdAt(slot).idNext) {
+        if (HotAt(slot).state != State::Active || !(ColdAt(slot).id == id)) continue;
+        if (count == capacity) return false;
+        out[count++] = slot;
+    }
+    return true;
+}
+
 template <class F>
 void TweenManager::ForEachActiveWithId(const TweenId& id, F&& f) {
-    if (id.empty() || !MayCarry(id)) return;
-    // Only the tweens present now: ones started by completion steps on the way are left alone.
-    const size_t activeCount = active_.size();
-    const size_t pendingCount = pending_.size();
-    for (size_t i = 0; i < activeCount; ++i) {
-        const uint32_t slot = active_[i];
+    // Only the tweens present now: ones started by completion steps on the way are left alone,
+    // and one that an earlier step killed or gave another id is passed over.
+    const auto visit = [&](uint32_t slot) {
         Hot& h = HotAt(slot);
         if (h.state == State::Active && (h.flags & kHasId) && ColdAt(slot).id == id) Visit(slot, h, f);
+    };
+    constexpr size_t kInline = 32;
+    uint32_t inlineSlots[kInline];
+    size_t count = 0;
+    if (GatherId(id, inlineSlots, kInline, count)) {
+        for (size_t i = 0; i < count; ++i) visit(inlineSlots[i]);
+        return;
     }
-    for (size_t i = 0; i < pendingCount; ++i) {
-        const uint32_t slot = pending_[i];
-        Hot& h = HotAt(slot);
-        if (h.state == State::Active && (h.flags & kHasId) && ColdAt(slot).id == id) Visit(slot, h, f);
-    }
+    std::vector<uint32_t> slots;
+    for (uint32_t slot = IdHead(id); slot != kNoSlot; slot = ColdAt(slot).idNext) slots.push_back(slot);
+    for (uint32_t slot : slots) visit(slot);
 }
 
 bool TweenManager::IsTweening(const TweenId& id) const {
-    if (id.empty() || !MayCarry(id)) return false;
-    for (const auto* list : {&active_, &pending_}) {
-        for (uint32_t slot : *list) {
-            const Hot& h = HotAt(slot);
-            if (h.state == State::Active && (h.flags & kHasId) && LinkAlive(slot, h) && ColdAt(slot).id == id)
-                return true;
-        }
+    if (id.empty()) return false;
+    for (uint32_t slot = IdHead(id); slot != kNoSlot; slot = ColdAt(slot).idNext) {
+        const Hot& h = HotAt(slot);
+        if (h.state == State::Active && LinkAlive(slot, h) && ColdAt(slot).id == id) return true;
     }
     return false;
 }

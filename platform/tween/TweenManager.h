@@ -42,7 +42,7 @@
 // tween's step reads 32 dense bytes and writes four, plus its float (or whatever its
 // setter writes, after reading the setter's operations beside the step data); an endless
 // one counts its passes there too. An Update in which no tween finishes writes no list.
-// Queries by id scan the live tweens.
+// Queries by id walk the tweens whose id falls in the same one of 128 buckets.
 #include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -270,6 +270,11 @@ private:
     // others are in use.
     struct Cold {
         uint32_t generation = 1;
+        // Tweens with an id are chained per bucket of the id's hash; order is the start order,
+        // in which queries by id visit them.
+        uint32_t idPrev = kNoSlot;
+        uint32_t idNext = kNoSlot;
+        uint64_t order = 0;
         Ref<Object> link;
         TweenGetter get;
         TweenCallback complete;
@@ -289,6 +294,7 @@ private:
         int& depth_;
     };
 
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     static constexpr uint32_t kChunkShift = 8;
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
     struct Chunk {
@@ -419,12 +425,19 @@ private:
     SlotList next_;     // Update's sweep: still running
     std::vector<uint32_t> finished_;  // Update's sweep: cleared, to free after it
     int busy_ = 0;  // Update, Complete or a handle's Complete is running
-    // Live tweens with an id, by the id's hash: a query for an id no tween carries (the
-    // usual case of a per-frame "is it still running") answers without a scan.
-    static constexpr uint32_t kIdBuckets = 64;
-    uint32_t idCount_[kIdBuckets] = {};
-    uint32_t& IdBucket(const TweenId& id) { return idCount_[id.hash() & (kIdBuckets - 1)]; }
-    bool MayCarry(const TweenId& id) const { return idCount_[id.hash() & (kIdBuckets - 1)] != 0; }
+    uint64_t started_ = 0;  // tweens started so far, for their order
+    // Live tweens with an id, chained by the id's hash, so that a query by id walks only the
+    // tweens whose id shares its bucket, and one for an id no tween carries (the usual case of
+    // a per-frame "is it still running") answers at once.
+    static constexpr uint32_t kIdBuckets = 128;
+    uint32_t idHead_[kIdBuckets];
+    uint32_t& IdHead(const TweenId& id) { return idHead_[id.hash() & (kIdBuckets - 1)]; }
+    uint32_t IdHead(const TweenId& id) const { return idHead_[id.hash() & (kIdBuckets - 1)]; }
+    void SetId(uint32_t slot, Hot& h, const TweenId& id);
+    void UnlinkId(uint32_t slot);
+    // Fills `out` with the active tweens carrying `id`, in start order; false (and `out` is
+    // not complete) when there are more than `capacity`.
+    bool GatherId(const TweenId& id, uint32_t* out, size_t capacity, size_t& count) const;
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -435,6 +436,85 @@ TEST_F(TweenManagerTest, SmallSetterCapturesAreDestroyedOnce) {
         EXPECT_EQ(leftRunning, 0);
     }
     EXPECT_EQ(leftRunning, 1);
+}
+
+// Queries by id against a plain model: hundreds of tweens whose ids share buckets (more than
+// fit in one query's inline gather), ids given late, changed, cleared, tweens killed, finished
+// and their slots reused. Complete must visit in start order, active and pending alike.
+TEST_F(TweenManagerTest, QueriesByIdMatchAModelThroughChurn) {
+    struct Entry {
+        Tween handle;
+        int id = -1;  // -1: none
+        bool live = true;
+    };
+    std::vector<Entry> model;
+    std::vector<int> completed;
+    uint32_t seed = 12345;
+    const auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    // Ids whose hashes agree in their low 16 bits share a bucket however an index divides them.
+    std::vector<int> ids{0};
+    for (int v = 1; ids.size() < 12; ++v)
+        if ((eng::TweenId(v).hash() & 0xffffu) == (eng::TweenId(0).hash() & 0xffffu)) ids.push_back(v);
+    // Most tweens carry the first id, so some queries meet more tweens than one gathers inline.
+    const auto pickId = [&] { return ids[next(4) == 0 ? next(12) : 0]; };
+    std::vector<float> values(2000, 0.f);
+    const auto start = [&] {
+        const int index = static_cast<int>(model.size());
+        Tween t = tweens.ToFloat(&values[static_cast<size_t>(index)], 1.f, 0.25f * static_cast<float>(1 + next(160)));
+        t.OnComplete([&completed, index] { completed.push_back(index); });
+        model.push_back({t});
+        if (next(4) != 0) {
+            model.back().id = pickId();
+            t.SetId(model.back().id);
+        }
+    };
+    const auto liveWith = [&](int id) {
+        std::vector<int> out;
+        for (size_t i = 0; i < model.size(); ++i)
+            if (model[i].live && model[i].id == id) out.push_back(static_cast<int>(i));
+        return out;
+    };
+    size_t maxLive = 0;
+    for (int round = 0; round < 900; ++round) {
+        const uint32_t op = next(20);
+        if (op < 10 || model.empty()) {
+            start();
+        } else if (op < 12) {
+            Entry& e = model[next(static_cast<uint32_t>(model.size()))];
+            e.id = next(5) == 0 ? -1 : pickId();
+            e.handle.SetId(e.id < 0 ? eng::TweenId() : eng::TweenId(e.id));
+            if (!e.live) e.id = -1;
+        } else if (op == 12) {
+            Entry& e = model[next(static_cast<uint32_t>(model.size()))];
+            e.handle.Kill();
+            e.live = false;
+        } else if (op == 13) {
+            const int id = ids[next(12)];
+            const std::vector<int> expected = liveWith(id);
+            maxLive = std::max(maxLive, expected.size());
+            completed.clear();
+            ASSERT_EQ(tweens.Complete(id), static_cast<int>(expected.size())) << "round " << round;
+            EXPECT_EQ(completed, expected) << "round " << round << ": completion order";
+            for (int i : expected) model[static_cast<size_t>(i)].live = false;
+        } else if (op == 14) {
+            const int id = ids[next(12)];
+            const std::vector<int> expected = liveWith(id);
+            maxLive = std::max(maxLive, expected.size());
+            ASSERT_EQ(tweens.Kill(id), static_cast<int>(expected.size())) << "round " << round;
+            for (int i : expected) model[static_cast<size_t>(i)].live = false;
+        } else {
+            completed.clear();
+            tweens.Update(0.25f, 0.25f);
+            for (int i : completed) model[static_cast<size_t>(i)].live = false;
+        }
+        for (int id : ids)
+            ASSERT_EQ(tweens.IsTweening(id), !liveWith(id).empty()) << "round " << round << ", id " << id;
+        for (const Entry& e : model) ASSERT_EQ(e.handle.IsActive(), e.live) << "round " << round;
+    }
+    EXPECT_GT(maxLive, 32u) << "no query met more tweens than it gathers inline";
 }
 
 // ---- re-entrant completion steps and setters ---------------------------------------------
