@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace eng {
@@ -11,21 +12,6 @@ namespace eng {
 namespace {
 
 float Sanitize(float seconds) { return std::isfinite(seconds) && seconds > 0.f ? seconds : 0.f; }
-
-// A plain float tween's value at time t inside its pass.
-[[gnu::always_inline]] inline float PlainValue(float t, float invDuration, bool backwards, Ease ease, float from,
-                                               float to) {
-    float p = std::min(t * invDuration, 1.f);
-    if (backwards) p = 1.f - p;
-    // Most tweens keep the default ease; laid out first, it costs one compare.
-    float e;
-    if (ease == TweenManager::kDefaultEase) [[likely]] {
-        e = InlineEase(TweenManager::kDefaultEase, p);
-    } else {
-        e = InlineEase(ease, p);
-    }
-    return from * (1.f - e) + to * e;
-}
 
 // Writes x through a plain float tween's in-place store, kept as raw captures.
 template <class Store>
@@ -37,15 +23,22 @@ template <class Store>
 
 }  // namespace
 
-TweenManager::TweenManager() { std::fill(std::begin(idHead_), std::end(idHead_), kNoSlot); }
-
-void TweenManager::SlotList::Grow(size_t n) {
-    const size_t capacity = std::max({n, capacity_ * 2, size_t{64}});
-    std::unique_ptr<uint32_t[]> data(new uint32_t[capacity]);
-    std::copy(begin(), end(), data.get());
-    data_ = std::move(data);
-    capacity_ = capacity;
+// A plain float tween's value at time t inside its pass, given its ease and direction.
+[[gnu::always_inline]] inline float TweenManager::PlainValue(float t, float invDuration, uint8_t shape, float from,
+                                                             float to) {
+    float p = std::min(t * invDuration, 1.f);
+    // Most tweens keep the default ease and go forwards; laid out first, that costs one compare.
+    float e;
+    if (shape == static_cast<uint8_t>(kDefaultEase)) [[likely]] {
+        e = InlineEase(kDefaultEase, p);
+    } else {
+        if (shape & kBackwards) p = 1.f - p;
+        e = InlineEase(static_cast<Ease>(shape & ~kBackwards), p);
+    }
+    return from * (1.f - e) + to * e;
 }
+
+TweenManager::TweenManager() { std::fill(std::begin(idHead_), std::end(idHead_), kNoSlot); }
 
 TweenManager::~TweenManager() {
     KillAll();
@@ -53,6 +46,7 @@ TweenManager::~TweenManager() {
     for (uint32_t s : active_) Reclaim(s);
     for (size_t i = 0; i < pending_.size(); ++i) Reclaim(pending_[i]);
     active_.clear();
+    activeRuns_.clear();
     pending_.clear();
 }
 
@@ -79,9 +73,19 @@ uint32_t TweenManager::Acquire(float duration) {
     r.duration = Sanitize(duration);
     r.invDuration = r.duration > 0.f ? 1.f / r.duration : 0.f;
     r.lane = 0;
+    r.floatCall = 0;
     ColdAt(slot).order = started_++;
     pending_.push_back(slot);
     return slot;
+}
+
+uint8_t TweenManager::NumberFloatCall(FloatCall call) {
+    static std::mutex numbering;
+    static size_t used = 1;
+    const std::lock_guard<std::mutex> lock(numbering);
+    if (used == kFloatCalls) return 0;
+    floatCalls_[used] = call;
+    return static_cast<uint8_t>(used++);
 }
 
 uint32_t TweenManager::AcquireValue(ValueKind kind, TweenGetter get, TweenValue end, float duration) {
@@ -151,6 +155,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
         const uint32_t slot = pending_[i];
         if (HotAt(slot).state == State::Active) {
             active_.push_back(slot);
+            activeRuns_.push_back(&RunAt(slot));
         } else {
             Reclaim(slot);
         }
@@ -167,72 +172,87 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     const size_t n = active_.size();
     const uint32_t* const active = active_.begin();
     finished_.clear();
-    // Plain floats that stay inside their pass are stepped here, so that the list and the
-    // frame times stay in registers: one written in place makes no call, one with a float
-    // setter makes only that call. Every other tween takes StepOne. The block table is read
-    // again after each call, as a setter or completion step that starts tweens may add blocks. Without a next list the sweep stops at the
-    // first tween that finishes and returns its index; with one it keeps the running ones there.
-    const auto sweep = [this, active, n, scaledDt, unscaledDt](size_t k, uint32_t* next, size_t& kept)
-                           __attribute__((always_inline)) {
-        const std::unique_ptr<Chunk>* chunks = chunks_.data();
-        // Walked by pointer, so that one register holds both the list and the place in it.
-        const uint32_t* const end = active + n;
-        for (const uint32_t* at = active + k; at != end; ++at) {
-            const uint32_t slot = *at;
-            Chunk& chunk = *chunks[slot >> kChunkShift];
-            const uint32_t index = slot & (kChunkSize - 1);
-            Run& r = chunk.run[index];
-            const uint8_t lane = r.lane;
-            if (lane & kLaneInPlace) {
-                const float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
-                if (t < r.duration) {
-                    const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
-                    r.time = t;
-                    StoreInPlace<FloatStore>(r.setter, x);
-                    if (next) next[kept++] = slot;
-                    continue;
-                }
-            } else if (lane) {
-                const float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
-                if (t < r.duration) {
-                    const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
-                    r.time = t;
-                    chunk.setterOps[index]->callFloat(r.setter, x);
-                    chunks = chunks_.data();
-                    // A setter that changed nothing about its own tween leaves the lane set.
-                    // Only r is kept across the call; the slot is read again when needed.
-                    if (r.lane || HotAt(*at).state == State::Active) [[likely]] {
-                        if (next) next[kept++] = *at;
-                        continue;
-                    }
-                    if (Clear(*at)) finished_.push_back(*at);
-                    if (!next) return static_cast<size_t>(at - active);
-                    continue;
-                }
-            }
-            const bool running = StepOne(slot, chunk, index, lane, scaledDt, unscaledDt);
-            chunks = chunks_.data();
-            if (running) {
-                if (next) next[kept++] = slot;
-            } else if (!next) {
-                return static_cast<size_t>(at - active);
-            }
-        }
-        return n;
-    };
     size_t kept = 0;
-    const size_t firstDone = sweep(0, nullptr, kept);
+    const size_t firstDone = Sweep<false>(0, nullptr, nullptr, kept, scaledDt, unscaledDt);
     if (firstDone < n) {
         uint32_t* const next = next_.Room(n);
+        Run** const nextRuns = nextRuns_.Room(n);
         std::copy(active, active + firstDone, next);
+        std::copy(activeRuns_.begin(), activeRuns_.begin() + firstDone, nextRuns);
         kept = firstDone;
-        sweep(firstDone + 1, next, kept);
+        Sweep<true>(firstDone + 1, next, nextRuns, kept, scaledDt, unscaledDt);
         next_.Resize(kept);
+        nextRuns_.Resize(kept);
         active_.swap(next_);
+        activeRuns_.swap(nextRuns_);
         next_.clear();
+        nextRuns_.clear();
     }
     free_.insert(free_.end(), finished_.begin(), finished_.end());
     finished_.clear();
+}
+
+// Update's sweep from index k of the active list. With kKeep it writes the running tweens to
+// the next list; without, it stops at the first tween that finishes and returns its index.
+// Plain floats that stay inside their pass are stepped here, so that the list and the frame
+// times stay in registers: one written in place makes no call, one with a float setter makes
+// only that call, keeping the list, its place and the tween's Run across it. Every other
+// tween takes StepOne. The block table is read again after each call, as a setter or
+// completion step that starts tweens may add blocks.
+template <bool kKeep>
+[[gnu::always_inline]] inline size_t TweenManager::Sweep(size_t k, uint32_t* next, Run** nextRuns, size_t& kept,
+                                                         float scaledDt, float unscaledDt) {
+    const uint32_t* const active = active_.begin();
+    Run* const* const runs = activeRuns_.begin();
+    Run* const* const end = activeRuns_.end();
+    // Walked by pointer, so that one register holds both the list and the place in it; the
+    // slot number is looked up only when it is needed.
+    const auto slotAt = [&](Run* const* at) { return active[at - runs]; };
+    const auto keep = [&](Run* const* at) __attribute__((always_inline)) {
+        if constexpr (kKeep) {
+            next[kept] = slotAt(at);
+            nextRuns[kept] = *at;
+            ++kept;
+        }
+    };
+    for (Run* const* at = runs + k; at != end; ++at) {
+        Run& r = **at;
+        const uint8_t lane = r.lane;
+        if (lane & kLaneInPlace) {
+            const float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
+            if (t < r.duration) {
+                const float x = PlainValue(t, r.invDuration, r.shape, r.from, r.to);
+                r.time = t;
+                StoreInPlace<FloatStore>(r.setter, x);
+                keep(at);
+                continue;
+            }
+        } else if (lane) {
+            float dt = scaledDt;
+            if (lane & kLaneUnscaled) [[unlikely]] dt = unscaledDt;
+            const float t = r.time + dt;
+            if (t < r.duration) {
+                const float x = PlainValue(t, r.invDuration, r.shape, r.from, r.to);
+                r.time = t;
+                floatCalls_[r.floatCall](r.setter, x);
+                // A setter that changed nothing about its own tween leaves the lane set.
+                if (r.lane || HotAt(slotAt(at)).state == State::Active) [[likely]] {
+                    keep(at);
+                    continue;
+                }
+                if (Clear(slotAt(at))) finished_.push_back(slotAt(at));
+                if constexpr (!kKeep) return static_cast<size_t>(at - runs);
+                continue;
+            }
+        }
+        const uint32_t slot = slotAt(at);
+        if (StepOne(slot, ChunkOf(slot), slot & (kChunkSize - 1), lane, scaledDt, unscaledDt)) {
+            keep(at);
+        } else if constexpr (!kKeep) {
+            return static_cast<size_t>(at - runs);
+        }
+    }
+    return active_.size();
 }
 
 // One tween's step in the sweep; false once it has finished (and been cleared). A plain
@@ -252,15 +272,16 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
             const float passes = std::floor(t / r.duration);
             t = std::clamp(t - passes * r.duration, 0.f, r.duration);
             h.pass = AdvancePass(h.pass, passes) & 1;
-            r.backwards = (lane & kLaneYoyo) && h.pass;
+            if (lane & kLaneYoyo)
+                r.shape = static_cast<uint8_t>((r.shape & ~kBackwards) | (h.pass ? kBackwards : 0));
         }
         r.time = t;
-        const float x = PlainValue(t, r.invDuration, r.backwards, r.ease, r.from, r.to);
+        const float x = PlainValue(t, r.invDuration, r.shape, r.from, r.to);
         if (lane & kLaneInPlace) {
             StoreInPlace<FloatStore>(r.setter, x);
             return true;
         }
-        chunk.setterOps[index]->callFloat(r.setter, x);
+        floatCalls_[r.floatCall](r.setter, x);
         // A setter that changed nothing about its own tween leaves the lane set.
         if (r.lane || chunk.hot[index].state == State::Active) return true;
         if (Clear(slot)) finished_.push_back(slot);
@@ -287,14 +308,15 @@ bool TweenManager::StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, fl
 void TweenManager::Promote(const Hot& h, Run& r, const SmallSetterOps* ops) {
     constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
     if (h.track != Track::Value || h.valueKind != ValueKind::Float || (h.flags & (kStarted | kOffPath)) != kStarted ||
-        !ops || !ops->callFloat || (h.loopType == LoopType::Incremental && h.pass != 0)) {
+        !ops || (!r.floatCall && ops != &kSmallSetterOps<FloatStore>) ||
+        (h.loopType == LoopType::Incremental && h.pass != 0)) {
         r.lane = 0;
         return;
     }
     r.from = h.from.v.x;
     r.to = h.to.v.x;
-    r.ease = h.ease;
-    r.backwards = h.loopType == LoopType::Yoyo && (h.pass & 1);
+    const bool backwards = h.loopType == LoopType::Yoyo && (h.pass & 1);
+    r.shape = static_cast<uint8_t>(static_cast<uint8_t>(h.ease) | (backwards ? kBackwards : 0));
     uint8_t lane = kLanePlain;
     if (h.flags & kUnscaled) lane |= kLaneUnscaled;
     if (ops == &kSmallSetterOps<FloatStore>) lane |= kLaneInPlace;

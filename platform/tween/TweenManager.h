@@ -39,10 +39,10 @@
 // Storage. Slots live in fixed blocks that are reused; starting a tween allocates nothing
 // once the pool and its lists have grown to the peak number of tweens. Setters and getters
 // keep up to 48 bytes of captures in place, completion steps up to 64. A running float
-// tween's step reads 32 dense bytes and writes four, plus its float (or whatever its
-// setter writes, after reading the setter's operations beside the step data); an endless
-// one counts its passes there too. An Update in which no tween finishes writes no list.
+// tween's step reads a pointer to 32 dense bytes and writes four of them, plus its float
+// (or whatever its setter writes); an endless one counts its passes there too. An Update in which no tween finishes writes no list.
 // Queries by id walk the tweens whose id falls in the same one of 128 buckets.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -192,7 +192,8 @@ private:
     // What a step inside a pass reads and writes, packed so that 64k running tweens stream
     // through 32 bytes each: the time into the current pass (negative while the delay runs),
     // the duration and its reciprocal (so a step multiplies), the captures of a setter that
-    // needs no more than a pointer, and a copy of what a plain float step needs. The lane is
+    // needs no more than a pointer and the number of its float call, and a copy of what a
+    // plain float step needs, so that the step reads nothing else. The lane is
     // set only by the general step, after it has checked that the tween is a started float
     // tween with a standard ease and a small setter that takes a float, not linked and not
     // accumulating passes; everything that could change that (a handle's setter, a kill, the
@@ -204,11 +205,17 @@ private:
         float from = 0.f;
         float to = 0.f;
         uint8_t lane = 0;
-        Ease ease = kDefaultEase;
-        bool backwards = false;  // an odd pass of a yoyo
+        // The ease, with kBackwards set in an odd pass of a yoyo: one compare tells the common
+        // forwards default-eased step.
+        uint8_t shape = static_cast<uint8_t>(kDefaultEase);
+        uint8_t floatCall = 0;  // the small setter's number in floatCalls_, 0 for none
+        uint8_t unused = 0;
         alignas(void*) unsigned char setter[sizeof(void*)];
     };
     static_assert(sizeof(Run) == 32, "a plain float step should read 32 bytes");
+    static constexpr uint8_t kBackwards = 0x80;
+    static float PlainValue(float t, float invDuration, uint8_t shape, float from, float to);
+    static_assert(kEaseCount <= kBackwards, "eases must leave the backwards bit free");
     enum Lane : uint8_t {
         kLanePlain = 1,
         kLaneUnscaled = 2,
@@ -219,9 +226,9 @@ private:
 
     // A small setter's operations; its captures live in its Run. Slots never move, so there
     // is nothing to move. A setter that takes a float directly also gets a call with the
-    // float in a register, which the plain float step uses instead of building a value.
+    // float in a register (numbered in floatCalls_ below), which the plain float step uses
+    // instead of building a value.
     struct SmallSetterOps {
-        void (*callFloat)(void* captures, float x);  // null unless the setter has Float(float)
         void (*call)(void* captures, const TweenValue& v);
         void (*destroy)(void* captures) noexcept;
     };
@@ -246,7 +253,25 @@ private:
         }
     }
     template <class D>
-    static constexpr SmallSetterOps kSmallSetterOps{FloatCallOf<D>(), &CallSmall<D>, &DestroySmall<D>};
+    static constexpr SmallSetterOps kSmallSetterOps{&CallSmall<D>, &DestroySmall<D>};
+
+    // The float calls of small setters by number, handed out once per setter type for the
+    // whole process, so that a plain step finds its call in its own Run instead of streaming
+    // a pointer per tween beside it. Number 0 is none; a setter type past the table's end gets
+    // 0 and takes the general step.
+    using FloatCall = void (*)(void* captures, float x);
+    static constexpr size_t kFloatCalls = 256;
+    static inline FloatCall floatCalls_[kFloatCalls] = {};
+    static uint8_t NumberFloatCall(FloatCall call);
+    template <class D>
+    static uint8_t FloatCallNumber() {
+        if constexpr (FloatCallOf<D>() != nullptr) {
+            static const uint8_t number = NumberFloatCall(FloatCallOf<D>());
+            return number;
+        } else {
+            return 0;
+        }
+    }
 
     // A float tween's setter as the caller gave it, reachable both ways.
     template <class S>
@@ -347,6 +372,7 @@ private:
         if constexpr (sizeof(D) <= sizeof(Run::setter) && alignof(D) <= alignof(void*)) {
             ::new (static_cast<void*>(RunAt(slot).setter)) D(std::forward<W>(set));
             SetterOpsAt(slot) = &kSmallSetterOps<D>;
+            RunAt(slot).floatCall = FloatCallNumber<D>();
         } else {
             ::new (static_cast<void*>(&WideAt(slot).setter)) TweenSetter(std::forward<W>(set));
             HotAt(slot).flags |= kWideSetter;
@@ -358,6 +384,8 @@ private:
     void Reclaim(uint32_t slot);
     bool Clear(uint32_t slot);  // destroys what the slot holds; false if it was free already
 
+    template <bool kKeep>
+    size_t Sweep(size_t k, uint32_t* next, Run** nextRuns, size_t& kept, float scaledDt, float unscaledDt);
     // One tween's step, given where it lives and its lane as read before the call.
     bool StepOne(uint32_t slot, Chunk& chunk, uint32_t index, uint8_t lane, float scaledDt, float unscaledDt);
     [[gnu::noinline]] bool StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, float unscaledDt);
@@ -385,44 +413,55 @@ private:
     template <class F>
     void ForEachActiveWithId(const TweenId& id, F&& f);
 
-    // A list of slot numbers that grows to its peak and is then refilled in place; the sweep
-    // writes the next list through a plain pointer, so it never clears or re-checks room.
-    class SlotList {
+    // A list that grows to its peak and is then refilled in place; the sweep writes the next
+    // list through a plain pointer, so it never clears or re-checks room.
+    template <class T>
+    class PeakList {
     public:
         size_t size() const { return size_; }
         bool empty() const { return size_ == 0; }
-        uint32_t operator[](size_t i) const { return data_[i]; }
-        const uint32_t* begin() const { return data_.get(); }
-        const uint32_t* end() const { return data_.get() + size_; }
+        T operator[](size_t i) const { return data_[i]; }
+        const T* begin() const { return data_.get(); }
+        const T* end() const { return data_.get() + size_; }
         void clear() { size_ = 0; }
-        void push_back(uint32_t slot) {
+        void push_back(T value) {
             if (size_ == capacity_) Grow(size_ + 1);
-            data_[size_++] = slot;
+            data_[size_++] = value;
         }
-        // Storage for at least n slots, to be filled and then sized with Resize.
-        uint32_t* Room(size_t n) {
+        // Storage for at least n values, to be filled and then sized with Resize.
+        T* Room(size_t n) {
             if (capacity_ < n) Grow(n);
             return data_.get();
         }
         void Resize(size_t n) { size_ = n; }
-        void swap(SlotList& other) noexcept {
+        void swap(PeakList& other) noexcept {
             std::swap(data_, other.data_);
             std::swap(size_, other.size_);
             std::swap(capacity_, other.capacity_);
         }
 
     private:
-        void Grow(size_t n);
-        std::unique_ptr<uint32_t[]> data_;
+        void Grow(size_t n) {
+            const size_t capacity = std::max({n, capacity_ * 2, size_t{64}});
+            std::unique_ptr<T[]> data(new T[capacity]);
+            std::copy(begin(), end(), data.get());
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        std::unique_ptr<T[]> data_;
         size_t size_ = 0;
         size_t capacity_ = 0;
     };
 
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<uint32_t> free_;
-    SlotList active_;   // stepping, in start order
-    SlotList pending_;  // started since the last Update
-    SlotList next_;     // Update's sweep: still running
+    PeakList<uint32_t> active_;   // stepping, in start order
+    PeakList<uint32_t> pending_;  // started since the last Update
+    PeakList<uint32_t> next_;     // Update's sweep: still running
+    // The Runs of active_ and next_, entry by entry: the sweep reaches a tween's step data with
+    // one load instead of finding its block first (slots never move, so neither do Runs).
+    PeakList<Run*> activeRuns_;
+    PeakList<Run*> nextRuns_;
     std::vector<uint32_t> finished_;  // Update's sweep: cleared, to free after it
     int busy_ = 0;  // Update, Complete or a handle's Complete is running
     uint64_t started_ = 0;  // tweens started so far, for their order
