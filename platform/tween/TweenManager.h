@@ -40,8 +40,9 @@
 // once the pool and its lists have grown to the peak number of tweens. Setters and getters
 // keep up to 48 bytes of captures in place, completion steps up to 64. A running float
 // tween's step reads a pointer to 32 dense bytes and writes four of them, plus its float
-// (or whatever its setter writes); an endless one counts its passes there too. An Update in which no tween finishes writes no list.
-// Queries by id walk the tweens whose id falls in the same one of 128 buckets.
+// (or whatever its setter writes); an endless one counts its passes there too. An Update
+// in which no tween finishes writes no list. Queries by id walk only the tweens whose id
+// falls in the same one of 128 buckets.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
