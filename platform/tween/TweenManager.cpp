@@ -227,6 +227,19 @@ template <bool kKeep>
                 keep(at);
                 continue;
             }
+        } else if (lane & kLaneMotion) {
+            const float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
+            if (t < r.duration) {
+                r.time = t;
+                const uint32_t slot = slotAt(at);
+                if (StepMotion(slot, r)) {
+                    keep(at);
+                    continue;
+                }
+                if (Clear(slot)) finished_.push_back(slot);
+                if constexpr (!kKeep) return static_cast<size_t>(at - runs);
+                continue;
+            }
         } else if (lane) {
             float dt = scaledDt;
             if (lane & kLaneUnscaled) [[unlikely]] dt = unscaledDt;
@@ -262,7 +275,7 @@ template <bool kKeep>
 [[gnu::always_inline]] inline bool TweenManager::StepOne(uint32_t slot, Chunk& chunk, uint32_t index, uint8_t lane,
                                                          float scaledDt, float unscaledDt) {
     Run& r = chunk.run[index];
-    if (lane) {
+    if (lane && !(lane & kLaneMotion)) {
         float t = r.time + ((lane & kLaneUnscaled) ? unscaledDt : scaledDt);
         if (!(t < r.duration)) {
             if (!(lane & kLaneEndless) || !(r.duration > 0.f))
@@ -305,8 +318,37 @@ bool TweenManager::StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, fl
     return false;
 }
 
+// A transform tween's step inside its pass, its time already advanced; false once it has
+// ended (its transform is gone, or applying it ended it).
+bool TweenManager::StepMotion(uint32_t slot, Run& r) {
+    float p = std::min(r.time * r.invDuration, 1.f);
+    float e;
+    if (r.shape == static_cast<uint8_t>(kDefaultEase)) {
+        e = InlineEase(kDefaultEase, p);
+    } else {
+        if (r.shape & kBackwards) p = 1.f - p;
+        e = EaseValue(static_cast<Ease>(r.shape & ~kBackwards), p);
+    }
+    if (!WideAt(slot).motion.Apply(0, e)) {
+        MarkDone(slot, HotAt(slot));
+        return false;
+    }
+    return r.lane || HotAt(slot).state == State::Active;
+}
+
 void TweenManager::Promote(const Hot& h, Run& r, const SmallSetterOps* ops) {
     constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
+    if (h.track == Track::Motion) {
+        if ((h.flags & (kStarted | kLinked | kCurve)) != kStarted || h.loopType == LoopType::Incremental ||
+            !(r.duration > 0.f)) {
+            r.lane = 0;
+            return;
+        }
+        const bool backwards = h.loopType == LoopType::Yoyo && (h.pass & 1);
+        r.shape = static_cast<uint8_t>(static_cast<uint8_t>(h.ease) | (backwards ? kBackwards : 0));
+        r.lane = static_cast<uint8_t>(kLaneMotion | ((h.flags & kUnscaled) ? kLaneUnscaled : 0));
+        return;
+    }
     if (h.track != Track::Value || h.valueKind != ValueKind::Float || (h.flags & (kStarted | kOffPath)) != kStarted ||
         !ops || (!r.floatCall && ops != &kSmallSetterOps<FloatStore>) ||
         (h.loopType == LoopType::Incremental && h.pass != 0)) {

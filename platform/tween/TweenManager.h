@@ -194,11 +194,13 @@ private:
     // through 32 bytes each: the time into the current pass (negative while the delay runs),
     // the duration and its reciprocal (so a step multiplies), the captures of a setter that
     // needs no more than a pointer and the number of its float call, and a copy of what a
-    // plain float step needs, so that the step reads nothing else. The lane is
-    // set only by the general step, after it has checked that the tween is a started float
-    // tween with a standard ease and a small setter that takes a float, not linked and not
-    // accumulating passes; everything that could change that (a handle's setter, a kill, the
-    // end of the tween) clears it, so the plain step never looks at Hot except to count a pass.
+    // plain float step needs, so that the step reads nothing else. The lane is set only by
+    // the general step, after it has checked that the tween is started, has a standard ease,
+    // is not linked and does not accumulate passes, and is either a float tween with a small
+    // setter that takes a float or a transform tween (kLaneMotion, which steps only inside a
+    // pass and leaves every pass end to the general step). Everything that could change that
+    // (a handle's setter, a kill, the end of the tween) clears it, so the plain step never
+    // looks at Hot except to count a pass.
     struct Run {
         float time = 0.f;
         float duration = 0.f;
@@ -223,6 +225,7 @@ private:
         kLaneInPlace = 4,  // the setter is a FloatStore
         kLaneEndless = 8,  // repeats for ever, forwards or yoyo, so a pass end is counted in the lane
         kLaneYoyo = 16,
+        kLaneMotion = 32,  // a transform tween, applied by its motion
     };
 
     // A small setter's operations; its captures live in its Run. Slots never move, so there
@@ -392,6 +395,7 @@ private:
     [[gnu::noinline]] bool StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, float unscaledDt);
     void Step(uint32_t slot, Hot& h, Run& r, float dt);
     bool StepPlainValue(uint32_t slot, Hot& h, Run& r, float dt);
+    [[gnu::noinline]] bool StepMotion(uint32_t slot, Run& r);
     void Promote(const Hot& h, Run& r, const SmallSetterOps* ops);
     void CallSmallSetter(uint32_t slot, const TweenValue& v);
     static int32_t AdvancePass(int32_t pass, float passes);

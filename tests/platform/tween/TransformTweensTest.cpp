@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/World.h"
@@ -276,6 +278,67 @@ TEST_F(TransformTweensTest, IncrementalRotationKeepsTurning) {
     Run(2);
     EXPECT_TRUE(SameRotation(t.localRotation(), E(0, 270, 0)));
 }
+
+// Transform tweens inside a pass take a shorter step than a linked one, which always takes
+// the general step; both must pose their transforms identically at every frame, through
+// delays, pass ends, yoyo halves, other eases, unscaled time and a time scale of zero.
+struct LaneCase {
+    const char* name;
+    Tween (*start)(TweenManager&, Transform*);
+    Ease ease;
+    int loops;
+    eng::LoopType loopType;
+    bool unscaled;
+};
+
+void PrintTo(const LaneCase& c, std::ostream* os) { *os << c.name; }
+
+class MotionLaneTest : public ::testing::TestWithParam<LaneCase> {};
+
+TEST_P(MotionLaneTest, PosesMatchTheGeneralStepEveryFrame) {
+    const LaneCase& c = GetParam();
+    TweenManager tweens;
+    Transform laned, general, owner;
+    for (Transform* t : {&laned, &general}) {
+        t->setLocalPosition({1.f, 2.f, 3.f});
+        t->setLocalScale(glm::vec3(2.f));
+        t->setLocalRotation(glm::quat(glm::radians(glm::vec3(10.f, 20.f, 30.f))));
+    }
+    const auto setUp = [&](Tween tween) {
+        return tween.SetEase(c.ease).SetLoops(c.loops, c.loopType).SetUnscaledTime(c.unscaled).SetDelay(0.05f);
+    };
+    setUp(c.start(tweens, &laned));
+    setUp(c.start(tweens, &general)).SetLink(eng::Ref<eng::Object>(&owner));
+    for (int frame = 0; frame < 150; ++frame) {
+        const float dt = 1.f / 60.f + static_cast<float>(frame % 7) * 0.003f;
+        const float scaled = frame % 40 < 5 ? 0.f : dt;
+        tweens.Update(scaled, dt);
+        ASSERT_EQ(laned.localPosition(), general.localPosition()) << c.name << ", frame " << frame;
+        ASSERT_EQ(laned.localScale(), general.localScale()) << c.name << ", frame " << frame;
+        ASSERT_EQ(laned.localRotation(), general.localRotation()) << c.name << ", frame " << frame;
+    }
+}
+
+const LaneCase kLaneCases[] = {
+    {"LocalMove", [](TweenManager& m, Transform* t) { return LocalMove(m, t, {4.f, -1.f, 9.f}, 0.4f); },
+     eng::TweenManager::kDefaultEase, 1, eng::LoopType::Restart, false},
+    {"MoveYoyo", [](TweenManager& m, Transform* t) { return Move(m, t, {-3.f, 5.f, 0.5f}, 0.3f); }, Ease::InOutSine,
+     -1, eng::LoopType::Yoyo, false},
+    {"JumpUnscaled",
+     [](TweenManager& m, Transform* t) { return LocalJump(m, t, {0.f, 0.f, 2.f}, 1.5f, 1, 0.35f); },
+     eng::TweenManager::kDefaultEase, 3, eng::LoopType::Restart, true},
+    {"ScaleBack", [](TweenManager& m, Transform* t) { return ScaleTo(m, t, 0.5f, 0.25f); }, Ease::OutBack, 4,
+     eng::LoopType::Yoyo, false},
+    {"Rotate", [](TweenManager& m, Transform* t) { return LocalRotate(m, t, {0.f, 270.f, 0.f}, 0.5f); },
+     Ease::Linear, -1, eng::LoopType::Restart, false},
+    {"Punch", [](TweenManager& m, Transform* t) { return PunchScale(m, t, glm::vec3(0.3f), 0.45f, 6, 0.5f); },
+     eng::TweenManager::kDefaultEase, 2, eng::LoopType::Restart, false},
+    {"Shake",
+     [](TweenManager& m, Transform* t) { return ShakeRotation(m, t, 0.6f, 25.f, 8, 60.f, true, 77u); },
+     Ease::OutQuad, 1, eng::LoopType::Restart, true},
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, MotionLaneTest, ::testing::ValuesIn(kLaneCases),
+                         [](const ::testing::TestParamInfo<LaneCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TransformTweensTest, DestroyedTransformIsNeverTouched) {
     auto doomed = std::make_unique<Transform>();
