@@ -321,13 +321,18 @@ bool TweenManager::StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, fl
 // A transform tween's step inside its pass, its time already advanced; false once it has
 // ended (its transform is gone, or applying it ended it).
 bool TweenManager::StepMotion(uint32_t slot, Run& r) {
+    if ((r.lane & kLaneLinked) && !ColdAt(slot).link) {
+        MarkDone(slot, HotAt(slot));
+        return false;
+    }
     float p = std::min(r.time * r.invDuration, 1.f);
     float e;
-    if (r.shape == static_cast<uint8_t>(kDefaultEase)) {
+    if (r.shape == static_cast<uint8_t>(kDefaultEase) && !(r.lane & kLaneCurve)) {
         e = InlineEase(kDefaultEase, p);
     } else {
         if (r.shape & kBackwards) p = 1.f - p;
-        e = EaseValue(static_cast<Ease>(r.shape & ~kBackwards), p);
+        e = (r.lane & kLaneCurve) ? ColdAt(slot).curve.Evaluate(p)
+                                  : EaseValue(static_cast<Ease>(r.shape & ~kBackwards), p);
     }
     if (!WideAt(slot).motion.Apply(0, e)) {
         MarkDone(slot, HotAt(slot));
@@ -338,15 +343,22 @@ bool TweenManager::StepMotion(uint32_t slot, Run& r) {
 
 void TweenManager::Promote(const Hot& h, Run& r, const SmallSetterOps* ops) {
     constexpr uint8_t kOffPath = kLinked | kCurve | kWideSetter;
+    if (generalStepsOnly_) {
+        r.lane = 0;
+        return;
+    }
     if (h.track == Track::Motion) {
-        if ((h.flags & (kStarted | kLinked | kCurve)) != kStarted || h.loopType == LoopType::Incremental ||
-            !(r.duration > 0.f)) {
+        if (!(h.flags & kStarted) || h.loopType == LoopType::Incremental || !(r.duration > 0.f)) {
             r.lane = 0;
             return;
         }
         const bool backwards = h.loopType == LoopType::Yoyo && (h.pass & 1);
         r.shape = static_cast<uint8_t>(static_cast<uint8_t>(h.ease) | (backwards ? kBackwards : 0));
-        r.lane = static_cast<uint8_t>(kLaneMotion | ((h.flags & kUnscaled) ? kLaneUnscaled : 0));
+        uint8_t lane = kLaneMotion;
+        if (h.flags & kUnscaled) lane |= kLaneUnscaled;
+        if (h.flags & kCurve) lane |= kLaneCurve;
+        if (h.flags & kLinked) lane |= kLaneLinked;
+        r.lane = lane;
         return;
     }
     if (h.track != Track::Value || h.valueKind != ValueKind::Float || (h.flags & (kStarted | kOffPath)) != kStarted ||

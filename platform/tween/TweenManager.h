@@ -156,6 +156,10 @@ public:
     // Kills every tween; no completion step runs.
     void KillAll();
 
+    // Every tween takes the general step, never a short one: the reference that tests hold
+    // the short steps to. Takes effect from each tween's next step.
+    void SetGeneralStepsOnly(bool only) { generalStepsOnly_ = only; }
+
     int activeCount() const;
     // Slots allocated so far (grows in blocks, never shrinks).
     size_t capacity() const { return chunks_.size() * kChunkSize; }
@@ -195,9 +199,9 @@ private:
     // the duration and its reciprocal (so a step multiplies), the captures of a setter that
     // needs no more than a pointer and the number of its float call, and a copy of what a
     // plain float step needs, so that the step reads nothing else. The lane is set only by
-    // the general step, after it has checked that the tween is started, has a standard ease,
-    // is not linked and does not accumulate passes, and is either a float tween with a small
-    // setter that takes a float or a transform tween (kLaneMotion, which steps only inside a
+    // the general step, after it has checked that the tween is started and does not
+    // accumulate passes, and is either a float tween with a standard ease, no link and a small
+    // setter that takes a float, or a transform tween (kLaneMotion, which steps only inside a
     // pass and leaves every pass end to the general step). Everything that could change that
     // (a handle's setter, a kill, the end of the tween) clears it, so the plain step never
     // looks at Hot except to count a pass.
@@ -226,6 +230,8 @@ private:
         kLaneEndless = 8,  // repeats for ever, forwards or yoyo, so a pass end is counted in the lane
         kLaneYoyo = 16,
         kLaneMotion = 32,  // a transform tween, applied by its motion
+        kLaneCurve = 64,   // a transform tween eased by its curve
+        kLaneLinked = 128,  // a transform tween whose link is checked before each step
     };
 
     // A small setter's operations; its captures live in its Run. Slots never move, so there
@@ -469,6 +475,7 @@ private:
     PeakList<Run*> nextRuns_;
     std::vector<uint32_t> finished_;  // Update's sweep: cleared, to free after it
     int busy_ = 0;  // Update, Complete or a handle's Complete is running
+    bool generalStepsOnly_ = false;
     uint64_t started_ = 0;  // tweens started so far, for their order
     // Live tweens with an id, chained by the id's hash, so that a query by id walks only the
     // tweens whose id shares its bucket, and one for an id no tween carries (the usual case of

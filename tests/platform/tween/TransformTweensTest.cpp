@@ -279,9 +279,10 @@ TEST_F(TransformTweensTest, IncrementalRotationKeepsTurning) {
     EXPECT_TRUE(SameRotation(t.localRotation(), E(0, 270, 0)));
 }
 
-// Transform tweens inside a pass take a shorter step than a linked one, which always takes
-// the general step; both must pose their transforms identically at every frame, through
-// delays, pass ends, yoyo halves, other eases, unscaled time and a time scale of zero.
+// Transform tweens inside a pass take a short step of their own; a manager held to the
+// general step is the reference. Both must pose their transforms identically at every frame,
+// through delays, pass ends, yoyo halves, other eases and curves, links, unscaled time and a
+// time scale of zero.
 struct LaneCase {
     const char* name;
     Tween (*start)(TweenManager&, Transform*);
@@ -289,6 +290,8 @@ struct LaneCase {
     int loops;
     eng::LoopType loopType;
     bool unscaled;
+    bool curve = false;
+    bool linked = false;
 };
 
 void PrintTo(const LaneCase& c, std::ostream* os) { *os << c.name; }
@@ -297,25 +300,31 @@ class MotionLaneTest : public ::testing::TestWithParam<LaneCase> {};
 
 TEST_P(MotionLaneTest, PosesMatchTheGeneralStepEveryFrame) {
     const LaneCase& c = GetParam();
-    TweenManager tweens;
-    Transform laned, general, owner;
-    for (Transform* t : {&laned, &general}) {
+    TweenManager laned, general;
+    general.SetGeneralStepsOnly(true);
+    Transform a, b, owner;
+    for (Transform* t : {&a, &b}) {
         t->setLocalPosition({1.f, 2.f, 3.f});
         t->setLocalScale(glm::vec3(2.f));
         t->setLocalRotation(glm::quat(glm::radians(glm::vec3(10.f, 20.f, 30.f))));
     }
-    const auto setUp = [&](Tween tween) {
-        return tween.SetEase(c.ease).SetLoops(c.loops, c.loopType).SetUnscaledTime(c.unscaled).SetDelay(0.05f);
+    const eng::AnimationCurve curve{{0.f, 0.f}, {0.3f, 1.2f}, {1.f, 1.f}};
+    const auto start = [&](TweenManager& tweens, Transform* t) {
+        Tween tween = c.start(tweens, t).SetEase(c.ease).SetLoops(c.loops, c.loopType);
+        tween.SetUnscaledTime(c.unscaled).SetDelay(0.05f);
+        if (c.curve) tween.SetEase(curve);
+        if (c.linked) tween.SetLink(eng::Ref<eng::Object>(&owner));
     };
-    setUp(c.start(tweens, &laned));
-    setUp(c.start(tweens, &general)).SetLink(eng::Ref<eng::Object>(&owner));
+    start(laned, &a);
+    start(general, &b);
     for (int frame = 0; frame < 150; ++frame) {
         const float dt = 1.f / 60.f + static_cast<float>(frame % 7) * 0.003f;
         const float scaled = frame % 40 < 5 ? 0.f : dt;
-        tweens.Update(scaled, dt);
-        ASSERT_EQ(laned.localPosition(), general.localPosition()) << c.name << ", frame " << frame;
-        ASSERT_EQ(laned.localScale(), general.localScale()) << c.name << ", frame " << frame;
-        ASSERT_EQ(laned.localRotation(), general.localRotation()) << c.name << ", frame " << frame;
+        laned.Update(scaled, dt);
+        general.Update(scaled, dt);
+        ASSERT_EQ(a.localPosition(), b.localPosition()) << c.name << ", frame " << frame;
+        ASSERT_EQ(a.localScale(), b.localScale()) << c.name << ", frame " << frame;
+        ASSERT_EQ(a.localRotation(), b.localRotation()) << c.name << ", frame " << frame;
     }
 }
 
@@ -329,16 +338,39 @@ const LaneCase kLaneCases[] = {
      eng::TweenManager::kDefaultEase, 3, eng::LoopType::Restart, true},
     {"ScaleBack", [](TweenManager& m, Transform* t) { return ScaleTo(m, t, 0.5f, 0.25f); }, Ease::OutBack, 4,
      eng::LoopType::Yoyo, false},
+    {"ScaleCurveYoyo", [](TweenManager& m, Transform* t) { return ScaleTo(m, t, 3.f, 0.25f); },
+     eng::TweenManager::kDefaultEase, -1, eng::LoopType::Yoyo, false, true},
     {"Rotate", [](TweenManager& m, Transform* t) { return LocalRotate(m, t, {0.f, 270.f, 0.f}, 0.5f); },
      Ease::Linear, -1, eng::LoopType::Restart, false},
-    {"Punch", [](TweenManager& m, Transform* t) { return PunchScale(m, t, glm::vec3(0.3f), 0.45f, 6, 0.5f); },
-     eng::TweenManager::kDefaultEase, 2, eng::LoopType::Restart, false},
+    {"IncrementalRotate",
+     [](TweenManager& m, Transform* t) { return LocalRotate(m, t, {0.f, 90.f, 0.f}, 0.3f); }, Ease::Linear, -1,
+     eng::LoopType::Incremental, false},
+    {"PunchLinked",
+     [](TweenManager& m, Transform* t) { return PunchScale(m, t, glm::vec3(0.3f), 0.45f, 6, 0.5f); },
+     eng::TweenManager::kDefaultEase, 2, eng::LoopType::Restart, false, false, true},
     {"Shake",
      [](TweenManager& m, Transform* t) { return ShakeRotation(m, t, 0.6f, 25.f, 8, 60.f, true, 77u); },
      Ease::OutQuad, 1, eng::LoopType::Restart, true},
 };
 INSTANTIATE_TEST_SUITE_P(Kinds, MotionLaneTest, ::testing::ValuesIn(kLaneCases),
                          [](const ::testing::TestParamInfo<LaneCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TransformTweensTest, LinkDeathStopsARunningMoveWhereItIs) {
+    auto owner = std::make_unique<Transform>();
+    int completions = 0;
+    Tween move = LocalMove(tweens, &t, {8.f, 0.f, 0.f}, 1.f)
+                     .SetEase(Ease::Linear)
+                     .SetLink(eng::Ref<eng::Object>(owner.get()))
+                     .OnComplete([&] { ++completions; });
+    Run(3);  // well inside the pass, on its short step
+    const glm::vec3 stopped = t.localPosition();
+    EXPECT_EQ(stopped, glm::vec3(3.f, 0.f, 0.f));
+    owner.reset();
+    Run(10);
+    EXPECT_EQ(t.localPosition(), stopped);
+    EXPECT_FALSE(move.IsActive());
+    EXPECT_EQ(completions, 0);
+}
 
 TEST_F(TransformTweensTest, DestroyedTransformIsNeverTouched) {
     auto doomed = std::make_unique<Transform>();
