@@ -311,10 +311,14 @@ TEST_F(ProgramInput, AnImmutableFolderShowsItsProgressAndSaysItCannotSave) {
 }
 
 // Files that may not grow (the shell's file-size limit, with its signal ignored) stand in
-// for a full disk. The program's output goes through pipes, which the limit does not bind.
+// for a full disk. The program's output goes through pipes, which the limit does not bind;
+// both are pipelines the shell waits for, so nothing written is still on its way when the
+// shell exits.
 TEST_F(ProgramInput, AFullDiskFailsTheChangeWithItsReason) {
     ASSERT_EQ(Profile({"set", "gold", "900"}).exitCode, 0);
-    const std::string full = "( trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\" ) 2> >(cat >&2) | cat; exit ${PIPESTATUS[0]}";
+    const std::string full =
+        "{ ( trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\" ) 2>&1 >&3 3>&- | cat >&2 3>&-; exit ${PIPESTATUS[0]}; } "
+        "3>&1 | cat; exit ${PIPESTATUS[0]}";
     const std::string prefix = "bash -c " + ShellQuoted(full) + " ";
     const ProgramRun set = Profile({"set", "gold", "1"}, prefix);
     EXPECT_EQ(set.exitCode, 1) << set.err;
