@@ -348,7 +348,8 @@ void TweenManager::Promote(const Hot& h, Run& r, const SmallSetterOps* ops) {
         return;
     }
     if (h.track == Track::Motion) {
-        if (!(h.flags & kStarted) || h.loopType == LoopType::Incremental || !(r.duration > 0.f)) {
+        // An accumulating tween's first pass has no cycle to add yet.
+        if (!(h.flags & kStarted) || (h.loopType == LoopType::Incremental && h.pass != 0) || !(r.duration > 0.f)) {
             r.lane = 0;
             return;
         }

@@ -345,6 +345,8 @@ const LaneCase kLaneCases[] = {
     {"IncrementalRotate",
      [](TweenManager& m, Transform* t) { return LocalRotate(m, t, {0.f, 90.f, 0.f}, 0.3f); }, Ease::Linear, -1,
      eng::LoopType::Incremental, false},
+    {"IncrementalMoveOnce", [](TweenManager& m, Transform* t) { return LocalMove(m, t, {0.f, 3.f, 0.f}, 0.3f); },
+     Ease::OutCubic, 1, eng::LoopType::Incremental, false},
     {"PunchLinked",
      [](TweenManager& m, Transform* t) { return PunchScale(m, t, glm::vec3(0.3f), 0.45f, 6, 0.5f); },
      eng::TweenManager::kDefaultEase, 2, eng::LoopType::Restart, false, false, true},
