@@ -332,7 +332,7 @@ bool TweenManager::StepMotion(uint32_t slot, Run& r) {
     } else {
         if (r.shape & kBackwards) p = 1.f - p;
         e = (r.lane & kLaneCurve) ? ColdAt(slot).curve.Evaluate(p)
-                                  : EaseValue(static_cast<Ease>(r.shape & ~kBackwards), p);
+                                  : InlineEase(static_cast<Ease>(r.shape & ~kBackwards), p);
     }
     if (!WideAt(slot).motion.Apply(0, e)) {
         MarkDone(slot, HotAt(slot));
