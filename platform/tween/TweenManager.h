@@ -255,14 +255,6 @@ private:
         std::launder(static_cast<D*>(captures))->~D();
     }
     template <class D>
-    static constexpr auto FloatCallOf() -> void (*)(void*, float) {
-        if constexpr (requires(D& d, float x) { d.Float(x); }) {
-            return &CallSmallFloat<D>;
-        } else {
-            return nullptr;
-        }
-    }
-    template <class D>
     static constexpr SmallSetterOps kSmallSetterOps{&CallSmall<D>, &DestroySmall<D>};
 
     // The float calls of small setters by number, handed out once per setter type for the
@@ -275,8 +267,8 @@ private:
     static uint8_t NumberFloatCall(FloatCall call);
     template <class D>
     static uint8_t FloatCallNumber() {
-        if constexpr (FloatCallOf<D>() != nullptr) {
-            static const uint8_t number = NumberFloatCall(FloatCallOf<D>());
+        if constexpr (requires(D& d, float x) { d.Float(x); }) {
+            static const uint8_t number = NumberFloatCall(&CallSmallFloat<D>);
             return number;
         } else {
             return 0;
