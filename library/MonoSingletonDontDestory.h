@@ -9,7 +9,9 @@ class MonoSingletonDontDestory : public eng::Behaviour {
 public:
     static T* Instance() {
         auto& slot = Slot();
-        if (!slot.ref) slot.Set(eng::World::Current().FindObjectOfType<T>());
+        // Units ask every frame: a registered instance answers after one lookup of its object.
+        if (T* registered = slot.ref.get()) return registered;
+        slot.Set(eng::World::Current().FindObjectOfType<T>());
         return slot.ref.get();
     }
     static bool IsValid() { return Instance() != nullptr; }

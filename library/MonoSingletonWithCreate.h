@@ -9,7 +9,9 @@ class MonoSingletonWithCreate : public BaseBehaviour {
 public:
     static T* Instance() {
         auto& slot = Slot();
-        if (!slot.ref) slot.Set(eng::World::Current().FindObjectOfType<T>());
+        // Asked many times a frame: a registered instance answers after one lookup of its object.
+        if (T* registered = slot.ref.get()) return registered;
+        slot.Set(eng::World::Current().FindObjectOfType<T>());
         if (!slot.ref) {
             eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
             go->AddComponent<T>();

@@ -11,7 +11,9 @@ class MonoSingletonWithCreateDontDestory : public eng::Behaviour {
 public:
     static T* Instance() {
         auto& state = State();
-        if (!state.slot.ref) state.slot.Set(eng::World::Current().FindObjectOfType<T>());
+        // Asked many times a frame: a registered instance answers after one lookup of its object.
+        if (T* registered = state.slot.ref.get()) return registered;
+        state.slot.Set(eng::World::Current().FindObjectOfType<T>());
         if (!state.slot.ref) {
             eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
             go->AddComponent<T>();
