@@ -140,8 +140,12 @@ void RoadUnit::HideItem() {
 
 void RoadUnit::OnTrampled() {
     if (VexorTweenPunchPosition* punch = DctPunchPos.get()) {
-        eng::Transform* t = punch->transform();
-        punch->StartPosition = punch->IsLocal ? t->localPosition() : t->position();
+        // A landing during a bounce bounces around the same rest pose: taken mid-bounce, the
+        // pose would keep the block sunk by the bounce's offset for good.
+        if (!punch->IsTweening()) {
+            eng::Transform* t = punch->transform();
+            punch->StartPosition = punch->IsLocal ? t->localPosition() : t->position();
+        }
         punch->RunTween();
     }
     if (VexorTweenPunchScale* punch = DctPunchScale.get()) punch->RunTween();
