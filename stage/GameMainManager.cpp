@@ -437,11 +437,13 @@ void GameMainManager::UpdateRoadWindow(int destFloor, bool isTweenDrop) {
 
     needFloors_.clear();
     SetNeedDataFloorList(needFloors_);
-    // Every unit's jump walks all the bands, and nearly every floor in them is shown already
-    // and carries no obstacle: both are told here before any call is made for the floor.
+    // Every unit's jump walks all the bands, and nearly every floor in them is shown already.
+    // A floor's obstacle is settled in the same step that shows its tile (and a floor drops
+    // with both), so a shown tile means there is nothing left to do for its floor.
     for (size_t i = 0; i < needFloors_.size(); ++i) {
         const int floor = needFloors_[i];
-        if (!CurrRoadUnitDict.Contains(floor)) ShowRoadUnit(floor, isTweenDrop, floor == goalFloor);
+        if (CurrRoadUnitDict.Contains(floor)) continue;
+        ShowRoadUnit(floor, isTweenDrop, floor == goalFloor);
         if (CurrObstacleUnitDict.Contains(floor)) continue;
         if (const RoadFloorData* before = FindRoadData(floor - 1); before && before->HasObstacle())
             ShowObstacleUnit(floor, isTweenDrop);
