@@ -412,7 +412,16 @@ void GameMainManager::SetNeedDataFloorList(std::vector<int>& needFloors) const {
         if (EnemyUnit* enemy = Enemy.get()) units.push_back(enemy->CurrFloor);
     }
     for (size_t u = 0; u < units.size(); ++u) {
-        for (int i = std::max({units[u] - lower, 0, DeadlineFloor}); i <= units[u] + upper;) {
+        const int from = std::max({units[u] - lower, 0, DeadlineFloor});
+        const int to = units[u] + upper;
+        // Racers spread along the road, so a band often meets no earlier one at all.
+        bool meets = false;
+        for (size_t k = 0; k < u && !meets; ++k) meets = from <= units[k] + upper && to >= units[k] - lower;
+        if (!meets) {
+            for (int i = from; i <= to; ++i) needFloors.push_back(i);
+            continue;
+        }
+        for (int i = from; i <= to;) {
             // A floor inside an earlier band is listed already, and so is the rest of that band.
             int listedTo = i - 1;
             for (size_t k = 0; k < u && listedTo < i; ++k)
