@@ -10,8 +10,10 @@ class MonoSingleton : public BaseBehaviour {
 public:
     static T* Instance() {
         auto& slot = Slot();
-        if (!slot.ref) slot.Set(eng::World::Current().FindObjectOfType<T>());
-        return slot.ref.get();
+        // Units ask every frame: a registered instance answers after one lookup of its object,
+        // and the search stays out of line so that the answer costs no more than that.
+        if (T* registered = slot.ref.get()) return registered;
+        return Search(slot);
     }
     static bool IsValid() { return Instance() != nullptr; }
 
@@ -25,4 +27,10 @@ protected:
         BaseBehaviour::OnDestroy();
     }
     static lib::SingletonSlot<T>& Slot() { return eng::World::Current().Statics<lib::SingletonSlot<T>>(); }
+
+private:
+    [[gnu::noinline]] static T* Search(lib::SingletonSlot<T>& slot) {
+        slot.Set(eng::World::Current().FindObjectOfType<T>());
+        return slot.ref.get();
+    }
 };

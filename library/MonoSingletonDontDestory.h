@@ -9,8 +9,10 @@ class MonoSingletonDontDestory : public eng::Behaviour {
 public:
     static T* Instance() {
         auto& slot = Slot();
-        if (!slot.ref) slot.Set(eng::World::Current().FindObjectOfType<T>());
-        return slot.ref.get();
+        // Units ask every frame: a registered instance answers after one lookup of its object,
+        // and the search stays out of line so that the answer costs no more than that.
+        if (T* registered = slot.ref.get()) return registered;
+        return Search(slot);
     }
     static bool IsValid() { return Instance() != nullptr; }
 
@@ -23,4 +25,10 @@ protected:
     void OnDestroy() override { Slot().Clear(); }
     void OnApplicationQuit() override { Slot().Clear(); }
     static lib::SingletonSlot<T>& Slot() { return eng::World::Current().Statics<lib::SingletonSlot<T>>(); }
+
+private:
+    [[gnu::noinline]] static T* Search(lib::SingletonSlot<T>& slot) {
+        slot.Set(eng::World::Current().FindObjectOfType<T>());
+        return slot.ref.get();
+    }
 };

@@ -9,14 +9,10 @@ class MonoSingletonWithCreate : public BaseBehaviour {
 public:
     static T* Instance() {
         auto& slot = Slot();
-        if (!slot.ref) slot.Set(eng::World::Current().FindObjectOfType<T>());
-        if (!slot.ref) {
-            eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
-            go->AddComponent<T>();
-            slot.Set(go->GetComponent<T>());
-            if (T* t = slot.ref.get()) t->LoadPrefab();
-        }
-        return slot.ref.get();
+        // Asked many times a frame: a registered instance answers after one lookup of its object,
+        // and the search stays out of line so that the answer costs no more than that.
+        if (T* registered = slot.ref.get()) return registered;
+        return SearchOrCreate(slot);
     }
     static bool IsValid() { return static_cast<bool>(Slot().ref); }
     virtual void LoadPrefab() {}
@@ -31,4 +27,16 @@ protected:
         BaseBehaviour::OnDestroy();
     }
     static lib::SingletonSlot<T>& Slot() { return eng::World::Current().Statics<lib::SingletonSlot<T>>(); }
+
+private:
+    [[gnu::noinline]] static T* SearchOrCreate(lib::SingletonSlot<T>& slot) {
+        slot.Set(eng::World::Current().FindObjectOfType<T>());
+        if (!slot.ref) {
+            eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
+            go->AddComponent<T>();
+            slot.Set(go->GetComponent<T>());
+            if (T* t = slot.ref.get()) t->LoadPrefab();
+        }
+        return slot.ref.get();
+    }
 };

@@ -11,14 +11,10 @@ class MonoSingletonWithCreateDontDestory : public eng::Behaviour {
 public:
     static T* Instance() {
         auto& state = State();
-        if (!state.slot.ref) state.slot.Set(eng::World::Current().FindObjectOfType<T>());
-        if (!state.slot.ref) {
-            eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
-            go->AddComponent<T>();
-            state.slot.Set(go->GetComponent<T>());
-            if (T* t = state.slot.ref.get()) t->LoadPrefab();
-        }
-        return state.slot.ref.get();
+        // Asked many times a frame: a registered instance answers after one lookup of its object,
+        // and the search stays out of line so that the answer costs no more than that.
+        if (T* registered = state.slot.ref.get()) return registered;
+        return SearchOrCreate(state.slot);
     }
     static bool IsValid() { return static_cast<bool>(State().slot.ref) && !State().isQuit; }
     static bool IsQuit() { return State().isQuit; }
@@ -37,6 +33,16 @@ protected:
     }
 
 private:
+    [[gnu::noinline]] static T* SearchOrCreate(lib::SingletonSlot<T>& slot) {
+        slot.Set(eng::World::Current().FindObjectOfType<T>());
+        if (!slot.ref) {
+            eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
+            go->AddComponent<T>();
+            slot.Set(go->GetComponent<T>());
+            if (T* t = slot.ref.get()) t->LoadPrefab();
+        }
+        return slot.ref.get();
+    }
     struct Statics {
         lib::SingletonSlot<T> slot;
         bool isQuit = false;

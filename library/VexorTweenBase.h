@@ -2,7 +2,9 @@
 // The frame shared by the position, rotation, scale, colour and punch tween components:
 // each animates one property of its object under the tween key "<instance id>_<Member>",
 // runs by itself whenever enabled when IsAlwaysPlay is set, and stops (without completing)
-// whenever it is disabled, deactivated or destroyed.
+// whenever it is disabled, deactivated or destroyed. A component runs one tween at a time
+// and keeps its handle, so stopping it or asking whether it runs touches that tween alone
+// instead of searching every live tween for the key (tiles bounce on every landing).
 #include <string>
 
 #include "library/Method.h"
@@ -27,8 +29,9 @@ public:
 
 protected:
     VexorTweenBase(const char* memberName, bool alwaysPlayCapable);
-    // Id, ease, loops, delay and completion step as the fields say.
-    eng::Tween Configure(eng::Tween tween, Method::FunctionVoid callback) const;
+    // Id, ease, loops, delay and completion step as the fields say; the tween becomes the
+    // one KillTween stops and IsTweening reports.
+    eng::Tween Configure(eng::Tween tween, Method::FunctionVoid callback);
     void OnEnable() override;
     void Start() override;
     void OnDisable() override { KillTween(); }
@@ -37,6 +40,7 @@ protected:
 private:
     std::string key_;
     eng::TweenId id_;  // key_ as an id, made once
+    eng::Tween running_;  // the last tween Configure set up; inert once it has finished
     bool alwaysPlayCapable_;
 };
 

@@ -1,6 +1,7 @@
 #include "stage/GameMainManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -137,6 +138,7 @@ void GameMainManager::OnLobbyEnter() {
     CurrRoadDataDict.Clear();
     CurrRoadUnitDict.Clear();
     CurrObstacleUnitDict.Clear();
+    shownFloorsFrom_ = INT_MAX;
 
     InitRoadData();
     InitPlayer();
@@ -410,7 +412,16 @@ void GameMainManager::SetNeedDataFloorList(std::vector<int>& needFloors) const {
         if (EnemyUnit* enemy = Enemy.get()) units.push_back(enemy->CurrFloor);
     }
     for (size_t u = 0; u < units.size(); ++u) {
-        for (int i = std::max({units[u] - lower, 0, DeadlineFloor}); i <= units[u] + upper;) {
+        const int from = std::max({units[u] - lower, 0, DeadlineFloor});
+        const int to = units[u] + upper;
+        // Racers spread along the road, so a band often meets no earlier one at all.
+        bool meets = false;
+        for (size_t k = 0; k < u && !meets; ++k) meets = from <= units[k] + upper && to >= units[k] - lower;
+        if (!meets) {
+            for (int i = from; i <= to; ++i) needFloors.push_back(i);
+            continue;
+        }
+        for (int i = from; i <= to;) {
             // A floor inside an earlier band is listed already, and so is the rest of that band.
             int listedTo = i - 1;
             for (size_t k = 0; k < u && listedTo < i; ++k)
@@ -435,15 +446,31 @@ void GameMainManager::UpdateRoadWindow(int destFloor, bool isTweenDrop) {
 
     needFloors_.clear();
     SetNeedDataFloorList(needFloors_);
+    // Every unit's jump walks all the bands, and nearly every floor in them is shown already.
+    // A floor's obstacle is settled in the same step that shows its tile (and a floor drops
+    // with both), so a shown tile means there is nothing left to do for its floor.
     for (size_t i = 0; i < needFloors_.size(); ++i) {
         const int floor = needFloors_[i];
-        if (!CurrRoadUnitDict.Contains(floor)) ShowRoadUnit(floor, isTweenDrop, floor == goalFloor);
-        if (!CurrObstacleUnitDict.Contains(floor)) ShowObstacleUnit(floor, isTweenDrop);
+        if (CurrRoadUnitDict.Contains(floor)) continue;
+        ShowRoadUnit(floor, isTweenDrop, floor == goalFloor);
+        if (CurrObstacleUnitDict.Contains(floor)) continue;
+        if (const RoadFloorData* before = FindRoadData(floor - 1); before && before->HasObstacle())
+            ShowObstacleUnit(floor, isTweenDrop);
     }
 
     const int below = destFloor - GameConfig::LowerFloorCountAroundUnit - 1;
-    if (std::find(needFloors_.begin(), needFloors_.end(), below) == needFloors_.end()) DropFloor(below);
+    if (!InUnitBands(below)) DropFloor(below);
     ForgetFloorsBelowBands();
+}
+
+// The floors SetNeedDataFloorList listed last are the union of the units' bands, each
+// from max(unit - lower, 0, deadline) to unit + upper.
+bool GameMainManager::InUnitBands(int floor) const {
+    const int upper = GetUpperFloorCount();
+    const int lower = GameConfig::LowerFloorCountAroundUnit;
+    for (int unit : unitFloors_)
+        if (floor >= std::max({unit - lower, 0, DeadlineFloor}) && floor <= unit + upper) return true;
+    return false;
 }
 
 // Shown floors below every unit's band (left behind when a unit is placed elsewhere) are
@@ -452,12 +479,17 @@ void GameMainManager::UpdateRoadWindow(int destFloor, bool isTweenDrop) {
 void GameMainManager::ForgetFloorsBelowBands() {
     if (needFloors_.empty()) return;
     const int lowest = *std::min_element(needFloors_.begin(), needFloors_.end());
-    const std::vector<int>& shown = CurrRoadUnitDict.Floors();
-    for (size_t i = shown.size(); i-- > 0;)
-        if (i < shown.size() && shown[i] < lowest - 1) DropFloor(shown[i]);
-    const std::vector<int>& obstacles = CurrObstacleUnitDict.Floors();
-    for (size_t i = obstacles.size(); i-- > 0;)
-        if (i < obstacles.size() && obstacles[i] < lowest - 1) DropFloor(obstacles[i]);
+    // Nothing is shown below the floor the last walk left, or below the lowest floor shown
+    // since: the walks are needed only after a unit has been placed far from its band.
+    if (shownFloorsFrom_ < lowest - 1) {
+        const std::vector<int>& shown = CurrRoadUnitDict.Floors();
+        for (size_t i = shown.size(); i-- > 0;)
+            if (i < shown.size() && shown[i] < lowest - 1) DropFloor(shown[i]);
+        const std::vector<int>& obstacles = CurrObstacleUnitDict.Floors();
+        for (size_t i = obstacles.size(); i-- > 0;)
+            if (i < obstacles.size() && obstacles[i] < lowest - 1) DropFloor(obstacles[i]);
+        shownFloorsFrom_ = lowest - 1;
+    }
     CurrRoadDataDict.EraseBelow(lowest - kKeptFloorsBelowBands);
 }
 
@@ -470,6 +502,7 @@ void GameMainManager::ShowRoadUnit(int floor, bool isTweenDrop, bool isGoalRoad)
     tile->transform()->SetParent(TransRoadParent.get(), false);
     tile->transform()->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
     CurrRoadUnitDict.Set(floor, eng::Ref<RoadUnit>(tile));
+    shownFloorsFrom_ = std::min(shownFloorsFrom_, floor);
     tile->Init(*data, isTweenDrop, isGoalRoad);
 }
 
@@ -484,6 +517,7 @@ void GameMainManager::ShowObstacleUnit(int floor, bool isTweenDrop) {
     obstacle->transform()->SetParent(TransRoadParent.get(), false);
     obstacle->transform()->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
     CurrObstacleUnitDict.Set(floor, eng::Ref<ObstacleUnit>(obstacle));
+    shownFloorsFrom_ = std::min(shownFloorsFrom_, floor);
     obstacle->Init(before->GetNextObstaclePos(), before->NextRight == eRoadType::Obstacle, isTweenDrop);
 }
 

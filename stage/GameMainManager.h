@@ -2,6 +2,7 @@
 // Runs one stage from lobby to result: builds it on lobby entry, readies, starts and clocks
 // the run, resolves every jump of every unit, watches the time limit or the floor deadline,
 // drives the thunder cycle, counts coins, snow and caught sheep, and ends the run once.
+#include <climits>
 #include <vector>
 
 #include "data/GameEnums.h"
@@ -102,6 +103,7 @@ protected:
 private:
     void UpdateRoadWindow(int destFloor, bool isTweenDrop);
     void ForgetFloorsBelowBands();
+    bool InUnitBands(int floor) const;
     void ShowRoadUnit(int floor, bool isTweenDrop, bool isGoalRoad);
     void ShowObstacleUnit(int floor, bool isTweenDrop);
     void DropFloor(int floor);
@@ -118,5 +120,7 @@ private:
     Outcome outcome_;
     std::vector<int> needFloors_;
     mutable std::vector<int> unitFloors_;  // scratch of SetNeedDataFloorList
+    // No tile or obstacle is shown below this floor (a bound, not always the lowest shown).
+    int shownFloorsFrom_ = INT_MAX;
     std::vector<RoadFloorData> batch_;
 };

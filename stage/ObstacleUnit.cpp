@@ -13,28 +13,28 @@ void ObstacleUnit::Init(glm::vec3 pos, bool isRightSide, bool isTweenAppear) {
 
 void ObstacleUnit::Appear(bool isTween) {
     eng::TweenManager& tweens = world().tweens();
-    tweens.Kill(GetInstanceID());
+    move_.Kill();
     gameObject()->SetActive(true);
     if (!isTween) {
         transform()->setLocalPosition(ObstaclePosition);
         return;
     }
     transform()->setLocalPosition(ObstaclePosition + glm::vec3(0.f, 10.f, 0.f));
-    eng::LocalMove(tweens, transform(), ObstaclePosition, GameConfig::RoadAppearDuration)
-        .SetEase(eng::Ease::OutQuad)
-        .SetId(GetInstanceID());
+    move_ = eng::LocalMove(tweens, transform(), ObstaclePosition, GameConfig::RoadAppearDuration)
+                .SetEase(eng::Ease::OutQuad)
+                .SetId(GetInstanceID());
 }
 
 void ObstacleUnit::Disappear() {
     eng::TweenManager& tweens = world().tweens();
-    tweens.Kill(GetInstanceID());
+    move_.Kill();
     transform()->setLocalPosition(ObstaclePosition);
     gameObject()->SetActive(true);
-    eng::LocalMove(tweens, transform(), ObstaclePosition + glm::vec3(0.f, -10.f, 0.f),
-                   GameConfig::RoadDisappearDuration)
-        .SetEase(eng::Ease::InQuad)
-        .SetId(GetInstanceID())
-        .OnComplete([this] { Release(); });
+    move_ = eng::LocalMove(tweens, transform(), ObstaclePosition + glm::vec3(0.f, -10.f, 0.f),
+                           GameConfig::RoadDisappearDuration)
+                .SetEase(eng::Ease::InQuad)
+                .SetId(GetInstanceID())
+                .OnComplete([this] { Release(); });
 }
 
 void ObstacleUnit::Release() {

@@ -5,6 +5,7 @@
 
 #include "data/GameEnums.h"
 #include "platform/Component.h"
+#include "platform/tween/Tween.h"
 
 class ObstacleUnit : public eng::Behaviour {
 public:
@@ -19,4 +20,7 @@ public:
 
 private:
     glm::vec3 ObstaclePosition{0.f};
+    // The drop-in or fall-away move (under this block's instance id), kept so that the next
+    // one stops it without searching the live tweens.
+    eng::Tween move_;
 };

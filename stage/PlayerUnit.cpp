@@ -45,8 +45,7 @@ void PlayerUnit::Update() {
 }
 
 void PlayerUnit::Jump(bool toRight) {
-    eng::TweenManager& tweens = world().tweens();
-    tweens.Complete(kTweenJump);
+    jump_.Complete();
     if (IsMoveLock) return;
     GameMainManager* main = GameMainManager::Instance();
     const RoadFloorData* floor = main ? main->FindRoadData(CurrFloor) : nullptr;
@@ -59,11 +58,11 @@ void PlayerUnit::Jump(bool toRight) {
     const eRoadType cell = toRight ? floor->NextRight : floor->NextLeft;
 
     if (cell != eRoadType::Road) SetLock(true);
-    eng::Tween jump = eng::LocalJump(tweens, transform(), target, 1.f, 1, GameConfig::JumpDuration).SetId(kTweenJump);
+    jump_ = eng::LocalJump(world().tweens(), transform(), target, 1.f, 1, GameConfig::JumpDuration).SetId(kTweenJump);
     if (cell == eRoadType::Road) {
-        jump.OnComplete([this] { Land(); });
+        jump_.OnComplete([this] { Land(); });
     } else if (cell == eRoadType::None) {
-        jump.OnComplete([this] { Fall(); });
+        jump_.OnComplete([this] { Fall(); });
     }
     CurrFloor += 1;
 
@@ -130,27 +129,26 @@ void PlayerUnit::KnockbackOnRace() {
     if (IsKnockback || CurrFloor < 2 || !below) return;
     SetLock(true);
     IsKnockback = true;
-    eng::TweenManager& tweens = world().tweens();
-    tweens.Complete(kTweenJump);
+    jump_.Complete();
     PlayFalling();
     if (GameSoundManager* sound = GameSoundManager::Instance()) {
         sound->PlayRandOuchSound();
         sound->PlaySound(SoundType::VoiceLoser, 0.3f);
     }
     const int floor = below->Floor;
-    eng::LocalJump(tweens, transform(), below->GetUnitPos(), 3.f, 1, GameConfig::RaceDetectDuration)
-        .SetEase(eng::Ease::Linear)
-        .SetId(kTweenJump)
-        .OnComplete([this, floor] {
-            CurrFloor = floor;
-            if (GameUIManager* ui = GameUIManager::Instance()) {
-                ui->OnJumpPlayer();
-                ui->OnDetectPlayerOnRace();
-            }
-            SetLock(false);
-            PlayIdle();
-            IsKnockback = false;
-        });
+    jump_ = eng::LocalJump(world().tweens(), transform(), below->GetUnitPos(), 3.f, 1, GameConfig::RaceDetectDuration)
+                .SetEase(eng::Ease::Linear)
+                .SetId(kTweenJump)
+                .OnComplete([this, floor] {
+                    CurrFloor = floor;
+                    if (GameUIManager* ui = GameUIManager::Instance()) {
+                        ui->OnJumpPlayer();
+                        ui->OnDetectPlayerOnRace();
+                    }
+                    SetLock(false);
+                    PlayIdle();
+                    IsKnockback = false;
+                });
 }
 
 void PlayerUnit::PlayState(const char* state) {

@@ -4,6 +4,7 @@
 // explodes at a thunder strike and takes racers' knock-backs.
 #include "platform/Physics.h"
 #include "platform/Presentation.h"
+#include "platform/tween/Tween.h"
 #include "platform/tween/TweenId.h"
 #include "stage/RoadFloorData.h"
 
@@ -36,4 +37,5 @@ private:
     void PlayState(const char* state);
 
     eng::Ref<eng::Animator> PlayerAnimator;
+    eng::Tween jump_;  // the jump or knock-back running under kTweenJump, if any
 };

@@ -58,9 +58,9 @@ void RaceUnit::Update() {
 }
 
 void RaceUnit::Jump() {
-    world().tweens().Complete(tweenKeyJump_);
+    jump_.Complete();
     if (IsMoveLock) return;
-    RoadHop::Hop(transform(), CurrFloor, tweenKeyJump_, SoundType::JumpEnemy, [this] { Land(); });
+    jump_ = RoadHop::Hop(transform(), CurrFloor, tweenKeyJump_, SoundType::JumpEnemy, [this] { Land(); });
 }
 
 void RaceUnit::Land() {
@@ -96,24 +96,23 @@ void RaceUnit::KnockbackOnRace(bool collWithPlayer) {
     if (IsKnockback || CurrFloor < 2 || !below) return;
     SetLock(true);
     IsKnockback = true;
-    eng::TweenManager& tweens = world().tweens();
-    tweens.Complete(tweenKeyJump_);
+    jump_.Complete();
     PlayFalling();
     if (collWithPlayer)
         if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlayRandPimbleYehooSound();
     const int floor = below->Floor;
-    eng::LocalJump(tweens, transform(), below->GetUnitPos(), 3.f, 1, GameConfig::RaceDetectDuration)
-        .SetEase(eng::Ease::Linear)
-        .SetId(tweenKeyJump_)
-        .OnComplete([this, floor, collWithPlayer] {
-            GameMainManager* main = GameMainManager::Instance();
-            if (const RoadFloorData* data = main ? main->FindRoadData(floor) : nullptr) Init(*data);
-            SetLock(false);
-            PlayIdle();
-            IsKnockback = false;
-            if (collWithPlayer)
-                if (GameUIManager* ui = GameUIManager::Instance()) ui->OnDetectPlayerOnRace();
-        });
+    jump_ = eng::LocalJump(world().tweens(), transform(), below->GetUnitPos(), 3.f, 1, GameConfig::RaceDetectDuration)
+                .SetEase(eng::Ease::Linear)
+                .SetId(tweenKeyJump_)
+                .OnComplete([this, floor, collWithPlayer] {
+                    GameMainManager* main = GameMainManager::Instance();
+                    if (const RoadFloorData* data = main ? main->FindRoadData(floor) : nullptr) Init(*data);
+                    SetLock(false);
+                    PlayIdle();
+                    IsKnockback = false;
+                    if (collWithPlayer)
+                        if (GameUIManager* ui = GameUIManager::Instance()) ui->OnDetectPlayerOnRace();
+                });
 }
 
 void RaceUnit::AttachHitFx(eng::Transform* TransUnit) {

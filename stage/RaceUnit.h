@@ -3,6 +3,7 @@
 // and knocks back (or is knocked back by) the player and the other racers it touches.
 #include "platform/Physics.h"
 #include "platform/Presentation.h"
+#include "platform/tween/Tween.h"
 #include "platform/tween/TweenId.h"
 #include "stage/RoadFloorData.h"
 
@@ -42,5 +43,6 @@ private:
     float JumpWaitTime = 0.f;
     float JumpInterval_ = 0.f;
     eng::TweenId tweenKeyJump_;
+    eng::Tween jump_;  // the hop or knock-back running under tweenKeyJump_, if any
     eng::Ref<eng::Animator> RacerAnimator;
 };

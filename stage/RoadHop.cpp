@@ -15,21 +15,22 @@ void PlaySfx(SoundType type) {
 }
 }  // namespace
 
-bool Hop(eng::Transform* unit, int& currFloor, const eng::TweenId& id, SoundType sound, eng::TweenCallback land) {
+eng::Tween Hop(eng::Transform* unit, int& currFloor, const eng::TweenId& id, SoundType sound, eng::TweenCallback land) {
     GameMainManager* main = GameMainManager::Instance();
     const RoadFloorData* floor = main ? main->FindRoadData(currFloor) : nullptr;
-    if (!floor) return false;
+    if (!floor) return eng::Tween();
     PlaySfx(sound);
     unit->setLocalPosition(floor->GetUnitPos());
     unit->setEulerAngles(floor->GetUnitEuler());
-    eng::LocalJump(unit->world().tweens(), unit, floor->GetNextFloorUnitPos(), 1.f, 1, GameConfig::JumpDuration)
-        .SetId(id)
-        .SetOnComplete(std::move(land));
+    const eng::Tween jump =
+        eng::LocalJump(unit->world().tweens(), unit, floor->GetNextFloorUnitPos(), 1.f, 1, GameConfig::JumpDuration)
+            .SetId(id)
+            .SetOnComplete(std::move(land));
     if (RoadUnit* behind = main->FindRoadUnit(currFloor - 1)) behind->AppearItem();
     currFloor += 1;
     if (RoadUnit* ahead = main->FindRoadUnit(currFloor + 1)) ahead->HideItem();
     main->OnJumpUnit(currFloor, true);
-    return true;
+    return jump;
 }
 
 void PlayLandingDust(const eng::Transform* unit) {

@@ -11,8 +11,9 @@ namespace RoadHop {
 // One hop from floor `currFloor` to the next floor along the road: puts the unit on its
 // floor facing the step, starts the jump tween under `id` with `land` as its end step, grows
 // the item behind back in, raises `currFloor`, shrinks the item ahead and reports the hop.
-// Does nothing (and returns false) when the floor has no data.
-bool Hop(eng::Transform* unit, int& currFloor, const eng::TweenId& id, SoundType sound, eng::TweenCallback land);
+// Returns the jump tween, so that the unit can finish or stop it without a search by id;
+// does nothing (and returns an inert handle) when the floor has no data.
+eng::Tween Hop(eng::Transform* unit, int& currFloor, const eng::TweenId& id, SoundType sound, eng::TweenCallback land);
 
 // Restarts the next dust effect of the other units' ring at the unit, a little above it.
 void PlayLandingDust(const eng::Transform* unit);

@@ -78,11 +78,11 @@ void RoadUnit::SetRoadItem() {
 
 void RoadUnit::Appear(bool isTween) {
     eng::TweenManager& tweens = world().tweens();
-    tweens.Kill(GetInstanceID());
+    move_.Kill();
     gameObject()->SetActive(true);
     if (isTween) {
         transform()->setLocalPosition(RoadData.RoadPos + glm::vec3(0.f, 10.f, 0.f));
-        eng::LocalMove(tweens, transform(), RoadData.RoadPos, GameConfig::RoadAppearDuration)
+        move_ = eng::LocalMove(tweens, transform(), RoadData.RoadPos, GameConfig::RoadAppearDuration)
             .SetEase(eng::Ease::OutQuad)
             .SetId(GetInstanceID())
             .OnComplete([this] {
@@ -96,11 +96,11 @@ void RoadUnit::Appear(bool isTween) {
 
 void RoadUnit::Disappear() {
     eng::TweenManager& tweens = world().tweens();
-    tweens.Kill(GetInstanceID());
+    move_.Kill();
     gameObject()->SetActive(true);
     if (VexorTweenPosition* idle = DctRoadPos.get()) idle->KillTween();
     transform()->setLocalPosition(RoadData.RoadPos);
-    eng::LocalMove(tweens, transform(), RoadData.RoadPos + glm::vec3(0.f, -10.f, 0.f),
+    move_ = eng::LocalMove(tweens, transform(), RoadData.RoadPos + glm::vec3(0.f, -10.f, 0.f),
                    GameConfig::RoadDisappearDuration)
         .SetEase(eng::Ease::InQuad)
         .SetId(GetInstanceID())
@@ -140,8 +140,12 @@ void RoadUnit::HideItem() {
 
 void RoadUnit::OnTrampled() {
     if (VexorTweenPunchPosition* punch = DctPunchPos.get()) {
-        eng::Transform* t = punch->transform();
-        punch->StartPosition = punch->IsLocal ? t->localPosition() : t->position();
+        // A landing during a bounce bounces around the same rest pose: taken mid-bounce, the
+        // pose would keep the block sunk by the bounce's offset for good.
+        if (!punch->IsTweening()) {
+            eng::Transform* t = punch->transform();
+            punch->StartPosition = punch->IsLocal ? t->localPosition() : t->position();
+        }
         punch->RunTween();
     }
     if (VexorTweenPunchScale* punch = DctPunchScale.get()) punch->RunTween();

@@ -4,6 +4,7 @@
 // electrified floor.
 #include "platform/Presentation.h"
 #include "platform/tween/AnimationCurve.h"
+#include "platform/tween/Tween.h"
 #include "stage/RoadFloorData.h"
 
 class VexorTweenPosition;
@@ -53,4 +54,7 @@ private:
     eng::Ref<FxElectric> FxElec;
     eng::Ref<eng::GameObject> coin_;
     eng::Ref<eng::GameObject> snow_;
+    // The drop-in or fall-away move (under this tile's instance id), kept so that the next
+    // one stops it without searching the live tweens.
+    eng::Tween move_;
 };

@@ -111,7 +111,11 @@ void GameUIManager::RefreshRemainTime() {
     if (!txt || !txt->gameObject()->activeInHierarchy()) return;
     GameMainManager* main = Main();
     if (!main || !main->IsGamePlaying) return;
-    txt->text = Comma(main->GetRemainTime());
+    const int remain = main->GetRemainTime();
+    if (remain == shownRemainTime_ && txt->text == shownRemainText_ && !shownRemainText_.empty()) return;
+    shownRemainTime_ = remain;
+    shownRemainText_ = Comma(remain);
+    txt->text = shownRemainText_;
 }
 
 void GameUIManager::TurnIndicator() {

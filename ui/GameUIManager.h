@@ -1,6 +1,7 @@
 #pragma once
 // One controller for every screen: lobby and settings, the in-game HUD and the result
 // screen. Every scene reference is optional and tested before use.
+#include <string>
 #include <vector>
 
 #include "data/GameEnums.h"
@@ -169,4 +170,8 @@ private:
     bool skipping_ = false;
     int showGeneration_ = 0;
     int pendingGain_ = 0;
+    // The remaining time last written and its text: the clock shows whole seconds, so most
+    // frames would write the same text again.
+    int shownRemainTime_ = 0;
+    std::string shownRemainText_;
 };

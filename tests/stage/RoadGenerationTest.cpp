@@ -17,6 +17,9 @@
 
 namespace {
 
+// Frames for dropped tiles to fall away and return to their pool.
+constexpr int kFramesToSettle = static_cast<int>(GameConfig::RoadDisappearDuration * 60.f) + 2;
+
 int ShippedStageCount() { return static_cast<int>(Vexor53::ShippedTableStageAsset().GetDataArray().size()); }
 
 bool IsGoalMode(eStageMode m) {
@@ -270,6 +273,33 @@ TEST(RoadGeneration, OnlyTheUnitsBandsExistAsTiles) {
             for (int floor : shown)
                 EXPECT_EQ(f.Tile(floor)->transform()->localPosition(), m.FindRoadData(floor)->RoadPos);
         }
+    }
+}
+
+// Units put far up the road (as tools and benchmarks place them) take their bands along:
+// each time they are moved, every floor shown below all the bands (but the one just below)
+// drops at once, and the bands are shown.
+TEST(RoadGeneration, UnitsPlacedFarUpLeaveNoFloorsBehind) {
+    StageFixture f({.stage = 1, .seed = 4});
+    GameMainManager& m = f.main();
+    f.PressStart();
+    f.TapRoad();
+    for (int at : {150, 400, 410}) {
+        SCOPED_TRACE("placed at " + std::to_string(at));
+        m.GenerateNextRoadData(false, at + 200);
+        m.Enemy->Init(*m.FindRoadData(at + 100));
+        m.Enemy->SetLock(true);
+        f.player()->Init(*m.FindRoadData(at));
+        m.OnJumpUnit(at, false);
+        std::set<int> band;
+        for (int unit : {at, at + 100})
+            for (int i = std::max({0, unit - 4, m.DeadlineFloor}); i <= unit + 5; ++i) band.insert(i);
+        const std::vector<int>& shown = m.CurrRoadUnitDict.Floors();
+        const std::set<int> tiles(shown.begin(), shown.end());
+        for (int floor : band) EXPECT_TRUE(tiles.count(floor)) << floor;
+        EXPECT_GE(*tiles.begin(), *band.begin() - 1);
+        for (int floor : m.CurrObstacleUnitDict.Floors()) EXPECT_GE(floor, *band.begin() - 1);
+        f.Step(kFramesToSettle);
     }
 }
 

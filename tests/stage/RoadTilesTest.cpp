@@ -155,6 +155,16 @@ TEST(RoadUnit, ALandingBouncesTheTile) {
     f.RunFor(1.f);
     EXPECT_EQ(punch->transform()->localPosition(), punch->StartPosition);
     EXPECT_EQ(tile->DctPunchScale->transform()->localScale(), glm::vec3(1.f));
+
+    // Units landing one after another mid-bounce leave the block where it rested.
+    const glm::vec3 rest = punch->transform()->localPosition();
+    for (int landing = 0; landing < 3; ++landing) {
+        tile->OnTrampled();
+        f.Step(4);
+        ASSERT_NE(punch->transform()->localPosition(), rest) << "mid-bounce";
+    }
+    f.RunFor(1.f);
+    EXPECT_EQ(punch->transform()->localPosition(), rest);
 }
 
 // An electrified tile warns in the last second before each strike and strikes with it; a tile
