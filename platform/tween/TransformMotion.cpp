@@ -140,19 +140,31 @@ bool TransformMotion::Begin() {
     return true;
 }
 
+// The moves, scales and punches most tweens are, with the rest kept out of line so that
+// these pay for no more registers than they use.
 bool TransformMotion::Apply(int cycle, float e) const {
     Transform* t = target.get();
     if (!t) return false;
     switch (kind) {
         case MotionKind::LocalMove: t->setLocalPosition(Lerp(startVec, end, cycle, e)); break;
         case MotionKind::Move: t->setPosition(Lerp(startVec, end, cycle, e)); break;
+        case MotionKind::Scale: t->setLocalScale(Lerp(startVec, end, cycle, e)); break;
+        case MotionKind::PunchPosition: t->setLocalPosition(startVec + PunchOffset(end, e, count, amount)); break;
+        case MotionKind::PunchScale: t->setLocalScale(startVec + PunchOffset(end, e, count, amount)); break;
+        default: ApplyOther(*t, cycle, e); break;
+    }
+    return true;
+}
+
+void TransformMotion::ApplyOther(Transform& transform, int cycle, float e) const {
+    Transform* t = &transform;
+    switch (kind) {
         case MotionKind::LocalMoveAxis: {
             glm::vec3 p = t->localPosition();
             p[static_cast<int>(axis)] = Lerp(startVec.x, end.x, cycle, e);
             t->setLocalPosition(p);
             break;
         }
-        case MotionKind::Scale: t->setLocalScale(Lerp(startVec, end, cycle, e)); break;
         case MotionKind::LocalJump: {
             glm::vec3 p = Lerp(startVec, end, cycle, e);
             p.y += jumpPower * JumpArc(e, count);
@@ -190,16 +202,18 @@ bool TransformMotion::Apply(int cycle, float e) const {
             }
             break;
         }
-        case MotionKind::PunchPosition: t->setLocalPosition(startVec + PunchOffset(end, e, count, amount)); break;
-        case MotionKind::PunchScale: t->setLocalScale(startVec + PunchOffset(end, e, count, amount)); break;
         case MotionKind::ShakeRotation:
             t->setLocalRotation(startRot * EulerToQuat(ShakeOffset(end, e, count, amount, fadeOut, seed)));
             break;
         case MotionKind::ShakeScale:
             t->setLocalScale(startVec + ShakeOffset(end, e, count, amount, fadeOut, seed));
             break;
+        case MotionKind::LocalMove:
+        case MotionKind::Move:
+        case MotionKind::Scale:
+        case MotionKind::PunchPosition:
+        case MotionKind::PunchScale: break;  // applied by Apply
     }
-    return true;
 }
 
 bool TransformMotion::ApplyEnd(int cycle, float e) const {

@@ -54,6 +54,9 @@ struct TransformMotion {
     // The final pose: punches and shakes return exactly to the start; the others are
     // Apply at the exact end progress.
     bool ApplyEnd(int cycle, float e) const;
+
+private:
+    [[gnu::noinline]] void ApplyOther(Transform& t, int cycle, float e) const;
 };
 
 // Offsets of the oscillating motions at eased progress e, exposed for their tests. Both are
