@@ -67,6 +67,10 @@ void AudioSource::PlayDelayed(float delaySeconds) {
     delay_ = std::max(0.f, delaySeconds);
     time_ = 0.f;
     ++playCount_;
+    if (!listed_) {
+        listed_ = true;
+        world().presentation().playingAudio_.push_back(this);
+    }
 }
 
 void AudioSource::Stop() {
@@ -158,7 +162,11 @@ uint8_t Presentation::ListsOf(Component* c) {
 void Presentation::Register(Component* c) {
     const uint8_t lists = ListsOf(c);
     if (lists == 0) return;
-    if (lists & kAudioList) audio_.push_back(static_cast<AudioSource*>(c)), ++version_;
+    if (lists & kAudioList) {
+        audio_.push_back(static_cast<AudioSource*>(c));
+        ++version_;
+        if (playingAudio_.capacity() < audio_.size()) playingAudio_.reserve(2 * audio_.size());
+    }
     if (lists & kParticleList) {
         particles_.push_back(static_cast<ParticleSystem*>(c));
         ++version_;
@@ -171,10 +179,19 @@ void Presentation::Register(Component* c) {
 }
 
 void Presentation::Advance(float scaledDt, float unscaledDt) {
-    for (AudioSource* a : audio_)
-        if (a->IsAlive()) a->Advance(unscaledDt);
-    // Only playing systems advance: the stopped ones (most of a pool) are not visited.
+    // Only playing sources and systems advance: the stopped ones (most of a pool) are not visited.
     size_t kept = 0;
+    for (size_t i = 0; i < playingAudio_.size(); ++i) {
+        AudioSource* a = playingAudio_[i];
+        if (a->IsAlive()) a->Advance(unscaledDt);
+        if (a->IsAlive() && a->isPlaying()) {
+            playingAudio_[kept++] = a;
+        } else {
+            a->listed_ = false;
+        }
+    }
+    playingAudio_.resize(kept);
+    kept = 0;
     for (size_t i = 0; i < playing_.size(); ++i) {
         ParticleSystem* p = playing_[i];
         if (p->IsAlive() && p->isPlaying() && p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
@@ -197,6 +214,7 @@ void Presentation::Compact() {
         if (list.size() != before) ++version_;
     };
     sweep(audio_);
+    playingAudio_.erase(std::remove_if(playingAudio_.begin(), playingAudio_.end(), dead), playingAudio_.end());
     sweep(particles_);
     playing_.erase(std::remove_if(playing_.begin(), playing_.end(), dead), playing_.end());
     sweep(animators_);

@@ -89,7 +89,9 @@ public:
     void OnDisable() override { Stop(); }
 
 private:
+    friend class Presentation;
     bool playing_ = false;
+    bool listed_ = false;  // in the presentation's list of playing sources
     float delay_ = 0.f;
     float time_ = 0.f;
     int playCount_ = 0;
@@ -216,6 +218,8 @@ public:
 
 private:
     std::vector<AudioSource*> audio_;
+    std::vector<AudioSource*> playingAudio_;  // those playing, each once
+    friend class AudioSource;
     std::vector<ParticleSystem*> particles_;
     std::vector<ParticleSystem*> playing_;  // those playing, in the order they started
     friend class ParticleSystem;

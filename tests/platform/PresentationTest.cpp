@@ -32,6 +32,37 @@ TEST(Audio, StopsAfterItsClipUnlessLoopingAndCountsDelaysOnRealTime) {
     EXPECT_FALSE(looping->isPlaying());
 }
 
+// Only playing sources are visited each frame: one played again while playing, one stopped
+// and played again within a frame, one that finished and plays again later and one destroyed
+// while playing must each keep their own time.
+TEST(Audio, ReplayedFinishedAndDestroyedSourcesKeepTheirTimes) {
+    eng::World world;
+    const eng::AudioClip clip{"click", 1.f};
+    auto make = [&](const char* name) {
+        auto* a = world.CreateGameObject(name)->AddComponent<eng::AudioSource>();
+        a->clip = &clip;
+        return a;
+    };
+    auto* replayed = make("replayed");
+    auto* restarted = make("restarted");
+    auto* doomed = make("doomed");
+    for (auto* a : {replayed, restarted, doomed}) a->Play();
+    world.RunFrames(3, 0.1f);
+    replayed->Play();
+    restarted->Stop();
+    restarted->Play();
+    world.Destroy(doomed->gameObject());
+    world.RunFrames(2, 0.1f);
+    EXPECT_NEAR(replayed->playbackTime(), 0.2f, 1e-5f) << "advanced once a frame, not once per Play";
+    EXPECT_NEAR(restarted->playbackTime(), 0.2f, 1e-5f);
+    world.RunFrames(9, 0.1f);
+    EXPECT_FALSE(replayed->isPlaying());
+    replayed->PlayDelayed(0.15f);
+    world.RunFrames(2, 0.1f);
+    EXPECT_TRUE(replayed->audible());
+    EXPECT_NEAR(replayed->playbackTime(), 0.05f, 1e-5f) << "a finished source plays again when asked";
+}
+
 TEST(Particles, PlayForTheirDurationOnScaledTime) {
     eng::World world;
     auto* fx = world.CreateGameObject("fx")->AddComponent<eng::ParticleSystem>();
