@@ -59,6 +59,7 @@ PreferenceStore& World::prefs() {
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
     GameObject* go = objects_.back().get();
+    go->order_ = nextObjectOrder_++;
     if (constructionDepth_ > 0) {
         go->constructing_ = true;
         pendingAwake_.push_back(go);
@@ -89,20 +90,31 @@ World::ConstructionScope::~ConstructionScope() {
         if (go->IsAlive()) world_.RefreshObject(go);
 }
 
-uint8_t World::KindOf(Component* c) {
+uint16_t World::TypeIndexOf(Component* c) {
     const std::type_info& type = typeid(*c);
-    for (const TypeKind& known : typeKinds_)
-        if (known.type == &type) return known.kind;
+    for (size_t i = 0; i < types_.size(); ++i)
+        if (types_[i].type == &type) return static_cast<uint16_t>(i);
     const auto kind = static_cast<uint8_t>((dynamic_cast<Behaviour*>(c) ? Component::kIsBehaviour : 0) |
                                            (dynamic_cast<Collider*>(c) ? Component::kIsCollider : 0) |
                                            (dynamic_cast<Rigidbody*>(c) ? Component::kIsRigidbody : 0));
-    typeKinds_.push_back({&type, kind});
-    return kind;
+    if (types_.size() > UINT16_MAX) throw std::length_error("more component types than the world can tell apart");
+    types_.push_back(TypeEntry{&type, kind, false, {}});
+    return static_cast<uint16_t>(types_.size() - 1);
 }
 
 void World::OnComponentAdded(GameObject* go, Component* c) {
     ++hierarchyVersion_;
-    c->kind_ = KindOf(c);
+    c->typeIndex_ = TypeIndexOf(c);
+    TypeEntry& entry = types_[c->typeIndex_];
+    c->kind_ = entry.kind;
+    const TypeMember member{go->order_, nextComponentOrder_++, c};
+    if (entry.members.empty() || entry.members.back().Before(member)) {
+        entry.members.push_back(member);
+    } else {
+        entry.members.insert(std::upper_bound(entry.members.begin(), entry.members.end(), member,
+                                              [](const TypeMember& x, const TypeMember& y) { return x.Before(y); }),
+                             member);
+    }
     if (auto* b = c->AsBehaviour()) {
         b->runIndex_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
@@ -196,6 +208,7 @@ void World::DestroyComponentNow(Component* c) {
         routines_->CancelInvoke(b);
     }
     if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
+    Unlist(c);
     c->ReleaseHandle();
     c->gameObject()->deadComponents_ = true;
     needsCompaction_ = true;
@@ -241,7 +254,9 @@ void World::DestroyNow(GameObject* go) {
         ++hierarchyVersion_;
     }
     for (auto& c : comps) {
-        if (c->IsAlive() && (c->kind_ & Component::kIsRigidbody)) physics_->BodiesChanged();
+        if (!c->IsAlive()) continue;
+        if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
+        Unlist(c.get());
         c->ReleaseHandle();
     }
     go->ReleaseHandle();
@@ -273,6 +288,12 @@ void World::ReclaimDestroyed() {
     behaviours_.resize(kept);
     physics_->Compact();
     presentation_->Compact();
+    for (TypeEntry& entry : types_) {
+        if (!entry.dirty) continue;
+        entry.dirty = false;
+        auto& m = entry.members;
+        m.erase(std::remove_if(m.begin(), m.end(), [](const TypeMember& x) { return !x.component->IsAlive(); }), m.end());
+    }
     for (auto& go : objects_) {
         if (!go || !go->IsAlive() || !go->deadComponents_) continue;
         go->deadComponents_ = false;
