@@ -215,21 +215,29 @@ void World::DestroyComponentNow(Component* c) {
     ++hierarchyVersion_;
 }
 
-void World::DestroyNow(GameObject* go) {
-    if (!IsLive(go)) return;
-    go->destroying_ = true;
-    Transform* t = go->transform();
+// Children go first, the last one first. A child that outlives its destruction stays out of
+// the hierarchy being torn down: it is detached as a root, and the world hears of the move
+// as of any other, so its activity, hooks and colliders follow.
+void World::DestroyChildren(Transform* t) {
     while (t->childCount() > 0) {
         GameObject* child = t->GetChild(t->childCount() - 1)->gameObject();
         DestroyNow(child);
         if (t->childCount() > 0 && t->GetChild(t->childCount() - 1)->gameObject() == child) {
-            auto& ch = t->children_;  // a child whose destruction was refused: detach it
-            ch.pop_back();
+            const bool wasActive = child->activeInHierarchy();
+            t->children_.pop_back();
             child->transform()->parent_ = nullptr;
             child->transform()->ParentChanged();
             ++hierarchyVersion_;
+            OnHierarchyActivityMaybeChanged(child, wasActive);
         }
     }
+}
+
+void World::DestroyNow(GameObject* go) {
+    if (!IsLive(go)) return;
+    go->destroying_ = true;
+    Transform* t = go->transform();
+    DestroyChildren(t);
     auto& comps = go->components_;
     for (size_t i = 0; i < comps.size(); ++i) {
         auto* b = comps[i]->AsBehaviour();
@@ -247,9 +255,16 @@ void World::DestroyNow(GameObject* go) {
             routines_->CancelInvoke(b);
         }
     }
+    // Objects the hooks put under this one go with it rather than outlive their parent's storage.
+    DestroyChildren(t);
     if (Transform* p = t->parent_) {
         auto& sib = p->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
+        // Siblings are destroyed from the last one, so this one is usually at the end.
+        if (!sib.empty() && sib.back() == t) {
+            sib.pop_back();
+        } else if (auto at = std::find(sib.begin(), sib.end(), t); at != sib.end()) {
+            sib.erase(at);
+        }
         t->parent_ = nullptr;
         ++hierarchyVersion_;
     }

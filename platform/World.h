@@ -23,7 +23,9 @@
 // object is first active in the hierarchy; objects built by Instantiate or inside a
 // ConstructionScope are created together at the end of the scope, so fields set by the
 // builder are in place before Awake. Deactivation calls OnDisable; DestroyImmediate and the
-// end-of-frame destruction call OnDisable (when enabled) then OnDestroy, children first.
+// end-of-frame destruction call OnDisable (when enabled) then OnDestroy, children first;
+// an object those hooks put under the one being destroyed is destroyed with it, after it.
+// A destroyed object cannot be moved, nor take children.
 // A destroyed object's handles test empty from the moment it is destroyed.
 //
 // Routines stop when their owner is destroyed or its object is deactivated (not when the
@@ -219,6 +221,7 @@ private:
     void RefreshObject(GameObject* go);
     void RefreshHierarchy(GameObject* go);
     void DestroyNow(GameObject* go);
+    void DestroyChildren(Transform* t);
     void DestroyComponentNow(Component* c);
     void ReclaimDestroyed();
 

@@ -300,6 +300,11 @@ TEST_F(WorldTest, ManyBehavioursUpdateInCreationOrderAcrossReclaims) {
 }
 
 namespace {
+struct Adopter : eng::Behaviour {
+    eng::GameObject* adoptee = nullptr;
+    void OnDestroy() override { adoptee->transform()->SetParent(transform()); }
+};
+
 class Searched : public eng::Behaviour {};
 class SearchedDerived : public Searched {};
 class Plain : public eng::Component {};
@@ -399,5 +404,21 @@ TEST_F(WorldTest, SearchesByTypeAgreeWithAWalkOfEveryObject) {
             world.FindObjectsOfType(components, inactive);
             ASSERT_EQ(components, WalkAll<eng::Component>(made, inactive)) << "op " << op;
         }
+    }
+}
+
+// An object a destroy hook puts under the object being destroyed goes with it, instead of
+// keeping a parent whose storage is reclaimed after the frame.
+TEST_F(WorldTest, ObjectsMovedUnderADyingObjectByItsHooksGoWithIt) {
+    for (bool atOnce : {false, true}) {
+        auto* parent = world.CreateGameObject("parent");
+        world.CreateGameObject("child", parent->transform());
+        auto* adopter = parent->AddComponent<Adopter>();
+        adopter->adoptee = world.CreateGameObject("late");
+        eng::Ref<eng::GameObject> late(adopter->adoptee);
+        atOnce ? world.DestroyImmediate(parent) : world.Destroy(parent);
+        world.Step(0.1f);
+        EXPECT_FALSE(late) << (atOnce ? "DestroyImmediate" : "Destroy");
+        EXPECT_EQ(world.Find("late"), nullptr);
     }
 }
