@@ -33,6 +33,10 @@ World::~World() {
         GameObject* go = objects_[i].get();
         if (go && go->IsAlive() && !go->transform()->parent()) DestroyNow(go);
     }
+    // No frame follows: the lists that serve later frames and searches are dropped whole
+    // instead of being compacted entry by entry.
+    behaviours_.clear();
+    types_.clear();
     ReclaimDestroyed();
     routines_.reset();
     tweens_.reset();

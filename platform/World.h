@@ -39,6 +39,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/Application.h"
@@ -308,7 +309,7 @@ private:
         if (!(c->kind_ & Component::kIsTransform)) types_[c->typeIndex_].dirty = true;
     }
     // Whether each type (by entry) is a T, by the search type's statics index; decided on the
-    // first search that meets the type, from one of its components.
+    // first search that meets the type, from one of its components (a cast).
     template <class T>
     struct TypeQuery {};
     mutable std::vector<std::vector<int8_t>> typeMatches_;
@@ -318,7 +319,17 @@ private:
         if (typeMatches_.size() <= q) typeMatches_.resize(q + 1);
         std::vector<int8_t>& known = typeMatches_[q];
         if (known.size() <= e) known.resize(types_.size(), 0);
-        if (known[e] == 0) known[e] = dynamic_cast<T*>(types_[e].members.front().component) ? 1 : -1;
+        if (known[e] == 0) {
+            // Types are the same in every world of the thread, so the casts are kept beyond this one.
+            static thread_local std::vector<std::pair<const std::type_info*, bool>> decided;
+            const std::type_info* type = types_[e].type;
+            auto it = std::find_if(decided.begin(), decided.end(), [&](const auto& d) { return d.first == type; });
+            if (it == decided.end()) {
+                decided.emplace_back(type, dynamic_cast<T*>(types_[e].members.front().component) != nullptr);
+                it = decided.end() - 1;
+            }
+            known[e] = it->second ? 1 : -1;
+        }
         return known[e] > 0;
     }
     static bool Findable(const Component* c, bool includeInactive) {
