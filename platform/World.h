@@ -306,7 +306,8 @@ private:
     uint64_t nextComponentOrder_ = 1;
     uint16_t TypeIndexOf(Component* c);
     void Unlist(Component* c) {
-        if (!(c->kind_ & Component::kIsTransform)) types_[c->typeIndex_].dirty = true;
+        // The lists are gone once teardown has dropped them.
+        if (!(c->kind_ & Component::kIsTransform) && c->typeIndex_ < types_.size()) types_[c->typeIndex_].dirty = true;
     }
     // Whether each type (by entry) is a T, by the search type's statics index; decided on the
     // first search that meets the type, from one of its components (a cast).
