@@ -40,6 +40,7 @@ private:
     // added, so that creating, refreshing and destroying objects casts nothing.
     static constexpr uint8_t kIsBehaviour = 1, kIsCollider = 2, kIsRigidbody = 4, kIsTransform = 8;
     uint8_t kind_ = 0;
+    uint16_t typeIndex_ = 0;  // the world's entry for the component's type (none for a Transform)
     Behaviour* AsBehaviour();
     GameObject* gameObject_ = nullptr;
 };

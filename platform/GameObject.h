@@ -99,6 +99,7 @@ private:
     bool dontDestroyOnLoad_ = false;
     bool constructing_ = false;  // built inside an open ConstructionScope, not yet created
     bool deadComponents_ = false;  // a component was destroyed on its own: compacted after the frame
+    uint64_t order_ = 0;  // creation order in the world
     uint32_t colliderCount_ = 0;  // colliders ever added: objects without one skip the physics notice
     mutable bool activeCached_ = true;
     mutable uint64_t activeSeen_ = 0;  // the world's hierarchy version activeCached_ was taken at

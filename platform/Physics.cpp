@@ -14,17 +14,6 @@ uint64_t PairKey(const Collider* a, const Collider* b) {
     if (x > y) std::swap(x, y);
     return (static_cast<uint64_t>(x) << 32) | y;
 }
-
-void Deliver(Collider& self, Collider& other) {
-    GameObject* go = self.gameObject();
-    const auto& comps = go->components();
-    for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-        if (!b || !b->IsAlive() || !b->isActiveAndEnabled()) continue;
-        b->OnTriggerEnter(other);
-        if (!self.IsAlive() || !other.IsAlive()) return;
-    }
-}
 }  // namespace
 
 Collider::Bounds BoxCollider::WorldBounds() const {
@@ -62,53 +51,60 @@ bool Overlaps(const Collider::Bounds& a, const Collider::Bounds& b) {
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-const Rigidbody* Physics::BodyOf(Collider& c, uint64_t bodySet, bool* changed) {
-    const uint32_t ancestry = c.transform()->ancestryChangeCount();
-    if (c.bodySet_ != bodySet || c.bodyAncestry_ != ancestry) {
-        c.body_ = nullptr;
-        // The type flags found when each component was added stand in for a cast per component.
-        for (Transform* t = c.transform(); t && !c.body_; t = t->parent())
-            for (const auto& comp : t->gameObject()->components())
-                if ((comp->kind_ & Component::kIsRigidbody) && comp->IsAlive()) {
-                    c.body_ = static_cast<const Rigidbody*>(comp.get());
-                    break;
-                }
-        c.bodySet_ = bodySet;
-        c.bodyAncestry_ = ancestry;
-        if (changed) *changed = true;
+void Physics::Deliver(Collider& self, Collider& other) {
+    GameObject* go = self.gameObject();
+    const auto& comps = go->components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Behaviour* b = comps[i]->AsBehaviour();
+        if (!b || !b->IsAlive() || !b->isActiveAndEnabled()) continue;
+        b->OnTriggerEnter(other);
+        if (!self.IsAlive() || !other.IsAlive()) return;
     }
-    return c.body_;
 }
 
-const Collider::Bounds& Physics::BoundsOf(Collider& c, bool* changed) {
-    const uint32_t pose = c.transform()->worldChangeCount();
+void Physics::LookUpBody(Collider& c, uint64_t bodySet) {
+    c.body_ = nullptr;
+    // The type flags found when each component was added stand in for a cast per component.
+    for (const Transform* t = c.transform_; t && !c.body_; t = t->parent())
+        for (const auto& comp : t->gameObject()->components())
+            if ((comp->kind_ & Component::kIsRigidbody) && comp->IsAlive()) {
+                c.body_ = static_cast<const Rigidbody*>(comp.get());
+                break;
+            }
+    c.bodySet_ = bodySet;
+    c.bodyAncestry_ = c.transform_->ancestryChangeCount();
+}
+
+bool Physics::RefreshBounds(Collider& c, glm::vec3 extent) {
+    const Collider::Bounds b = c.WorldBounds();
+    // A pose change that leaves the bounds as they were (a sphere turning in place) moves nothing.
+    const bool changed = !c.boundsValid_ || b.min != c.bounds_.min || b.max != c.bounds_.max ||
+                         b.centre != c.bounds_.centre || b.radius != c.bounds_.radius;
+    c.bounds_ = b;
+    c.boundsPose_ = c.transform_->worldChangeCount();
+    c.boundsCenter_ = c.center;
+    c.boundsExtent_ = extent;
+    c.boundsValid_ = true;
+    return changed;
+}
+
+const Collider::Bounds& Physics::BoundsOf(Collider& c) {
     const glm::vec3 extent = c.ShapeExtent();
-    if (!c.boundsValid_ || c.boundsPose_ != pose || c.boundsCenter_ != c.center || c.boundsExtent_ != extent) {
-        const Collider::Bounds b = c.WorldBounds();
-        // A pose change that leaves the bounds as they were (a sphere turning in place) moves nothing.
-        if (changed && (!c.boundsValid_ || b.min != c.bounds_.min || b.max != c.bounds_.max ||
-                        b.centre != c.bounds_.centre || b.radius != c.bounds_.radius))
-            *changed = true;
-        c.bounds_ = b;
-        c.boundsPose_ = pose;
-        c.boundsCenter_ = c.center;
-        c.boundsExtent_ = extent;
-        c.boundsValid_ = true;
-    }
+    if (BoundsStale(c, extent)) RefreshBounds(c, extent);
     return c.bounds_;
 }
 
 void Physics::Register(Collider* c) {
     c->seq_ = nextSeq_++;
+    c->transform_ = c->transform();
     colliders_.push_back(c);
     // Every per-step list holds at most one entry per collider (contacts rarely more), so
     // growing them here, where objects are made, keeps steady frames off the heap.
-    if (active_.capacity() < colliders_.size()) {
+    if (sweep_.capacity() < colliders_.size()) {
         const size_t n = std::max<size_t>(64, 2 * colliders_.size());
-        active_.reserve(n);
         awakeColliders_.reserve(n);
+        entering_.reserve(n);
         sweep_.reserve(n);
-        sweepOrder_.reserve(n);
         previous_.reserve(n);
         current_.reserve(n);
         events_.reserve(n);
@@ -123,18 +119,15 @@ void Physics::ActivityChanged(Collider* c, bool awake) {
     awakeUnsorted_ = true;
 }
 
-void Physics::TestPair(uint32_t ia, uint32_t ib) {
-    if (ia > ib) std::swap(ia, ib);
-    const Active& a = active_[ia];
-    const Active& b = active_[ib];
-    if (!Overlaps(a.bounds, b.bounds)) return;
-    const uint64_t key = PairKey(a.collider, b.collider);
-    current_.push_back(Contact{key, a.collider, b.collider});
+void Physics::TestPair(Collider* a, Collider* b) {
+    if (a->seq_ > b->seq_) std::swap(a, b);
+    if (!Overlaps(a->bounds_, b->bounds_)) return;
+    const uint64_t key = PairKey(a, b);
+    current_.push_back(Contact{key, a, b});
     const auto was = std::lower_bound(previous_.begin(), previous_.end(), key,
                                       [](const Contact& k, uint64_t v) { return k.key < v; });
     if (was == previous_.end() || was->key != key)
-        events_.push_back(Event{Ref<Collider>(a.collider), Ref<Collider>(b.collider),
-                                (static_cast<uint64_t>(ia) << 32) | ib});
+        events_.push_back(Event{Ref<Collider>(a), Ref<Collider>(b), a->seq_, b->seq_});
 }
 
 // Two colliders that both kept their bounds, body and activity overlap exactly as they did.
@@ -144,56 +137,64 @@ void Physics::CarryUnmovedContacts() {
             current_.push_back(k);
 }
 
-// Last step's order with the colliders no longer active left out and those newly active
-// added, re-sorted by insertion (nearly sorted already); the sweep axis follows the widest
-// spread of the colliders' centres, changing only when another axis is clearly wider.
+// Last step's order with the colliders no longer active left out, the ends of those that moved
+// read again and those newly active added, re-sorted by insertion (nearly sorted already); the
+// sweep axis follows the widest spread of the colliders' centres, changing only when another
+// axis is clearly wider.
 void Physics::SortSweepOrder(glm::vec3 spread) {
-    sweep_.clear();
     int widest = 0;
     for (int axis = 1; axis < 3; ++axis)
         if (spread[axis] > spread[widest]) widest = axis;
     const bool resort = spread[widest] > 2.f * spread[axis_];
     if (resort) axis_ = widest;
     const int axis = axis_;
-    auto span = [&](uint32_t slot) {
-        const Collider::Bounds& b = active_[slot].bounds;
-        sweep_.push_back(Span{b.min[axis], b.max[axis], slot});
-    };
-    for (Collider* c : sweepOrder_)
-        if (c->activeStep_ == step_) span(c->slot_);
-    for (uint32_t i = 0; i < active_.size(); ++i)
-        if (active_[i].collider->entered_) span(i);
+    size_t kept = 0;
+    for (size_t i = 0; i < sweep_.size(); ++i) {
+        Span s = sweep_[i];
+        const Collider* c = s.collider;
+        if (c->activeStep_ != step_) continue;
+        if (c->moved_ || resort) {
+            s.lo = c->bounds_.min[axis];
+            s.hi = c->bounds_.max[axis];
+        }
+        sweep_[kept++] = s;
+    }
+    sweep_.resize(kept);
+    for (Collider* c : entering_) sweep_.push_back(Span{c->bounds_.min[axis], c->bounds_.max[axis], c});
     if (resort) {
         std::sort(sweep_.begin(), sweep_.end(), [](const Span& x, const Span& y) { return x.lo < y.lo; });
     } else {
         for (size_t i = 1; i < sweep_.size(); ++i) {
             const Span v = sweep_[i];
+            if (!(v.lo < sweep_[i - 1].lo)) continue;
             size_t j = i;
             for (; j > 0 && v.lo < sweep_[j - 1].lo; --j) sweep_[j] = sweep_[j - 1];
             sweep_[j] = v;
         }
     }
-    sweepOrder_.clear();
-    for (const Span& e : sweep_) sweepOrder_.push_back(active_[e.slot].collider);
 }
 
 // Walks the colliders in sweep order, each against those after it whose bounds start before
 // its own end on the axis; a pair is tested only when one side moved and a body is involved.
 void Physics::Sweep() {
+    const Span* spans = sweep_.data();
     const size_t n = sweep_.size();
     for (size_t i = 0; i < n; ++i) {
-        const Span& si = sweep_[i];
-        const Active& a = active_[si.slot];
-        const bool aMoved = a.collider->moved_;
-        for (size_t j = i + 1; j < n && sweep_[j].lo <= si.hi; ++j) {
-            const Active& b = active_[sweep_[j].slot];
-            if (!aMoved && !b.collider->moved_) continue;
-            if ((!a.body && !b.body) || a.body == b.body) continue;
+        Collider* a = spans[i].collider;
+        const float hi = spans[i].hi;
+        const bool aMoved = a->moved_;
+        const Rigidbody* aBody = a->body_;
+        const Collider::Bounds& ab = a->bounds_;
+        for (size_t j = i + 1; j < n && spans[j].lo <= hi; ++j) {
+            Collider* b = spans[j].collider;
+            if (!aMoved && !b->moved_) continue;
+            if ((!aBody && !b->body_) || aBody == b->body_) continue;
             // Every shape lies inside its bounds, so bounds apart rule the pair out at once.
-            if (b.bounds.min.x > a.bounds.max.x || b.bounds.max.x < a.bounds.min.x || b.bounds.min.y > a.bounds.max.y ||
-                b.bounds.max.y < a.bounds.min.y || b.bounds.min.z > a.bounds.max.z || b.bounds.max.z < a.bounds.min.z)
+            const Collider::Bounds& bb = b->bounds_;
+            if (bb.min.x > ab.max.x || bb.max.x < ab.min.x || bb.min.y > ab.max.y || bb.max.y < ab.min.y ||
+                bb.min.z > ab.max.z || bb.max.z < ab.min.z)
                 continue;
-            TestPair(si.slot, sweep_[j].slot);
+            TestPair(a, b);
         }
     }
 }
@@ -201,7 +202,6 @@ void Physics::Sweep() {
 void Physics::Step(World& world) {
     (void)world;
     ++step_;
-    active_.clear();
     glm::vec3 lo(INFINITY), hi(-INFINITY);
     if (awakeUnsorted_) {
         // Colliders woken since the last step join at the end; a few swaps put them in place.
@@ -213,7 +213,9 @@ void Physics::Step(World& world) {
         }
         awakeUnsorted_ = false;
     }
+    entering_.clear();
     size_t kept = 0;
+    bool any = false;
     for (size_t i = 0; i < awakeColliders_.size(); ++i) {
         Collider* c = awakeColliders_[i];
         if (!c->IsAlive() || !c->awake_) {
@@ -224,25 +226,30 @@ void Physics::Step(World& world) {
         if (!c->enabled) continue;
         const bool entered = c->activeStep_ + 1 != step_;
         bool changed = entered;
-        const Rigidbody* body = BodyOf(*c, bodySet_, &changed);
-        const Collider::Bounds& bounds = BoundsOf(*c, &changed);
+        if (BodyStale(*c, bodySet_)) {
+            LookUpBody(*c, bodySet_);
+            changed = true;
+        }
+        const glm::vec3 extent = c->ShapeExtent();
+        if (BoundsStale(*c, extent) && RefreshBounds(*c, extent)) changed = true;
+        const Collider::Bounds& bounds = c->bounds_;
         c->activeStep_ = step_;
-        c->slot_ = static_cast<uint32_t>(active_.size());
         c->moved_ = changed;
-        c->entered_ = entered;
-        active_.push_back(Active{c, body, bounds});
+        if (entered) entering_.push_back(c);
         lo = glm::min(lo, bounds.centre);
         hi = glm::max(hi, bounds.centre);
+        any = true;
     }
     awakeColliders_.resize(kept);
     current_.clear();
     events_.clear();
     CarryUnmovedContacts();
-    SortSweepOrder(active_.empty() ? glm::vec3(0.f) : hi - lo);
+    SortSweepOrder(any ? hi - lo : glm::vec3(0.f));
     Sweep();
     std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
     std::swap(previous_, current_);
-    std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) { return x.order < y.order; });
+    std::sort(events_.begin(), events_.end(),
+              [](const Event& x, const Event& y) { return x.seqA != y.seqA ? x.seqA < y.seqA : x.seqB < y.seqB; });
     for (size_t k = 0; k < events_.size(); ++k) {
         Collider* a = events_[k].a.get();
         Collider* b = events_[k].b.get();
@@ -310,7 +317,8 @@ bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
 void Physics::Compact() {
     auto dead = [](const Collider* c) { return !c->IsAlive(); };
     colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), dead), colliders_.end());
-    sweepOrder_.erase(std::remove_if(sweepOrder_.begin(), sweepOrder_.end(), dead), sweepOrder_.end());
+    sweep_.erase(std::remove_if(sweep_.begin(), sweep_.end(), [&](const Span& e) { return dead(e.collider); }),
+                 sweep_.end());
     awakeColliders_.erase(std::remove_if(awakeColliders_.begin(), awakeColliders_.end(), dead), awakeColliders_.end());
     previous_.erase(std::remove_if(previous_.begin(), previous_.end(),
                                    [&](const Contact& k) { return dead(k.a) || dead(k.b); }),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Transform.h"
 
 namespace eng {
 
@@ -42,6 +43,8 @@ protected:
 
 private:
     friend class Physics;
+    // The collider's transform, kept from registration on: a component never changes object.
+    const Transform* transform_ = nullptr;
     // The attached body, kept until the chain of parents or the world's bodies change.
     const Rigidbody* body_ = nullptr;
     uint32_t bodyAncestry_ = 0;
@@ -51,12 +54,10 @@ private:
     uint32_t boundsPose_ = 0;
     glm::vec3 boundsCenter_{0.f}, boundsExtent_{0.f};
     bool boundsValid_ = false;
-    // The physics step in which the collider was last active, its position among that
-    // step's active colliders, and whether it moved (or changed) since the step before.
+    // The physics step in which the collider was last active, and whether it moved (or
+    // changed) since the step before.
     uint64_t activeStep_ = 0;
-    uint32_t slot_ = 0;
     bool moved_ = false;
-    bool entered_ = false;  // not active in the step before
     // Whether the object is active in the hierarchy, as the world last told, and whether the
     // collider is on the list of those the steps walk.
     bool awake_ = false;
@@ -108,11 +109,6 @@ public:
     bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask, RaycastHit* hit = nullptr);
 
 private:
-    struct Active {
-        Collider* collider;
-        const Rigidbody* body;
-        Collider::Bounds bounds;
-    };
     // An overlapping pair, the first collider the one created first. The pointers stay valid
     // while the pair is kept: Compact drops pairs with a destroyed side before it is freed.
     struct Contact {
@@ -122,12 +118,23 @@ private:
     };
     struct Event {
         Ref<Collider> a, b;
-        uint64_t order;  // the pair's positions in creation order, for delivery in that order
+        uint64_t seqA, seqB;  // the pair's creation order, for delivery in that order
     };
-    // The body and bounds, each telling through `changed` whether it was looked up again.
-    static const Rigidbody* BodyOf(Collider& c, uint64_t bodySet, bool* changed = nullptr);
-    static const Collider::Bounds& BoundsOf(Collider& c, bool* changed = nullptr);
-    void TestPair(uint32_t ia, uint32_t ib);
+    // The kept body and bounds hold until the tests below find them stale; the checks are
+    // inline because every active collider takes them every step.
+    static bool BodyStale(const Collider& c, uint64_t bodySet) {
+        return c.bodySet_ != bodySet || c.bodyAncestry_ != c.transform_->ancestryChangeCount();
+    }
+    static bool BoundsStale(const Collider& c, glm::vec3 extent) {
+        return !c.boundsValid_ || c.boundsPose_ != c.transform_->worldChangeCount() || c.boundsCenter_ != c.center ||
+               c.boundsExtent_ != extent;
+    }
+    static void LookUpBody(Collider& c, uint64_t bodySet);
+    // Reads the bounds again; true when they differ from the kept ones.
+    static bool RefreshBounds(Collider& c, glm::vec3 extent);
+    static const Collider::Bounds& BoundsOf(Collider& c);
+    static void Deliver(Collider& self, Collider& other);
+    void TestPair(Collider* a, Collider* b);
     void CarryUnmovedContacts();
     void Sweep();
     void SortSweepOrder(glm::vec3 spread);
@@ -135,15 +142,15 @@ private:
     std::vector<Collider*> awakeColliders_;  // in creation order once sorted
     bool awakeUnsorted_ = false;
     uint64_t nextSeq_ = 1;
-    std::vector<Active> active_;  // this step's active colliders, in creation order
-    // Positions in active_ ordered by the bounds' low end on the sweep axis; kept from step to
-    // step, so that a few colliders moving costs a few swaps.
+    std::vector<Collider*> entering_;  // this step's colliders not active in the step before
+    // This step's active colliders ordered by the bounds' low end on the sweep axis. Kept from
+    // step to step with the ends of the colliders that did not move, so that a few colliders
+    // moving costs a few swaps.
     struct Span {
         float lo, hi;  // the bounds on the sweep axis
-        uint32_t slot;
+        Collider* collider;
     };
     std::vector<Span> sweep_;
-    std::vector<Collider*> sweepOrder_;  // last step's sweep order
     int axis_ = 1;
     uint64_t step_ = 1;  // a collider never active has activeStep_ 0, two steps behind
     uint64_t bodySet_ = 1;

@@ -107,6 +107,9 @@ Transform* Transform::root() {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
+    // A destroyed object has left the hierarchy for good: it neither rejoins it nor takes
+    // children, whose parent would otherwise outlive its storage.
+    if (!IsAlive() || (parent && !parent->IsAlive())) return;
     const glm::vec3 wp = position();
     const glm::quat wr = rotation();
     const glm::vec3 ws = lossyScale();

@@ -74,6 +74,7 @@ public:
     Transform* parent() const { return parent_; }
     Transform* root();
     // With worldPositionStays the world pose is kept, otherwise the local pose is kept.
+    // Moving a destroyed transform, or under one, changes nothing.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }

@@ -33,6 +33,10 @@ World::~World() {
         GameObject* go = objects_[i].get();
         if (go && go->IsAlive() && !go->transform()->parent()) DestroyNow(go);
     }
+    // No frame follows: the lists that serve later frames and searches are dropped whole
+    // instead of being compacted entry by entry.
+    behaviours_.clear();
+    types_.clear();
     ReclaimDestroyed();
     routines_.reset();
     tweens_.reset();
@@ -59,6 +63,7 @@ PreferenceStore& World::prefs() {
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
     GameObject* go = objects_.back().get();
+    go->order_ = nextObjectOrder_++;
     if (constructionDepth_ > 0) {
         go->constructing_ = true;
         pendingAwake_.push_back(go);
@@ -89,20 +94,31 @@ World::ConstructionScope::~ConstructionScope() {
         if (go->IsAlive()) world_.RefreshObject(go);
 }
 
-uint8_t World::KindOf(Component* c) {
+uint16_t World::TypeIndexOf(Component* c) {
     const std::type_info& type = typeid(*c);
-    for (const TypeKind& known : typeKinds_)
-        if (known.type == &type) return known.kind;
+    for (size_t i = 0; i < types_.size(); ++i)
+        if (types_[i].type == &type) return static_cast<uint16_t>(i);
     const auto kind = static_cast<uint8_t>((dynamic_cast<Behaviour*>(c) ? Component::kIsBehaviour : 0) |
                                            (dynamic_cast<Collider*>(c) ? Component::kIsCollider : 0) |
                                            (dynamic_cast<Rigidbody*>(c) ? Component::kIsRigidbody : 0));
-    typeKinds_.push_back({&type, kind});
-    return kind;
+    if (types_.size() > UINT16_MAX) throw std::length_error("more component types than the world can tell apart");
+    types_.push_back(TypeEntry{&type, kind, false, {}});
+    return static_cast<uint16_t>(types_.size() - 1);
 }
 
 void World::OnComponentAdded(GameObject* go, Component* c) {
     ++hierarchyVersion_;
-    c->kind_ = KindOf(c);
+    c->typeIndex_ = TypeIndexOf(c);
+    TypeEntry& entry = types_[c->typeIndex_];
+    c->kind_ = entry.kind;
+    const TypeMember member{go->order_, nextComponentOrder_++, c};
+    if (entry.members.empty() || entry.members.back().Before(member)) {
+        entry.members.push_back(member);
+    } else {
+        entry.members.insert(std::upper_bound(entry.members.begin(), entry.members.end(), member,
+                                              [](const TypeMember& x, const TypeMember& y) { return x.Before(y); }),
+                             member);
+    }
     if (auto* b = c->AsBehaviour()) {
         b->runIndex_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
@@ -196,27 +212,36 @@ void World::DestroyComponentNow(Component* c) {
         routines_->CancelInvoke(b);
     }
     if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
+    Unlist(c);
     c->ReleaseHandle();
     c->gameObject()->deadComponents_ = true;
     needsCompaction_ = true;
     ++hierarchyVersion_;
 }
 
-void World::DestroyNow(GameObject* go) {
-    if (!IsLive(go)) return;
-    go->destroying_ = true;
-    Transform* t = go->transform();
+// Children go first, the last one first. A child that outlives its destruction stays out of
+// the hierarchy being torn down: it is detached as a root, and the world hears of the move
+// as of any other, so its activity, hooks and colliders follow.
+void World::DestroyChildren(Transform* t) {
     while (t->childCount() > 0) {
         GameObject* child = t->GetChild(t->childCount() - 1)->gameObject();
         DestroyNow(child);
         if (t->childCount() > 0 && t->GetChild(t->childCount() - 1)->gameObject() == child) {
-            auto& ch = t->children_;  // a child whose destruction was refused: detach it
-            ch.pop_back();
+            const bool wasActive = child->activeInHierarchy();
+            t->children_.pop_back();
             child->transform()->parent_ = nullptr;
             child->transform()->ParentChanged();
             ++hierarchyVersion_;
+            OnHierarchyActivityMaybeChanged(child, wasActive);
         }
     }
+}
+
+void World::DestroyNow(GameObject* go) {
+    if (!IsLive(go)) return;
+    go->destroying_ = true;
+    Transform* t = go->transform();
+    DestroyChildren(t);
     auto& comps = go->components_;
     for (size_t i = 0; i < comps.size(); ++i) {
         auto* b = comps[i]->AsBehaviour();
@@ -234,14 +259,23 @@ void World::DestroyNow(GameObject* go) {
             routines_->CancelInvoke(b);
         }
     }
+    // Objects the hooks put under this one go with it rather than outlive their parent's storage.
+    DestroyChildren(t);
     if (Transform* p = t->parent_) {
         auto& sib = p->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
+        // Siblings are destroyed from the last one, so this one is usually at the end.
+        if (!sib.empty() && sib.back() == t) {
+            sib.pop_back();
+        } else if (auto at = std::find(sib.begin(), sib.end(), t); at != sib.end()) {
+            sib.erase(at);
+        }
         t->parent_ = nullptr;
         ++hierarchyVersion_;
     }
     for (auto& c : comps) {
-        if (c->IsAlive() && (c->kind_ & Component::kIsRigidbody)) physics_->BodiesChanged();
+        if (!c->IsAlive()) continue;
+        if (c->kind_ & Component::kIsRigidbody) physics_->BodiesChanged();
+        Unlist(c.get());
         c->ReleaseHandle();
     }
     go->ReleaseHandle();
@@ -273,6 +307,12 @@ void World::ReclaimDestroyed() {
     behaviours_.resize(kept);
     physics_->Compact();
     presentation_->Compact();
+    for (TypeEntry& entry : types_) {
+        if (!entry.dirty) continue;
+        entry.dirty = false;
+        auto& m = entry.members;
+        m.erase(std::remove_if(m.begin(), m.end(), [](const TypeMember& x) { return !x.component->IsAlive(); }), m.end());
+    }
     for (auto& go : objects_) {
         if (!go || !go->IsAlive() || !go->deadComponents_) continue;
         go->deadComponents_ = false;

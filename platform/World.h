@@ -23,18 +23,23 @@
 // object is first active in the hierarchy; objects built by Instantiate or inside a
 // ConstructionScope are created together at the end of the scope, so fields set by the
 // builder are in place before Awake. Deactivation calls OnDisable; DestroyImmediate and the
-// end-of-frame destruction call OnDisable (when enabled) then OnDestroy, children first.
+// end-of-frame destruction call OnDisable (when enabled) then OnDestroy, children first;
+// an object those hooks put under the one being destroyed is destroyed with it, after it.
+// A destroyed object cannot be moved, nor take children.
 // A destroyed object's handles test empty from the moment it is destroyed.
 //
 // Routines stop when their owner is destroyed or its object is deactivated (not when the
 // behaviour is merely disabled). Delayed calls stop only when their owner is destroyed.
 // Both wait on scaled time.
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/Application.h"
@@ -81,30 +86,68 @@ public:
     void UnloadScene();
     void LoadScene(const std::function<void(World&)>& build);
 
-    // Searches the loaded objects in creation order; inactive objects only when asked.
+    // Searches the loaded objects in creation order; inactive objects only when asked. Of
+    // each object only its first T is looked at (the earliest of every matching type's
+    // members there), and a disabled one passes the object over.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto& go : objects_) {
-            if (!go || go->destroying_ || !go->IsAlive()) continue;
-            if (!includeInactive && !go->activeInHierarchy()) continue;
-            if (auto* c = go->GetComponent<T>()) {
-                if (auto* b = dynamic_cast<Behaviour*>(c); b && !includeInactive && !b->enabled()) continue;
-                return c;
+        if constexpr (std::is_base_of_v<T, Transform>) {
+            for (auto& go : objects_) {
+                if (!go || go->destroying_ || !go->IsAlive()) continue;
+                if (!includeInactive && !go->activeInHierarchy()) continue;
+                if (auto* c = go->GetComponent<T>()) {
+                    if (auto* b = dynamic_cast<Behaviour*>(c); b && !includeInactive && !b->enabled()) continue;
+                    return c;
+                }
+            }
+            return nullptr;
+        } else {
+            for (uint64_t after = 0;;) {
+                const TypeMember* best = nullptr;
+                for (size_t e = 0; e < types_.size(); ++e) {
+                    if (types_[e].members.empty() || !TypeMatches<T>(e)) continue;
+                    for (const TypeMember& m : types_[e].members) {
+                        if (m.object <= after) continue;
+                        if (best && !m.Before(*best)) break;  // members are kept in object order
+                        if (!Findable(m.component, includeInactive)) continue;
+                        best = &m;
+                        break;
+                    }
+                }
+                if (!best) return nullptr;
+                if (includeInactive || !Disabled(best->component)) return dynamic_cast<T*>(best->component);
+                after = best->object;
             }
         }
-        return nullptr;
     }
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-        for (auto& go : objects_) {
-            if (!go || go->destroying_ || !go->IsAlive()) continue;
-            if (!includeInactive && !go->activeInHierarchy()) continue;
-            std::vector<T*> found;
-            go->GetComponents<T>(found);
-            for (T* c : found) {
-                if (auto* b = dynamic_cast<Behaviour*>(c); b && !includeInactive && !b->enabled()) continue;
-                out.push_back(c);
+        if constexpr (std::is_base_of_v<T, Transform>) {
+            for (auto& go : objects_) {
+                if (!go || go->destroying_ || !go->IsAlive()) continue;
+                if (!includeInactive && !go->activeInHierarchy()) continue;
+                std::vector<T*> found;
+                go->GetComponents<T>(found);
+                for (T* c : found) {
+                    if (auto* b = dynamic_cast<Behaviour*>(c); b && !includeInactive && !b->enabled()) continue;
+                    out.push_back(c);
+                }
             }
+        } else {
+            std::vector<const TypeMember*> found;
+            size_t typesFound = 0;
+            for (size_t e = 0; e < types_.size(); ++e) {
+                if (types_[e].members.empty() || !TypeMatches<T>(e)) continue;
+                const size_t before = found.size();
+                for (const TypeMember& m : types_[e].members)
+                    if (Findable(m.component, includeInactive) && (includeInactive || !Disabled(m.component)))
+                        found.push_back(&m);
+                if (found.size() > before) ++typesFound;
+            }
+            // Each type's members are in object order already; only several types need merging.
+            if (typesFound > 1)
+                std::sort(found.begin(), found.end(), [](const TypeMember* x, const TypeMember* y) { return x->Before(*y); });
+            for (const TypeMember* m : found) out.push_back(dynamic_cast<T*>(m->component));
         }
     }
     GameObject* Find(const std::string& name) const;  // an active object by name
@@ -179,6 +222,7 @@ private:
     void RefreshObject(GameObject* go);
     void RefreshHierarchy(GameObject* go);
     void DestroyNow(GameObject* go);
+    void DestroyChildren(Transform* t);
     void DestroyComponentNow(Component* c);
     void ReclaimDestroyed();
 
@@ -240,15 +284,62 @@ private:
     bool tearingDown_ = false;
     bool stepping_ = false;
     uint64_t hierarchyVersion_ = 1;
-    // The kind bits of each component type seen, by the address of its type_info: a
+    // Each component type seen, by the address of its type_info: its kind bits (a
     // dynamic_cast walks the class hierarchy, and a scene adds thousands of components of a
-    // few dozen types.
-    struct TypeKind {
+    // few dozen types) and its components in object order (then in the order added), so that
+    // a search by type visits only the components of the types that match. Destroyed
+    // components leave their list when their storage is reclaimed.
+    struct TypeMember {
+        uint64_t object;  // the object's creation order
+        uint64_t added;   // the order the world's components were added in
+        Component* component;
+        bool Before(const TypeMember& o) const { return object != o.object ? object < o.object : added < o.added; }
+    };
+    struct TypeEntry {
         const std::type_info* type;
         uint8_t kind;
+        bool dirty = false;  // a member was destroyed
+        std::vector<TypeMember> members;
     };
-    std::vector<TypeKind> typeKinds_;
-    uint8_t KindOf(Component* c);
+    std::vector<TypeEntry> types_;
+    uint64_t nextObjectOrder_ = 1;
+    uint64_t nextComponentOrder_ = 1;
+    uint16_t TypeIndexOf(Component* c);
+    void Unlist(Component* c) {
+        // The lists are gone once teardown has dropped them.
+        if (!(c->kind_ & Component::kIsTransform) && c->typeIndex_ < types_.size()) types_[c->typeIndex_].dirty = true;
+    }
+    // Whether each type (by entry) is a T, by the search type's statics index; decided on the
+    // first search that meets the type, from one of its components (a cast).
+    template <class T>
+    struct TypeQuery {};
+    mutable std::vector<std::vector<int8_t>> typeMatches_;
+    template <class T>
+    bool TypeMatches(size_t e) const {
+        const size_t q = StaticsIndex<TypeQuery<T>>();
+        if (typeMatches_.size() <= q) typeMatches_.resize(q + 1);
+        std::vector<int8_t>& known = typeMatches_[q];
+        if (known.size() <= e) known.resize(types_.size(), 0);
+        if (known[e] == 0) {
+            // Types are the same in every world of the thread, so the casts are kept beyond this one.
+            static thread_local std::vector<std::pair<const std::type_info*, bool>> decided;
+            const std::type_info* type = types_[e].type;
+            auto it = std::find_if(decided.begin(), decided.end(), [&](const auto& d) { return d.first == type; });
+            if (it == decided.end()) {
+                decided.emplace_back(type, dynamic_cast<T*>(types_[e].members.front().component) != nullptr);
+                it = decided.end() - 1;
+            }
+            known[e] = it->second ? 1 : -1;
+        }
+        return known[e] > 0;
+    }
+    static bool Findable(const Component* c, bool includeInactive) {
+        const GameObject* go = c->gameObject_;
+        return c->IsAlive() && go->IsAlive() && !go->destroying_ && (includeInactive || go->activeInHierarchy());
+    }
+    static bool Disabled(const Component* c) {
+        return (c->kind_ & Component::kIsBehaviour) && !static_cast<const Behaviour*>(c)->enabled();
+    }
 };
 
 // The current world's tween manager.

@@ -396,3 +396,29 @@ TEST_F(BroadPhaseTest, FindsTheContactsOfATestOfEveryPair) {
 }
 
 }  // namespace
+
+// A pointer kept past an object's destruction can neither put the object back under a parent
+// nor hang a live volume below it; so destroying that parent later leaves the volume where it
+// was, a root the world keeps telling physics about, and meeting bodies as before.
+TEST_F(TriggerTest, ADestroyedObjectTakesNoPartInTheHierarchy) {
+    auto* player = Body("player", {0, 0, 0});
+    auto* pc = player->AddComponent<Counter>();
+    auto* holder = world.CreateGameObject("holder");
+    holder->SetActive(false);
+    auto* gone = world.CreateGameObject("gone", holder->transform());
+    world.DestroyImmediate(gone);  // its storage stays until the end of the frame
+    gone->transform()->SetParent(holder->transform(), false);
+    auto* coin = Volume("coin", {0, 0, 0});
+    coin->transform()->SetParent(gone->transform(), true);
+    EXPECT_EQ(holder->transform()->childCount(), 0);
+    EXPECT_EQ(coin->transform()->parent(), nullptr);
+    world.DestroyImmediate(holder);
+    world.Step(0.02f);
+    ASSERT_TRUE(eng::IsLive(coin));
+    EXPECT_EQ(pc->enters, 1) << "the volume stayed active and its collider awake";
+    coin->transform()->setPosition({5, 0, 0});
+    world.Step(0.02f);
+    coin->transform()->setPosition({0, 0, 0});
+    world.Step(0.02f);
+    EXPECT_EQ(pc->enters, 2);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -295,4 +297,128 @@ TEST_F(WorldTest, ManyBehavioursUpdateInCreationOrderAcrossReclaims) {
     for (int i = 0; i < 150; ++i)
         if (i % 3 != 0 && i != 64) want.push_back(std::to_string(i) + ".Update");
     EXPECT_EQ(trace, want);
+}
+
+namespace {
+struct Adopter : eng::Behaviour {
+    eng::GameObject* adoptee = nullptr;
+    void OnDestroy() override { adoptee->transform()->SetParent(transform()); }
+};
+
+class Searched : public eng::Behaviour {};
+class SearchedDerived : public Searched {};
+class Plain : public eng::Component {};
+
+template <class T>
+T* WalkFirst(const std::vector<eng::Ref<eng::GameObject>>& made, bool includeInactive) {
+    for (const auto& r : made) {
+        eng::GameObject* go = r.get();
+        if (!go || go->isDestroying() || (!includeInactive && !go->activeInHierarchy())) continue;
+        if (T* c = go->GetComponent<T>()) {
+            if (auto* b = dynamic_cast<eng::Behaviour*>(c); b && !includeInactive && !b->enabled()) continue;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> WalkAll(const std::vector<eng::Ref<eng::GameObject>>& made, bool includeInactive) {
+    std::vector<T*> out;
+    for (const auto& r : made) {
+        eng::GameObject* go = r.get();
+        if (!go || go->isDestroying() || (!includeInactive && !go->activeInHierarchy())) continue;
+        std::vector<T*> found;
+        go->GetComponents<T>(found);
+        for (T* c : found)
+            if (auto* b = dynamic_cast<eng::Behaviour*>(c); !b || includeInactive || b->enabled()) out.push_back(c);
+    }
+    return out;
+}
+}  // namespace
+
+// Searches by type, kept per type, agree with a walk of every object in creation order
+// through creation, destruction (at once and at frame end), reclaims, deactivation,
+// disabling, components added to older objects, and types derived from the one searched.
+TEST_F(WorldTest, SearchesByTypeAgreeWithAWalkOfEveryObject) {
+    std::mt19937 rng(7);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    std::vector<eng::Ref<eng::GameObject>> made;
+    auto live = [&]() -> eng::GameObject* {
+        for (int tries = 0; tries < 8 && !made.empty(); ++tries)
+            if (eng::GameObject* go = made[pick(made.size())].get()) return go;
+        return nullptr;
+    };
+    auto anyComponent = [&]() -> eng::Component* {
+        eng::GameObject* go = live();
+        if (!go || go->components().size() < 2) return nullptr;
+        eng::Component* c = go->components()[1 + pick(go->components().size() - 1)].get();
+        return c->IsAlive() ? c : nullptr;
+    };
+    for (int op = 0; op < 1500; ++op) {
+        switch (pick(11)) {
+            case 0:
+            case 1: {
+                // A few objects at a time, so that several components of a type meet on one.
+                if (std::count_if(made.begin(), made.end(), [](const auto& r) { return bool(r); }) >= 8) break;
+                eng::GameObject* parent = pick(3) == 0 ? live() : nullptr;
+                made.emplace_back(world.CreateGameObject("o", parent ? parent->transform() : nullptr));
+                break;
+            }
+            case 2:
+            case 3:
+                if (eng::GameObject* go = live()) go->AddComponent<Searched>();
+                break;
+            case 4:
+                if (eng::GameObject* go = live()) go->AddComponent<SearchedDerived>();
+                break;
+            case 5:
+                if (eng::GameObject* go = live()) go->AddComponent<Plain>();
+                break;
+            case 6:
+                if (eng::Component* c = anyComponent()) pick(2) ? world.DestroyImmediate(c) : world.Destroy(c);
+                break;
+            case 7:
+                if (eng::GameObject* go = live()) pick(2) ? world.DestroyImmediate(go) : world.Destroy(go);
+                break;
+            case 8:
+                if (eng::GameObject* go = live()) go->SetActive(!go->activeSelf());
+                break;
+            case 9:
+                if (auto* b = dynamic_cast<eng::Behaviour*>(anyComponent())) b->setEnabled(!b->enabled());
+                break;
+            case 10:
+                world.Step(0.1f);
+                break;
+        }
+        for (bool inactive : {false, true}) {
+            ASSERT_EQ(world.FindObjectOfType<Searched>(inactive), WalkFirst<Searched>(made, inactive)) << "op " << op;
+            ASSERT_EQ(world.FindObjectOfType<SearchedDerived>(inactive), WalkFirst<SearchedDerived>(made, inactive))
+                << "op " << op;
+            ASSERT_EQ(world.FindObjectOfType<eng::Behaviour>(inactive), WalkFirst<eng::Behaviour>(made, inactive))
+                << "op " << op;
+            std::vector<Searched*> all;
+            world.FindObjectsOfType(all, inactive);
+            ASSERT_EQ(all, WalkAll<Searched>(made, inactive)) << "op " << op;
+            std::vector<eng::Component*> components;
+            world.FindObjectsOfType(components, inactive);
+            ASSERT_EQ(components, WalkAll<eng::Component>(made, inactive)) << "op " << op;
+        }
+    }
+}
+
+// An object a destroy hook puts under the object being destroyed goes with it, instead of
+// keeping a parent whose storage is reclaimed after the frame.
+TEST_F(WorldTest, ObjectsMovedUnderADyingObjectByItsHooksGoWithIt) {
+    for (bool atOnce : {false, true}) {
+        auto* parent = world.CreateGameObject("parent");
+        world.CreateGameObject("child", parent->transform());
+        auto* adopter = parent->AddComponent<Adopter>();
+        adopter->adoptee = world.CreateGameObject("late");
+        eng::Ref<eng::GameObject> late(adopter->adoptee);
+        atOnce ? world.DestroyImmediate(parent) : world.Destroy(parent);
+        world.Step(0.1f);
+        EXPECT_FALSE(late) << (atOnce ? "DestroyImmediate" : "Destroy");
+        EXPECT_EQ(world.Find("late"), nullptr);
+    }
 }
