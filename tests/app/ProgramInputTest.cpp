@@ -187,23 +187,34 @@ TEST_F(ProgramInput, GoldAndStageAtThe32BitLimitStayThere) {
     EXPECT_EQ(Stored()["s22stage"], INT_MAX) << "a clear at the last stage number must not wrap to stage 1";
 }
 
-// A process that holds the profile's writer lock until it is killed.
-struct Holder {
+// A process that holds the profile's writer lock until it is killed: by Kill, or when the
+// test ends any other way, so that a failing test leaves no writer spinning behind it.
+class Holder {
+public:
+    explicit Holder(const std::string& path) {
+        const std::string command = "exec " + ShellQuoted(STAIRHOP_TOOL_prefs_crash_writer) + " " +
+                                    ShellQuoted(path) + " 0 >/dev/null & echo $!";
+        out_ = ::popen(command.c_str(), "r");
+        if (out_ && std::fscanf(out_, "%d", &pid) != 1) pid = -1;
+    }
+    ~Holder() { Kill(); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    void Kill() {
+        if (pid > 0) ::kill(pid, SIGKILL);
+        pid = -1;
+        if (out_) ::pclose(out_);
+        out_ = nullptr;
+    }
     pid_t pid = -1;
-    FILE* out = nullptr;
+
+private:
+    FILE* out_ = nullptr;
 };
-Holder HoldProfile(const std::string& path) {
-    Holder h;
-    const std::string command = "exec " + ShellQuoted(STAIRHOP_TOOL_prefs_crash_writer) + " " + ShellQuoted(path) +
-                                " 0 >/dev/null & echo $!";
-    h.out = ::popen(command.c_str(), "r");
-    if (h.out && std::fscanf(h.out, "%d", &h.pid) != 1) h.pid = -1;
-    return h;
-}
 
 TEST_F(ProgramInput, ASecondWriterIsToldAndNoAcknowledgedGoldIsLost) {
     ASSERT_EQ(Profile({"set", "gold", "100"}).exitCode, 0);
-    Holder holder = HoldProfile(PrefsPath());
+    Holder holder(PrefsPath());
     ASSERT_GT(holder.pid, 0);
     // The writer's first values mark that it holds the profile.
     bool holding = false;
@@ -224,8 +235,7 @@ TEST_F(ProgramInput, ASecondWriterIsToldAndNoAcknowledgedGoldIsLost) {
     EXPECT_EQ(nlohmann::json::parse(play.out)["gold_before"], 100) << "the view shows the stored gold";
     EXPECT_EQ(Stored()["s22gold"], 100) << "a reader works beside the writer, and nothing was undone";
 
-    ::kill(holder.pid, SIGKILL);
-    ::pclose(holder.out);
+    holder.Kill();
     // The killed holder's lock goes with its last descriptor, which may take a moment.
     bool released = false;
     for (int i = 0; i < 500 && !released; ++i) {
