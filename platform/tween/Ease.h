@@ -143,6 +143,7 @@ inline float EaseValue(Ease ease, float t) {
             const float u = 1.f - t;
             return 1.f - u * u * u;
         }
+        case Ease::InOutSine: return -(std::cos(ease_detail::kPi * t) - 1.f) / 2.f;
         default: return EaseValue(ease, t);
     }
 }
