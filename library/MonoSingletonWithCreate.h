@@ -2,6 +2,7 @@
 // Scene-bound single instance that is created when the scene holds none: a new object
 // named "Singleton of <full type name>" carrying a T, whose LoadPrefab() runs once.
 #include "library/BaseBehaviour.h"
+#include "library/SingletonCreate.h"
 #include "library/TypeName.h"
 
 template <class T>
@@ -12,7 +13,7 @@ public:
         // Asked many times a frame: a registered instance answers after one lookup of its object,
         // and the search stays out of line so that the answer costs no more than that.
         if (T* registered = slot.ref.get()) return registered;
-        return SearchOrCreate(slot);
+        return lib::FindOrCreateSingleton(slot);
     }
     static bool IsValid() { return static_cast<bool>(Slot().ref); }
     virtual void LoadPrefab() {}
@@ -27,16 +28,4 @@ protected:
         BaseBehaviour::OnDestroy();
     }
     static lib::SingletonSlot<T>& Slot() { return eng::World::Current().Statics<lib::SingletonSlot<T>>(); }
-
-private:
-    [[gnu::noinline]] static T* SearchOrCreate(lib::SingletonSlot<T>& slot) {
-        slot.Set(eng::World::Current().FindObjectOfType<T>());
-        if (!slot.ref) {
-            eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
-            go->AddComponent<T>();
-            slot.Set(go->GetComponent<T>());
-            if (T* t = slot.ref.get()) t->LoadPrefab();
-        }
-        return slot.ref.get();
-    }
 };

@@ -3,6 +3,7 @@
 // loads; application quit empties the slot and raises IsQuit for good. IsValid() is false
 // after quit even when Instance() has created a new object since; Instance() itself does
 // not look at IsQuit.
+#include "library/SingletonCreate.h"
 #include "library/TypeName.h"
 #include "platform/World.h"
 
@@ -14,7 +15,7 @@ public:
         // Asked many times a frame: a registered instance answers after one lookup of its object,
         // and the search stays out of line so that the answer costs no more than that.
         if (T* registered = state.slot.ref.get()) return registered;
-        return SearchOrCreate(state.slot);
+        return lib::FindOrCreateSingleton(state.slot);
     }
     static bool IsValid() { return static_cast<bool>(State().slot.ref) && !State().isQuit; }
     static bool IsQuit() { return State().isQuit; }
@@ -33,16 +34,6 @@ protected:
     }
 
 private:
-    [[gnu::noinline]] static T* SearchOrCreate(lib::SingletonSlot<T>& slot) {
-        slot.Set(eng::World::Current().FindObjectOfType<T>());
-        if (!slot.ref) {
-            eng::GameObject* go = eng::World::Current().CreateGameObject("Singleton of " + lib::FullTypeName<T>());
-            go->AddComponent<T>();
-            slot.Set(go->GetComponent<T>());
-            if (T* t = slot.ref.get()) t->LoadPrefab();
-        }
-        return slot.ref.get();
-    }
     struct Statics {
         lib::SingletonSlot<T> slot;
         bool isQuit = false;
