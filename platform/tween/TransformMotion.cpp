@@ -11,8 +11,7 @@ namespace {
 constexpr float kTwoPi = 2.f * std::numbers::pi_v<float>;
 
 [[gnu::always_inline]] inline glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, int cycle, float e) {
-    // The two-product form lands exactly on a at e = 0 and on b at e = 1.
-    if (cycle == 0) return a * (1.f - e) + b * e;
+    if (cycle == 0) return MotionLerp(a, b, e);
     return a + (b - a) * (static_cast<float>(cycle) + e);
 }
 

@@ -29,6 +29,12 @@ enum class MotionKind : uint8_t {
     ShakeScale,
 };
 
+// A move's pose at eased progress e of its first cycle. The two-product form lands exactly on
+// a at e = 0 and on b at e = 1.
+[[gnu::always_inline]] inline glm::vec3 MotionLerp(glm::vec3 a, glm::vec3 b, float e) {
+    return a * (1.f - e) + b * e;
+}
+
 struct TransformMotion {
     MotionKind kind = MotionKind::LocalMove;
     RotateMode rotateMode = RotateMode::Fast;
@@ -51,6 +57,15 @@ struct TransformMotion {
     // cycle: passes completed before this one when looping incrementally, else 0;
     // e: eased progress of the pass.
     bool Apply(int cycle, float e) const;
+    // Apply in a first cycle, with the local moves most tweens are (the tiles' idle bobs among
+    // them) done in place.
+    bool ApplyFirstCycle(float e) const {
+        if (kind != MotionKind::LocalMove) return Apply(0, e);
+        Transform* t = target.get();
+        if (!t) return false;
+        t->setLocalPosition(MotionLerp(startVec, end, e));
+        return true;
+    }
     // The final pose: punches and shakes return exactly to the start; the others are
     // Apply at the exact end progress.
     bool ApplyEnd(int cycle, float e) const;

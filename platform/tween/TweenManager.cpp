@@ -334,7 +334,7 @@ bool TweenManager::StepMotion(uint32_t slot, Run& r) {
         e = (r.lane & kLaneCurve) ? ColdAt(slot).curve.Evaluate(p)
                                   : InlineEase(static_cast<Ease>(r.shape & ~kBackwards), p);
     }
-    if (!WideAt(slot).motion.Apply(0, e)) {
+    if (!WideAt(slot).motion.ApplyFirstCycle(e)) {
         MarkDone(slot, HotAt(slot));
         return false;
     }
