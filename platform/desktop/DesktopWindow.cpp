@@ -32,6 +32,12 @@ bool DisplayAvailable() {
 #ifdef STAIRHOP_SANITIZE_BUILD
 // Under X11 one libdbus allocation outlives the process by design.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The leak check at exit walks the dynamic thread-local blocks it saw handed out, and with
+// the GL driver's libraries loaded one of those entries can hold garbage, depending on the
+// process's layout (the length of the program's path was enough to bring it on): the check
+// then crashes instead of reporting. Not following them keeps the check; the game's own
+// thread-locals are static and still scanned. Options given in the environment still win.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 void PinGraphicsLibraries() {
