@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/tween/Ease.h"
+
 namespace eng {
 
 namespace {
@@ -95,7 +97,7 @@ glm::vec3 ShakeWaypoint(glm::vec3 strength, int k, int segments, float randomnes
 glm::vec3 PunchOffset(glm::vec3 punch, float e, int oscillations, float elasticity) {
     e = std::clamp(e, 0.f, 1.f);
     if (e >= 1.f) return glm::vec3(0.f);
-    float wave = std::sin(kTwoPi * static_cast<float>(std::max(1, oscillations)) * e);
+    float wave = ease_detail::SinPi(2.f * static_cast<float>(std::max(1, oscillations)) * e);
     if (wave < 0.f) wave *= std::clamp(elasticity, 0.f, 1.f);
     return punch * ((1.f - e) * wave);
 }

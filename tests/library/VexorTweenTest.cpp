@@ -114,7 +114,8 @@ TEST_F(TweenComponents, PunchScaleReturnsToStartWhenStoppedPunchPositionStaysPut
     pp->Duration = 1.f;
     ps->RunTween();
     pp->RunTween();
-    world.RunFor(0.1f, kDt);
+    // Eight frames in: mid-swing (ten swings a second cross the start every 0.05 s).
+    world.RunFor(0.125f, kDt);
     const glm::vec3 posMid = go->transform()->localPosition();
     EXPECT_NE(go->transform()->localScale(), glm::vec3(1.f));
     ps->setEnabled(false);
