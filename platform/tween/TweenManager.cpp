@@ -103,7 +103,9 @@ Tween TweenManager::StartMotion(const TransformMotion& motion, float duration) {
     if (!motion.target) return Tween();
     const uint32_t slot = Acquire(duration);
     HotAt(slot).track = Track::Motion;
-    ::new (static_cast<void*>(&WideAt(slot).motion)) TransformMotion(motion);
+    TransformMotion* placed = ::new (static_cast<void*>(&WideAt(slot).motion)) TransformMotion(motion);
+    // A transform tween has no setter: its Run keeps where its motion is, for the short step.
+    std::memcpy(RunAt(slot).setter, &placed, sizeof placed);
     return Tween(this, slot, ColdAt(slot).generation);
 }
 
@@ -334,7 +336,9 @@ bool TweenManager::StepMotion(uint32_t slot, Run& r) {
         e = (r.lane & kLaneCurve) ? ColdAt(slot).curve.Evaluate(p)
                                   : InlineEase(static_cast<Ease>(r.shape & ~kBackwards), p);
     }
-    if (!WideAt(slot).motion.ApplyFirstCycle(e)) {
+    const TransformMotion* motion;
+    std::memcpy(&motion, r.setter, sizeof motion);
+    if (!motion->ApplyFirstCycle(e)) {
         MarkDone(slot, HotAt(slot));
         return false;
     }

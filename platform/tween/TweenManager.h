@@ -217,6 +217,7 @@ private:
         uint8_t shape = static_cast<uint8_t>(kDefaultEase);
         uint8_t floatCall = 0;  // the small setter's number in floatCalls_, 0 for none
         uint8_t unused = 0;
+        // A small setter's captures; for a transform tween, the address of its motion.
         alignas(void*) unsigned char setter[sizeof(void*)];
     };
     static_assert(sizeof(Run) == 32, "a plain float step should read 32 bytes");
