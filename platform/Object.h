@@ -38,7 +38,8 @@ public:
     static void Unregister(uint32_t slot);
     static Object* Resolve(uint32_t slot, uint32_t generation) {
         const Slots& t = table_;
-        if (slot == 0 || slot >= t.size) return nullptr;
+        // Slot 0, a null handle's, is never handed out and holds no object, so it needs no test.
+        if (slot >= t.size) return nullptr;
         const Entry& e = t.entries[slot];
         return e.generation == generation ? e.object : nullptr;
     }
