@@ -198,8 +198,9 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
 // the next list; without, it stops at the first tween that finishes and returns its index.
 // Plain floats that stay inside their pass are stepped here, so that the list and the frame
 // times stay in registers: one written in place makes no call, one with a float setter makes
-// only that call, keeping the list, its place and the tween's Run across it. Every other
-// tween takes StepOne. The block table is read again after each call, as a setter or
+// only that call, keeping the list, its place and the tween's Run across it. Transform
+// tweens inside their pass are stepped here too (StepMotion, inlined: its call cost more than
+// the registers it takes from the float lanes). Every other tween takes StepOne. The block table is read again after each call, as a setter or
 // completion step that starts tweens may add blocks.
 template <bool kKeep>
 [[gnu::always_inline]] inline size_t TweenManager::Sweep(size_t k, uint32_t* next, Run** nextRuns, size_t& kept,
@@ -322,7 +323,7 @@ bool TweenManager::StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, fl
 
 // A transform tween's step inside its pass, its time already advanced; false once it has
 // ended (its transform is gone, or applying it ended it).
-bool TweenManager::StepMotion(uint32_t slot, Run& r) {
+[[gnu::always_inline]] inline bool TweenManager::StepMotion(uint32_t slot, Run& r) {
     if ((r.lane & kLaneLinked) && !ColdAt(slot).link) {
         MarkDone(slot, HotAt(slot));
         return false;

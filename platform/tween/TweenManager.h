@@ -394,7 +394,7 @@ private:
     [[gnu::noinline]] bool StepGeneral(uint32_t slot, Hot& h, Run& r, float scaledDt, float unscaledDt);
     void Step(uint32_t slot, Hot& h, Run& r, float dt);
     bool StepPlainValue(uint32_t slot, Hot& h, Run& r, float dt);
-    [[gnu::noinline]] bool StepMotion(uint32_t slot, Run& r);
+    bool StepMotion(uint32_t slot, Run& r);
     void Promote(const Hot& h, Run& r, const SmallSetterOps* ops);
     void CallSmallSetter(uint32_t slot, const TweenValue& v);
     static int32_t AdvancePass(int32_t pass, float passes);
