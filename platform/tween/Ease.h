@@ -37,31 +37,21 @@ inline constexpr float kElasticPeriodInOut = 2.f * kPi / 4.5f;
 
 inline float Pow2(float x) { return std::exp2(x); }
 
-// cos(pi x) and sin(pi x), for the sine eases and the punches that step every frame. The
-// argument is reduced exactly to r = x - k, |r| <= 1/2, with k the nearest integer, and the
-// series are cut where their remainder is below a hundredth of a float's step, so both are
-// as close to the true values as the library's functions (a float step or two), without a
-// call. They are exact where it shows: cos is 1 and -1 at whole x, sin is 0 there.
-// Arguments are expected well inside +-2^22, as every step's are.
-inline float NearestWhole(float x) {
-    constexpr float kShift = 12582912.f;  // 1.5 * 2^23: adding it rounds away the fraction
-    return (x + kShift) - kShift;
-}
-inline float CosPi(float x) {
-    const float k = NearestWhole(x);
-    const float r = x - k;
+// sin(pi x), for the sine ease and the punches that step every frame: the argument is reduced
+// exactly to r = x - k, |r| <= 1/2, with k the nearest integer, and the series is cut where its
+// remainder is below a hundredth of a float's step, so it is as close to the true value as the
+// library's sine (a float step or two) without a call. It is exact where it shows: 0 at whole
+// x, and +-1 at x = +-1/2. Arguments are expected well inside +-2^22, as every step's are.
+inline float SinPiNear(float r) {  // |r| <= 1/2
     const float r2 = r * r;
-    const float c = 1.f + r2 * (-4.934802200544679f + r2 * (4.058712126416768f + r2 * (-1.3352627688545893f +
-                    r2 * (0.23533063035889312f + r2 * (-0.02580689139001405f + r2 * 0.001929574309403922f)))));
-    return (static_cast<int64_t>(k) & 1) ? -c : c;
+    return r * (3.141592653589793f + r2 * (-5.167712780049969f + r2 * (2.550164039877345f +
+                r2 * (-0.5992645293207919f + r2 * (0.08214588661112819f + r2 * (-0.007370430945714348f +
+                r2 * 0.00046630280576761234f))))));
 }
 inline float SinPi(float x) {
-    const float k = NearestWhole(x);
-    const float r = x - k;
-    const float r2 = r * r;
-    const float s = r * (3.141592653589793f + r2 * (-5.167712780049969f + r2 * (2.550164039877345f +
-                    r2 * (-0.5992645293207919f + r2 * (0.08214588661112819f + r2 * (-0.007370430945714348f +
-                    r2 * 0.00046630280576761234f))))));
+    constexpr float kShift = 12582912.f;  // 1.5 * 2^23: adding it rounds away the fraction
+    const float k = (x + kShift) - kShift;
+    const float s = SinPiNear(x - k);
     return (static_cast<int64_t>(k) & 1) ? -s : s;
 }
 
@@ -101,7 +91,7 @@ inline float EaseValue(Ease ease, float t) {
         case Ease::Linear: return t;
         case Ease::InSine: return 1.f - std::cos(t * kPi / 2.f);
         case Ease::OutSine: return std::sin(t * kPi / 2.f);
-        case Ease::InOutSine: return -(CosPi(t) - 1.f) / 2.f;
+        case Ease::InOutSine: return 0.5f + 0.5f * SinPi(t - 0.5f);
         case Ease::InQuad: return t * t;
         case Ease::OutQuad: return 1.f - (1.f - t) * (1.f - t);
         case Ease::InOutQuad: return InOutPow(t, 2);
@@ -161,7 +151,8 @@ inline float EaseValue(Ease ease, float t) {
     return t;
 }
 
-// The eases tweens use most, computed in place; the others through EaseValue.
+// The eases tweens use most, computed in place; the others through EaseValue. For t in
+// [0, 1], as every step's is; the values are EaseValue's to the bit.
 [[gnu::always_inline]] inline float InlineEase(Ease ease, float t) {
     switch (ease) {
         case Ease::OutQuad: return 1.f - (1.f - t) * (1.f - t);
@@ -171,7 +162,7 @@ inline float EaseValue(Ease ease, float t) {
             const float u = 1.f - t;
             return 1.f - u * u * u;
         }
-        case Ease::InOutSine: return -(ease_detail::CosPi(t) - 1.f) / 2.f;
+        case Ease::InOutSine: return 0.5f + 0.5f * ease_detail::SinPiNear(t - 0.5f);
         default: return EaseValue(ease, t);
     }
 }

@@ -78,27 +78,27 @@ TEST(EaseTest, InMirrorsOutAndInOutCrossesTheMiddle) {
 
 // The in-place sine of the per-frame eases and punches: within a float step or two of the true
 // value over the arguments tweens pass (punches reach a few dozen half-turns), exact at whole
-// arguments, and the sine ease exact at both ends.
+// and half arguments, and the sine ease exact at both ends, worked out in place or not.
 TEST(EaseTest, InPlaceSinesFollowTheTrueValuesAndAreExactAtWholeArguments) {
-    using eng::ease_detail::CosPi;
     using eng::ease_detail::SinPi;
     double worst = 0.0;
     for (int i = -400000; i <= 400000; ++i) {
         const float x = static_cast<float>(i) * 1e-4f * 1.0123f;
-        const double px = std::numbers::pi * static_cast<double>(x);
-        worst = std::max({worst, std::abs(CosPi(x) - std::cos(px)), std::abs(SinPi(x) - std::sin(px))});
+        worst = std::max(worst, std::abs(SinPi(x) - std::sin(std::numbers::pi * static_cast<double>(x))));
     }
     EXPECT_LT(worst, 2.5e-7);
     for (int k = -64; k <= 64; ++k) {
         SCOPED_TRACE(k);
         const float x = static_cast<float>(k);
-        EXPECT_EQ(CosPi(x), k % 2 == 0 ? 1.f : -1.f);
         EXPECT_EQ(SinPi(x), 0.f);
-        EXPECT_NEAR(SinPi(x + 0.5f), k % 2 == 0 ? 1.f : -1.f, 1.2e-7f);
+        EXPECT_EQ(SinPi(x + 0.5f), k % 2 == 0 ? 1.f : -1.f);
     }
     EXPECT_EQ(EaseValue(Ease::InOutSine, 0.f), 0.f);
     EXPECT_EQ(EaseValue(Ease::InOutSine, 1.f), 1.f);
-    EXPECT_EQ(eng::InlineEase(Ease::InOutSine, 0.3f), EaseValue(Ease::InOutSine, 0.3f));
+    for (int i = 0; i <= 1000; ++i) {
+        const float t = static_cast<float>(i) / 1000.f;
+        ASSERT_EQ(eng::InlineEase(Ease::InOutSine, t), EaseValue(Ease::InOutSine, t)) << t;
+    }
 }
 
 TEST(AnimationCurveTest, HermiteBetweenKeysAndFlatOutside) {
