@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/tween/Ease.h"
-
 namespace eng {
 
 namespace {
@@ -93,14 +91,6 @@ glm::vec3 ShakeWaypoint(glm::vec3 strength, int k, int segments, float randomnes
 }
 
 }  // namespace
-
-glm::vec3 PunchOffset(glm::vec3 punch, float e, int oscillations, float elasticity) {
-    e = std::clamp(e, 0.f, 1.f);
-    if (e >= 1.f) return glm::vec3(0.f);
-    float wave = ease_detail::SinPi(2.f * static_cast<float>(std::max(1, oscillations)) * e);
-    if (wave < 0.f) wave *= std::clamp(elasticity, 0.f, 1.f);
-    return punch * ((1.f - e) * wave);
-}
 
 glm::vec3 ShakeOffset(glm::vec3 strength, float e, int segments, float randomness, bool fadeOut,
                       uint32_t seed) {

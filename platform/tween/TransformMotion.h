@@ -3,12 +3,14 @@
 // functions of TransformTweens.h; the manager calls Begin at the first step (after the
 // delay), Apply at each step and ApplyEnd when the tween completes. The transform is held
 // through a checked handle: once it is destroyed these return false and touch nothing.
+#include <algorithm>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/Object.h"
 #include "platform/Transform.h"
+#include "platform/tween/Ease.h"
 #include "platform/tween/Tween.h"
 
 namespace eng {
@@ -75,8 +77,14 @@ private:
 };
 
 // Offsets of the oscillating motions at eased progress e, exposed for their tests. Both are
-// zero at e = 0 and at e = 1.
-glm::vec3 PunchOffset(glm::vec3 punch, float e, int oscillations, float elasticity);
+// zero at e = 0 and at e = 1. The punch's is inline, as punches step every frame.
+inline glm::vec3 PunchOffset(glm::vec3 punch, float e, int oscillations, float elasticity) {
+    e = std::clamp(e, 0.f, 1.f);
+    if (e >= 1.f) return glm::vec3(0.f);
+    float wave = ease_detail::SinPi(2.f * static_cast<float>(std::max(1, oscillations)) * e);
+    if (wave < 0.f) wave *= std::clamp(elasticity, 0.f, 1.f);
+    return punch * ((1.f - e) * wave);
+}
 glm::vec3 ShakeOffset(glm::vec3 strength, float e, int segments, float randomnessDegrees, bool fadeOut,
                       uint32_t seed);
 
