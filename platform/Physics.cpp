@@ -28,7 +28,10 @@ glm::vec3 BoxHalfExtent(glm::vec3 size, const glm::quat& rotation, glm::vec3 sca
 
 float SphereWorldRadius(float radius, glm::vec3 scale) {
     const glm::vec3 s = glm::abs(scale);
-    return radius * std::max({s.x, s.y, s.z});
+    float widest = s.x;  // the first of equals, as a max over the list takes it
+    if (widest < s.y) widest = s.y;
+    if (widest < s.z) widest = s.z;
+    return radius * widest;
 }
 
 template <class T>
@@ -129,6 +132,24 @@ const Collider::Bounds& Physics::BoundsOf(Collider& c) {
     return c.bounds_;
 }
 
+void Physics::Revisit(Collider& c) {
+    const bool entered = c.activeStep_ + 1 != step_;
+    bool changed = false;
+    if (BodyStale(c, bodySet_)) {
+        LookUpBody(c, bodySet_);
+        changed = true;
+    }
+    const glm::vec3 extent = ShapeExtent(c);
+    if (BoundsStale(c, extent) && RefreshBounds(c, extent)) changed = true;
+    c.activeStep_ = step_;
+    c.moved_ = changed || entered;
+    if (entered) {
+        entering_.push_back(&c);
+    } else if (changed) {
+        shifted_.push_back(&c);
+    }
+}
+
 void Physics::Register(Collider* c) {
     c->seq_ = nextSeq_++;
     c->transform_ = c->transform();
@@ -173,18 +194,42 @@ void Physics::CarryUnmovedContacts() {
             current_.push_back(k);
 }
 
+// How far apart this step's active colliders lie along each axis, by their centres.
+glm::vec3 Physics::Spread() const {
+    float loX = INFINITY, loY = INFINITY, loZ = INFINITY, hiX = -INFINITY, hiY = -INFINITY, hiZ = -INFINITY;
+    bool any = false;
+    for (const Collider* c : awakeColliders_) {
+        if (c->activeStep_ != step_) continue;
+        const glm::vec3 centre = c->bounds_.centre;
+        loX = std::min(loX, centre.x);
+        hiX = std::max(hiX, centre.x);
+        loY = std::min(loY, centre.y);
+        hiY = std::max(hiY, centre.y);
+        loZ = std::min(loZ, centre.z);
+        hiZ = std::max(hiZ, centre.z);
+        any = true;
+    }
+    return any ? glm::vec3(hiX - loX, hiY - loY, hiZ - loZ) : glm::vec3(0.f);
+}
+
 // Last step's order with the colliders no longer active left out, the ends of those that moved
 // read again and those newly active added, re-sorted by insertion (nearly sorted already); the
 // sweep axis follows the widest spread of the colliders' centres, changing only when another
 // axis is clearly wider. While none left, the spans of those that moved are found through their
 // slots instead of a pass over all.
-void Physics::SortSweepOrder(glm::vec3 spread, bool left) {
-    int widest = 0;
-    for (int axis = 1; axis < 3; ++axis)
-        if (spread[axis] > spread[widest]) widest = axis;
-    const bool resort = spread[widest] > 2.f * spread[axis_];
-    if (resort) axis_ = widest;
+void Physics::SortSweepOrder(bool judge, bool left) {
+    bool resort = false;
+    if (judge) {
+        const glm::vec3 spread = Spread();
+        int widest = 0;
+        for (int axis = 1; axis < 3; ++axis)
+            if (spread[axis] > spread[widest]) widest = axis;
+        resort = spread[widest] > 2.f * spread[axis_];
+        if (resort) axis_ = widest;
+    }
     const int axis = axis_;
+    // The spans before the first that changed are in order among themselves.
+    size_t from = 1;
     if (resort || left) {
         size_t kept = 0;
         for (size_t i = 0; i < sweep_.size(); ++i) {
@@ -200,10 +245,12 @@ void Physics::SortSweepOrder(glm::vec3 spread, bool left) {
         }
         sweep_.resize(kept);
     } else {
+        from = sweep_.size();
         for (Collider* c : shifted_) {
             Span& s = sweep_[c->sweepSlot_];
             s.lo = c->bounds_.min[axis];
             s.hi = c->bounds_.max[axis];
+            from = std::min<size_t>(from, c->sweepSlot_);
         }
     }
     for (Collider* c : entering_) {
@@ -214,23 +261,31 @@ void Physics::SortSweepOrder(glm::vec3 spread, bool left) {
         std::sort(sweep_.begin(), sweep_.end(), [](const Span& x, const Span& y) { return x.lo < y.lo; });
         for (size_t i = 0; i < sweep_.size(); ++i) sweep_[i].collider->sweepSlot_ = static_cast<uint32_t>(i);
     } else {
-        InsertionPass();
+        InsertionPass(std::max<size_t>(from, 1));
     }
 }
 
-void Physics::InsertionPass() {
+void Physics::InsertionPass(size_t from) {
     Span* spans = sweep_.data();
     const size_t n = sweep_.size();
-    for (size_t i = 1; i < n; ++i) {
+    if (from >= n) return;
+    float before = spans[from - 1].lo;
+    for (size_t i = from; i < n; ++i) {
+        const float lo = spans[i].lo;
+        if (!(lo < before)) {
+            before = lo;
+            continue;
+        }
         const Span v = spans[i];
-        if (!(v.lo < spans[i - 1].lo)) continue;
         size_t j = i;
-        for (; j > 0 && v.lo < spans[j - 1].lo; --j) {
+        for (; j > 0 && lo < spans[j - 1].lo; --j) {
             spans[j] = spans[j - 1];
             spans[j].collider->sweepSlot_ = static_cast<uint32_t>(j);
         }
         spans[j] = v;
         v.collider->sweepSlot_ = static_cast<uint32_t>(j);
+        // The largest low end so far stays where it was, at i now.
+        before = spans[i].lo;
     }
 }
 
@@ -274,39 +329,25 @@ void Physics::Step(World& world) {
     }
     entering_.clear();
     shifted_.clear();
-    float loX = INFINITY, loY = INFINITY, loZ = INFINITY, hiX = -INFINITY, hiY = -INFINITY, hiZ = -INFINITY;
+    Collider** awake = awakeColliders_.data();
+    const size_t listed = awakeColliders_.size();
+    const uint64_t step = step_, bodySet = bodySet_;
     size_t kept = 0, active = 0;
-    for (size_t i = 0; i < awakeColliders_.size(); ++i) {
-        Collider* c = awakeColliders_[i];
+    for (size_t i = 0; i < listed; ++i) {
+        Collider* c = awake[i];
         if (!c->IsAlive() || !c->awake_) {
             c->listed_ = false;
             continue;
         }
-        awakeColliders_[kept++] = c;
+        awake[kept++] = c;
         if (!c->enabled) continue;
         ++active;
-        const bool entered = c->activeStep_ + 1 != step_;
-        bool changed = false;
-        if (BodyStale(*c, bodySet_)) {
-            LookUpBody(*c, bodySet_);
-            changed = true;
+        if (Unchanged(*c, step, bodySet)) {
+            c->activeStep_ = step;
+            c->moved_ = false;
+            continue;
         }
-        const glm::vec3 extent = ShapeExtent(*c);
-        if (BoundsStale(*c, extent) && RefreshBounds(*c, extent)) changed = true;
-        c->activeStep_ = step_;
-        c->moved_ = changed || entered;
-        if (entered) {
-            entering_.push_back(c);
-        } else if (changed) {
-            shifted_.push_back(c);
-        }
-        const glm::vec3 centre = c->bounds_.centre;
-        loX = std::min(loX, centre.x);
-        hiX = std::max(hiX, centre.x);
-        loY = std::min(loY, centre.y);
-        hiY = std::max(hiY, centre.y);
-        loZ = std::min(loZ, centre.z);
-        hiZ = std::max(hiZ, centre.z);
+        Revisit(*c);
     }
     awakeColliders_.resize(kept);
     // Last step's spans are those of the colliders active in it, so one of them is no longer
@@ -318,7 +359,9 @@ void Physics::Step(World& world) {
     events_.clear();
     CarryUnmovedContacts();
     const size_t carried = current_.size();
-    SortSweepOrder(active > 0 ? glm::vec3(hiX - loX, hiY - loY, hiZ - loZ) : glm::vec3(0.f), left);
+    // Which axis sweeps best changes slowly, so it is judged again only now and then and
+    // whenever colliders came or went; the contacts found do not depend on it.
+    SortSweepOrder(left || !entering_.empty() || (step & 15) == 0, left);
     Sweep();
     // The carried contacts keep last step's order; only new ones call for a sort.
     if (current_.size() != carried)

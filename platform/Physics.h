@@ -139,6 +139,20 @@ private:
         return !c.boundsValid_ || c.boundsPose_ != c.transform_->worldChangeCount() || c.boundsCenter_ != c.center ||
                c.boundsExtent_ != extent;
     }
+    // The common case of a step, in full: a collider active in the step before of which
+    // nothing the bounds and the body are made from has changed.
+    static bool Unchanged(const Collider& c, uint64_t step, uint64_t bodySet) {
+        const Transform* t = c.transform_;
+        if (c.activeStep_ + 1 != step || c.bodySet_ != bodySet || !c.boundsValid_ ||
+            c.boundsPose_ != t->worldChangeCount() || c.bodyAncestry_ != t->ancestryChangeCount() ||
+            c.boundsCenter_ != c.center)
+            return false;
+        // A sphere's kept extent is (radius, 0, 0).
+        return c.shape_ == Collider::Shape::Box ? c.boundsExtent_ == static_cast<const BoxCollider&>(c).size
+                                                : c.boundsExtent_.x == static_cast<const SphereCollider&>(c).radius;
+    }
+    // Everything else: a collider newly active, or one whose body or bounds may have changed.
+    [[gnu::noinline]] void Revisit(Collider& c);
     static void LookUpBody(Collider& c, uint64_t bodySet);
     // Reads the bounds again; true when they differ from the kept ones.
     static bool RefreshBounds(Collider& c, glm::vec3 extent);
@@ -147,10 +161,12 @@ private:
     void TestPair(Collider* a, Collider* b);
     void CarryUnmovedContacts();
     void Sweep();
-    // Puts this step's active colliders in sweep order; some left since the step before when
-    // `left` is set, and only those on shifted_ and entering_ moved otherwise.
-    void SortSweepOrder(glm::vec3 spread, bool left);
-    void InsertionPass();
+    // Puts this step's active colliders in sweep order, choosing the axis again when `judge` is
+    // set; some left since the step before when `left` is set, and only those on shifted_ and
+    // entering_ moved otherwise.
+    void SortSweepOrder(bool judge, bool left);
+    void InsertionPass(size_t from);
+    glm::vec3 Spread() const;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> awakeColliders_;  // in creation order once sorted
     bool awakeUnsorted_ = false;
