@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -33,10 +32,11 @@ float SphereWorldRadius(float radius, glm::vec3 scale) {
     if (widest < s.z) widest = s.z;
     return radius * widest;
 }
-
-template <class T>
-bool SameBits(const T& x, const T& y) {
-    return std::memcmp(&x, &y, sizeof(T)) == 0;
+// False whenever a NaN is among them (and for opposite infinities too, which only costs a
+// closer look).
+bool AllNumbers(glm::vec3 a, glm::vec3 b) {
+    const float sum = a.x + a.y + a.z + b.x + b.y + b.z;
+    return sum == sum;
 }
 }  // namespace
 
@@ -123,6 +123,7 @@ bool Physics::RefreshBounds(Collider& c, glm::vec3 extent) {
     c.boundsCenter_ = c.center;
     c.boundsExtent_ = extent;
     c.boundsValid_ = true;
+    c.boundsPlain_ = AllNumbers(c.center, extent);
     return changed;
 }
 

@@ -9,6 +9,7 @@
 // collider created first); nothing more while they stay overlapped; again after they have
 // separated (also through deactivation). Boxes are tested as their world-aligned bounds.
 #include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
     uint32_t boundsPose_ = 0;
     glm::vec3 boundsCenter_{0.f}, boundsExtent_{0.f};
     bool boundsValid_ = false;
+    // Also that the centre and extent they were made from hold no NaN, so that the same bits
+    // there mean the same values.
+    bool boundsPlain_ = false;
     // A box's half extent in the world and the rotation and scale it was made from, reused
     // while both are bit for bit the same (a box that only slides).
     glm::quat extentRotation_{0.f, 0.f, 0.f, 0.f};
@@ -125,6 +129,10 @@ private:
         Ref<Collider> a, b;
         uint64_t seqA, seqB;  // the pair's creation order, for delivery in that order
     };
+    template <class T>
+    static bool SameBits(const T& x, const T& y) {
+        return std::memcmp(&x, &y, sizeof(T)) == 0;
+    }
     // The kept body and bounds hold until the tests below find them stale; the checks are
     // inline because every active collider takes them every step.
     static bool BodyStale(const Collider& c, uint64_t bodySet) {
@@ -143,13 +151,13 @@ private:
     // nothing the bounds and the body are made from has changed.
     static bool Unchanged(const Collider& c, uint64_t step, uint64_t bodySet) {
         const Transform* t = c.transform_;
-        if (c.activeStep_ + 1 != step || c.bodySet_ != bodySet || !c.boundsValid_ ||
+        if (c.activeStep_ + 1 != step || c.bodySet_ != bodySet || !c.boundsPlain_ ||
             c.boundsPose_ != t->worldChangeCount() || c.bodyAncestry_ != t->ancestryChangeCount() ||
-            c.boundsCenter_ != c.center)
+            !SameBits(c.boundsCenter_, c.center))
             return false;
         // A sphere's kept extent is (radius, 0, 0).
-        return c.shape_ == Collider::Shape::Box ? c.boundsExtent_ == static_cast<const BoxCollider&>(c).size
-                                                : c.boundsExtent_.x == static_cast<const SphereCollider&>(c).radius;
+        return c.shape_ == Collider::Shape::Box ? SameBits(c.boundsExtent_, static_cast<const BoxCollider&>(c).size)
+                                                : SameBits(c.boundsExtent_.x, static_cast<const SphereCollider&>(c).radius);
     }
     // Everything else: a collider newly active, or one whose body or bounds may have changed.
     [[gnu::noinline]] void Revisit(Collider& c);
