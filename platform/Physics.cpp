@@ -15,7 +15,6 @@ uint64_t PairKey(const Collider* a, const Collider* b) {
     return (static_cast<uint64_t>(x) << 32) | y;
 }
 
-
 // The bounds' arithmetic, shared by WorldBounds and the steps so that both give the same bits.
 glm::vec3 BoxHalfExtent(glm::vec3 size, const glm::quat& rotation, glm::vec3 scale) {
     const glm::vec3 half = 0.5f * size * glm::abs(scale);
@@ -27,11 +26,9 @@ glm::vec3 BoxHalfExtent(glm::vec3 size, const glm::quat& rotation, glm::vec3 sca
 
 float SphereWorldRadius(float radius, glm::vec3 scale) {
     const glm::vec3 s = glm::abs(scale);
-    float widest = s.x;  // the first of equals, as a max over the list takes it
-    if (widest < s.y) widest = s.y;
-    if (widest < s.z) widest = s.z;
-    return radius * widest;
+    return radius * std::max({s.x, s.y, s.z});
 }
+
 // False whenever a NaN is among them (and for opposite infinities too, which only costs a
 // closer look).
 bool AllNumbers(glm::vec3 a, glm::vec3 b) {
