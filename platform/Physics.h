@@ -58,8 +58,8 @@ private:
     uint32_t boundsPose_ = 0;
     glm::vec3 boundsCenter_{0.f}, boundsExtent_{0.f};
     bool boundsValid_ = false;
-    // Also that the centre and extent they were made from hold no NaN, so that the same bits
-    // there mean the same values.
+    // Whether the centre and extent the kept bounds were made from hold no NaN, so that the
+    // same bits there mean the same values.
     bool boundsPlain_ = false;
     // A box's half extent in the world and the rotation and scale it was made from, reused
     // while both are bit for bit the same (a box that only slides).
