@@ -14,23 +14,40 @@ uint64_t PairKey(const Collider* a, const Collider* b) {
     if (x > y) std::swap(x, y);
     return (static_cast<uint64_t>(x) << 32) | y;
 }
+
+// The bounds' arithmetic, shared by WorldBounds and the steps so that both give the same bits.
+glm::vec3 BoxHalfExtent(glm::vec3 size, const glm::quat& rotation, glm::vec3 scale) {
+    const glm::vec3 half = 0.5f * size * glm::abs(scale);
+    const glm::mat3 r = glm::mat3_cast(rotation);
+    glm::vec3 ext{0.f};
+    for (int axis = 0; axis < 3; ++axis) ext += glm::abs(r[axis]) * half[axis];
+    return ext;
+}
+
+float SphereWorldRadius(float radius, glm::vec3 scale) {
+    const glm::vec3 s = glm::abs(scale);
+    return radius * std::max({s.x, s.y, s.z});
+}
+
+// False whenever a NaN is among them (and for opposite infinities too, which only costs a
+// closer look).
+bool AllNumbers(glm::vec3 a, glm::vec3 b) {
+    const float sum = a.x + a.y + a.z + b.x + b.y + b.z;
+    return sum == sum;
+}
 }  // namespace
 
 Collider::Bounds BoxCollider::WorldBounds() const {
     const Transform* t = transform();
     const glm::vec3 c = t->TransformPoint(center);
-    const glm::vec3 half = 0.5f * size * glm::abs(t->lossyScale());
-    const glm::mat3 r = glm::mat3_cast(t->rotation());
-    glm::vec3 ext{0.f};
-    for (int axis = 0; axis < 3; ++axis) ext += glm::abs(r[axis]) * half[axis];
+    const glm::vec3 ext = BoxHalfExtent(size, t->rotation(), t->lossyScale());
     return {c - ext, c + ext, c, -1.f};
 }
 
 Collider::Bounds SphereCollider::WorldBounds() const {
     const Transform* t = transform();
     const glm::vec3 c = t->TransformPoint(center);
-    const glm::vec3 s = glm::abs(t->lossyScale());
-    const float r = radius * std::max({s.x, s.y, s.z});
+    const float r = SphereWorldRadius(radius, t->lossyScale());
     return {c - glm::vec3(r), c + glm::vec3(r), c, r};
 }
 
@@ -76,22 +93,59 @@ void Physics::LookUpBody(Collider& c, uint64_t bodySet) {
 }
 
 bool Physics::RefreshBounds(Collider& c, glm::vec3 extent) {
-    const Collider::Bounds b = c.WorldBounds();
+    const Transform* t = c.transform_;
+    const glm::vec3 centre = t->TransformPoint(c.center);
+    Collider::Bounds b;
+    if (c.shape_ == Collider::Shape::Box) {
+        const glm::quat rotation = t->rotation();
+        const glm::vec3 scale = t->lossyScale();
+        if (!c.extentValid_ || !SameBits(rotation, c.extentRotation_) || !SameBits(scale, c.extentScale_) ||
+            !SameBits(extent, c.extentSize_)) {
+            c.extentHalf_ = BoxHalfExtent(extent, rotation, scale);
+            c.extentRotation_ = rotation;
+            c.extentScale_ = scale;
+            c.extentSize_ = extent;
+            c.extentValid_ = true;
+        }
+        b = {centre - c.extentHalf_, centre + c.extentHalf_, centre, -1.f};
+    } else {
+        const float r = SphereWorldRadius(extent.x, t->lossyScale());
+        b = {centre - glm::vec3(r), centre + glm::vec3(r), centre, r};
+    }
     // A pose change that leaves the bounds as they were (a sphere turning in place) moves nothing.
     const bool changed = !c.boundsValid_ || b.min != c.bounds_.min || b.max != c.bounds_.max ||
                          b.centre != c.bounds_.centre || b.radius != c.bounds_.radius;
     c.bounds_ = b;
-    c.boundsPose_ = c.transform_->worldChangeCount();
+    c.boundsPose_ = t->worldChangeCount();
     c.boundsCenter_ = c.center;
     c.boundsExtent_ = extent;
     c.boundsValid_ = true;
+    c.boundsPlain_ = AllNumbers(c.center, extent);
     return changed;
 }
 
 const Collider::Bounds& Physics::BoundsOf(Collider& c) {
-    const glm::vec3 extent = c.ShapeExtent();
+    const glm::vec3 extent = ShapeExtent(c);
     if (BoundsStale(c, extent)) RefreshBounds(c, extent);
     return c.bounds_;
+}
+
+void Physics::Revisit(Collider& c) {
+    const bool entered = c.activeStep_ + 1 != step_;
+    bool changed = false;
+    if (BodyStale(c, bodySet_)) {
+        LookUpBody(c, bodySet_);
+        changed = true;
+    }
+    const glm::vec3 extent = ShapeExtent(c);
+    if (BoundsStale(c, extent) && RefreshBounds(c, extent)) changed = true;
+    c.activeStep_ = step_;
+    c.moved_ = changed || entered;
+    if (entered) {
+        entering_.push_back(&c);
+    } else if (changed) {
+        shifted_.push_back(&c);
+    }
 }
 
 void Physics::Register(Collider* c) {
@@ -104,6 +158,7 @@ void Physics::Register(Collider* c) {
         const size_t n = std::max<size_t>(64, 2 * colliders_.size());
         awakeColliders_.reserve(n);
         entering_.reserve(n);
+        shifted_.reserve(n);
         sweep_.reserve(n);
         previous_.reserve(n);
         current_.reserve(n);
@@ -137,40 +192,98 @@ void Physics::CarryUnmovedContacts() {
             current_.push_back(k);
 }
 
+// How far apart this step's active colliders lie along each axis, by their centres.
+glm::vec3 Physics::Spread() const {
+    float loX = INFINITY, loY = INFINITY, loZ = INFINITY, hiX = -INFINITY, hiY = -INFINITY, hiZ = -INFINITY;
+    bool any = false;
+    for (const Collider* c : awakeColliders_) {
+        if (c->activeStep_ != step_) continue;
+        const glm::vec3 centre = c->bounds_.centre;
+        loX = std::min(loX, centre.x);
+        hiX = std::max(hiX, centre.x);
+        loY = std::min(loY, centre.y);
+        hiY = std::max(hiY, centre.y);
+        loZ = std::min(loZ, centre.z);
+        hiZ = std::max(hiZ, centre.z);
+        any = true;
+    }
+    return any ? glm::vec3(hiX - loX, hiY - loY, hiZ - loZ) : glm::vec3(0.f);
+}
+
 // Last step's order with the colliders no longer active left out, the ends of those that moved
 // read again and those newly active added, re-sorted by insertion (nearly sorted already); the
 // sweep axis follows the widest spread of the colliders' centres, changing only when another
-// axis is clearly wider.
-void Physics::SortSweepOrder(glm::vec3 spread) {
-    int widest = 0;
-    for (int axis = 1; axis < 3; ++axis)
-        if (spread[axis] > spread[widest]) widest = axis;
-    const bool resort = spread[widest] > 2.f * spread[axis_];
-    if (resort) axis_ = widest;
+// axis is clearly wider. While none left, the spans of those that moved are found through their
+// slots instead of a pass over all.
+void Physics::SortSweepOrder(bool judge, bool left) {
+    bool resort = false;
+    if (judge) {
+        const glm::vec3 spread = Spread();
+        int widest = 0;
+        for (int axis = 1; axis < 3; ++axis)
+            if (spread[axis] > spread[widest]) widest = axis;
+        resort = spread[widest] > 2.f * spread[axis_];
+        if (resort) axis_ = widest;
+    }
     const int axis = axis_;
-    size_t kept = 0;
-    for (size_t i = 0; i < sweep_.size(); ++i) {
-        Span s = sweep_[i];
-        const Collider* c = s.collider;
-        if (c->activeStep_ != step_) continue;
-        if (c->moved_ || resort) {
+    // The spans before the first that changed are in order among themselves.
+    size_t from = 1;
+    if (resort || left) {
+        size_t kept = 0;
+        for (size_t i = 0; i < sweep_.size(); ++i) {
+            Span s = sweep_[i];
+            Collider* c = s.collider;
+            if (c->activeStep_ != step_) continue;
+            if (c->moved_ || resort) {
+                s.lo = c->bounds_.min[axis];
+                s.hi = c->bounds_.max[axis];
+            }
+            c->sweepSlot_ = static_cast<uint32_t>(kept);
+            sweep_[kept++] = s;
+        }
+        sweep_.resize(kept);
+    } else {
+        from = sweep_.size();
+        for (Collider* c : shifted_) {
+            Span& s = sweep_[c->sweepSlot_];
             s.lo = c->bounds_.min[axis];
             s.hi = c->bounds_.max[axis];
+            from = std::min<size_t>(from, c->sweepSlot_);
         }
-        sweep_[kept++] = s;
     }
-    sweep_.resize(kept);
-    for (Collider* c : entering_) sweep_.push_back(Span{c->bounds_.min[axis], c->bounds_.max[axis], c});
+    for (Collider* c : entering_) {
+        c->sweepSlot_ = static_cast<uint32_t>(sweep_.size());
+        sweep_.push_back(Span{c->bounds_.min[axis], c->bounds_.max[axis], c});
+    }
     if (resort) {
         std::sort(sweep_.begin(), sweep_.end(), [](const Span& x, const Span& y) { return x.lo < y.lo; });
+        for (size_t i = 0; i < sweep_.size(); ++i) sweep_[i].collider->sweepSlot_ = static_cast<uint32_t>(i);
     } else {
-        for (size_t i = 1; i < sweep_.size(); ++i) {
-            const Span v = sweep_[i];
-            if (!(v.lo < sweep_[i - 1].lo)) continue;
-            size_t j = i;
-            for (; j > 0 && v.lo < sweep_[j - 1].lo; --j) sweep_[j] = sweep_[j - 1];
-            sweep_[j] = v;
+        InsertionPass(std::max<size_t>(from, 1));
+    }
+}
+
+void Physics::InsertionPass(size_t from) {
+    Span* spans = sweep_.data();
+    const size_t n = sweep_.size();
+    if (from >= n) return;
+    float before = spans[from - 1].lo;
+    for (size_t i = from; i < n; ++i) {
+        const float lo = spans[i].lo;
+        if (!(lo < before)) {
+            before = lo;
+            continue;
         }
+        const Span v = spans[i];
+        size_t j = i;
+        for (; j > 0 && lo < spans[j - 1].lo; --j) {
+            spans[j] = spans[j - 1];
+            spans[j].collider->sweepSlot_ = static_cast<uint32_t>(j);
+        }
+        spans[j] = v;
+        v.collider->sweepSlot_ = static_cast<uint32_t>(j);
+        // The largest low end so far stays where it was, at i now.
+        before = spans[i].lo;
     }
 }
 
@@ -202,7 +315,6 @@ void Physics::Sweep() {
 void Physics::Step(World& world) {
     (void)world;
     ++step_;
-    glm::vec3 lo(INFINITY), hi(-INFINITY);
     if (awakeUnsorted_) {
         // Colliders woken since the last step join at the end; a few swaps put them in place.
         for (size_t i = 1; i < awakeColliders_.size(); ++i) {
@@ -214,42 +326,48 @@ void Physics::Step(World& world) {
         awakeUnsorted_ = false;
     }
     entering_.clear();
-    size_t kept = 0;
-    bool any = false;
-    for (size_t i = 0; i < awakeColliders_.size(); ++i) {
-        Collider* c = awakeColliders_[i];
+    shifted_.clear();
+    Collider** awake = awakeColliders_.data();
+    const size_t listed = awakeColliders_.size();
+    const uint64_t step = step_, bodySet = bodySet_;
+    size_t kept = 0, active = 0;
+    for (size_t i = 0; i < listed; ++i) {
+        Collider* c = awake[i];
         if (!c->IsAlive() || !c->awake_) {
             c->listed_ = false;
             continue;
         }
-        awakeColliders_[kept++] = c;
+        awake[kept++] = c;
         if (!c->enabled) continue;
-        const bool entered = c->activeStep_ + 1 != step_;
-        bool changed = entered;
-        if (BodyStale(*c, bodySet_)) {
-            LookUpBody(*c, bodySet_);
-            changed = true;
+        ++active;
+        if (Unchanged(*c, step, bodySet)) {
+            c->activeStep_ = step;
+            c->moved_ = false;
+            continue;
         }
-        const glm::vec3 extent = c->ShapeExtent();
-        if (BoundsStale(*c, extent) && RefreshBounds(*c, extent)) changed = true;
-        const Collider::Bounds& bounds = c->bounds_;
-        c->activeStep_ = step_;
-        c->moved_ = changed;
-        if (entered) entering_.push_back(c);
-        lo = glm::min(lo, bounds.centre);
-        hi = glm::max(hi, bounds.centre);
-        any = true;
+        Revisit(*c);
     }
     awakeColliders_.resize(kept);
+    // Last step's spans are those of the colliders active in it, so one of them is no longer
+    // active exactly when the counts disagree.
+    const bool left = sweep_.size() + entering_.size() != active;
+    // Nothing moved, came or went: every contact stays as it was and none begins.
+    if (!left && entering_.empty() && shifted_.empty()) return;
     current_.clear();
     events_.clear();
     CarryUnmovedContacts();
-    SortSweepOrder(any ? hi - lo : glm::vec3(0.f));
+    const size_t carried = current_.size();
+    // Which axis sweeps best changes slowly, so it is judged again only now and then and
+    // whenever colliders came or went; the contacts found do not depend on it.
+    SortSweepOrder(left || !entering_.empty() || (step & 15) == 0, left);
     Sweep();
-    std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    // The carried contacts keep last step's order; only new ones call for a sort.
+    if (current_.size() != carried)
+        std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
     std::swap(previous_, current_);
-    std::sort(events_.begin(), events_.end(),
-              [](const Event& x, const Event& y) { return x.seqA != y.seqA ? x.seqA < y.seqA : x.seqB < y.seqB; });
+    if (events_.size() > 1)
+        std::sort(events_.begin(), events_.end(),
+                  [](const Event& x, const Event& y) { return x.seqA != y.seqA ? x.seqA < y.seqA : x.seqB < y.seqB; });
     for (size_t k = 0; k < events_.size(); ++k) {
         Collider* a = events_[k].a.get();
         Collider* b = events_[k].b.get();
@@ -319,6 +437,7 @@ void Physics::Compact() {
     colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), dead), colliders_.end());
     sweep_.erase(std::remove_if(sweep_.begin(), sweep_.end(), [&](const Span& e) { return dead(e.collider); }),
                  sweep_.end());
+    for (size_t i = 0; i < sweep_.size(); ++i) sweep_[i].collider->sweepSlot_ = static_cast<uint32_t>(i);
     awakeColliders_.erase(std::remove_if(awakeColliders_.begin(), awakeColliders_.end(), dead), awakeColliders_.end());
     previous_.erase(std::remove_if(previous_.begin(), previous_.end(),
                                    [&](const Contact& k) { return dead(k.a) || dead(k.b); }),

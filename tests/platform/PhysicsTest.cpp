@@ -395,6 +395,40 @@ TEST_F(BroadPhaseTest, FindsTheContactsOfATestOfEveryPair) {
     EXPECT_GT(enters, 400u) << "the crowd should meet often enough to test anything";
 }
 
+// Turns and scales (of a collider or of its parent) change a box's extent without changing its
+// shape, while slides keep it: the contacts still follow a test of every pair.
+TEST_F(BroadPhaseTest, FollowsTurnsAndScalesOfBoxes) {
+    for (int i = 0; i < 40; ++i) Make(i % 3 == 2 ? Any()->transform() : nullptr);
+    std::set<std::pair<int, int>> before;
+    size_t enters = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        for (int k = 0; k < 3; ++k) {
+            eng::Collider* c = Any();
+            if (!c) continue;
+            eng::Transform* t = c->transform();
+            eng::Transform* target = Pick(4) == 0 && t->parent() ? t->parent() : t;
+            switch (Pick(4)) {
+                case 0: target->setLocalRotation(eng::EulerToQuat({0.f, Uniform(0.f, 360.f), Uniform(0.f, 90.f)})); break;
+                case 1: target->setLocalScale(glm::vec3(Uniform(0.5f, 2.f), Uniform(0.5f, 2.f), Uniform(0.5f, 2.f))); break;
+                default: t->setPosition(t->position() + glm::vec3(Uniform(-.5f, .5f), Uniform(-.5f, .5f), 0.f));
+            }
+        }
+        const std::set<std::pair<int, int>> now = Overlapping();
+        std::vector<std::pair<int, int>> expected;
+        for (const auto& [a, b] : now)
+            if (!before.count({a, b})) {
+                expected.push_back({a, b});
+                expected.push_back({b, a});
+            }
+        seen.clear();
+        world.Step(0.02f);
+        ASSERT_EQ(seen, expected) << "frame " << frame;
+        enters += expected.size();
+        before = now;
+    }
+    EXPECT_GT(enters, 100u) << "the crowd should meet often enough to test anything";
+}
+
 }  // namespace
 
 // A pointer kept past an object's destruction can neither put the object back under a parent
