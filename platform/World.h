@@ -249,18 +249,28 @@ private:
     // every behaviour would see it.
     class RunBits {
     public:
-        void Resize(size_t n) { words_.resize((n + 63) / 64, 0); }
-        void Reset(size_t n) { words_.assign((n + 63) / 64, 0); }
+        void Resize(size_t n) {
+            words_.resize((n + 63) / 64, 0);
+            summary_.resize((words_.size() + 63) / 64, 0);
+        }
+        void Reset(size_t n) {
+            words_.assign((n + 63) / 64, 0);
+            summary_.assign((words_.size() + 63) / 64, 0);
+        }
         void Assign(size_t i, bool on) {
+            const size_t w = i >> 6;
             const uint64_t bit = uint64_t{1} << (i & 63);
-            uint64_t& w = words_[i >> 6];
-            w = on ? (w | bit) : (w & ~bit);
+            uint64_t& word = words_[w];
+            word = on ? (word | bit) : (word & ~bit);
+            const uint64_t mark = uint64_t{1} << (w & 63);
+            uint64_t& sum = summary_[w >> 6];
+            sum = word ? (sum | mark) : (sum & ~mark);
         }
         // Calls f(i) for each set bit below n in rising order, re-reading the bits after each call.
         template <class F>
         void Walk(size_t n, F&& f) const {
             const size_t words = (n + 63) / 64;
-            for (size_t w = 0; w < words; ++w) {
+            for (size_t w = NextWord(0, words); w < words; w = NextWord(w + 1, words)) {
                 uint64_t bits = words_[w];
                 while (bits) {
                     const unsigned k = static_cast<unsigned>(std::countr_zero(bits));
@@ -273,7 +283,21 @@ private:
         }
 
     private:
+        // The first word at or after `from` (and below `words`) with a bit set, else `words`.
+        size_t NextWord(size_t from, size_t words) const {
+            for (size_t s = from >> 6; (s << 6) < words; ++s) {
+                uint64_t marks = summary_[s];
+                if (s == from >> 6) marks &= ~uint64_t{0} << (from & 63);
+                if (marks) return std::min(words, (s << 6) | static_cast<size_t>(std::countr_zero(marks)));
+            }
+            return words;
+        }
+
         std::vector<uint64_t> words_;
+        // One bit per word of words_, set while that word has a bit set: a world holds
+        // thousands of pooled behaviours and only a few dozen run, so the walks skip the
+        // empty words sixty-four at a time.
+        std::vector<uint64_t> summary_;
     };
     RunBits startBits_, updateBits_, lateBits_;
     void SyncRunFlags(const Behaviour* b);
