@@ -203,7 +203,7 @@ void Presentation::Advance(float scaledDt, float unscaledDt) {
     }
     playing_.resize(kept);
     for (Animator* m : animators_)
-        if (m->IsAlive() && m->isActiveAndEnabled()) m->Advance(scaledDt);
+        if (m->IsAlive() && m->enabled() && m->gameObject()->activeInHierarchy()) m->Advance(scaledDt);
 }
 
 void Presentation::Compact() {

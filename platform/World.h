@@ -70,8 +70,12 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();
-    static World* CurrentOrNull();
+    // Asked by every singleton lookup and tween start, so both are answered in line.
+    static World& Current() {
+        if (!current_) NoCurrentWorld();
+        return *current_;
+    }
+    static World* CurrentOrNull() { return current_; }
 
     // Objects.
     GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
@@ -211,6 +215,9 @@ public:
 
 private:
     friend class GameObject;
+    // The newest world on this thread; constant-initialised, so reading it needs no guard.
+    static inline thread_local World* current_ = nullptr;
+    [[noreturn]] static void NoCurrentWorld();
     template <class S>
     static size_t StaticsIndex() {
         static const size_t index = nextStaticsIndex_++;
