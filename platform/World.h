@@ -188,9 +188,11 @@ public:
     template <class S>
     S& Statics() {
         const size_t index = StaticsIndex<S>();
-        if (statics_.size() <= index) statics_.resize(index + 1);
-        if (!statics_[index]) statics_[index] = std::make_shared<S>();
-        return *static_cast<S*>(statics_[index].get());
+        // Singleton lookups land here several times a frame: the making stays out of line, so
+        // that finding what is made costs a few loads and no saved registers.
+        if (index < statics_.size()) [[likely]]
+            if (void* made = statics_[index].get()) return *static_cast<S*>(made);
+        return MakeStatics<S>(index);
     }
 
     size_t objectCount() const;
@@ -218,6 +220,12 @@ private:
     // The newest world on this thread; constant-initialised, so reading it needs no guard.
     static inline thread_local World* current_ = nullptr;
     [[noreturn]] static void NoCurrentWorld();
+    template <class S>
+    [[gnu::noinline]] S& MakeStatics(size_t index) {
+        if (statics_.size() <= index) statics_.resize(index + 1);
+        if (!statics_[index]) statics_[index] = std::make_shared<S>();
+        return *static_cast<S*>(statics_[index].get());
+    }
     template <class S>
     static size_t StaticsIndex() {
         static const size_t index = nextStaticsIndex_++;
