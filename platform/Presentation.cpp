@@ -181,29 +181,34 @@ void Presentation::Register(Component* c) {
 void Presentation::Advance(float scaledDt, float unscaledDt) {
     // Only playing sources and systems advance: the stopped ones (most of a pool) are not visited.
     size_t kept = 0;
+    // Advancing stops a source or a system at most; it never destroys one.
     for (size_t i = 0; i < playingAudio_.size(); ++i) {
         AudioSource* a = playingAudio_[i];
-        if (a->IsAlive()) a->Advance(unscaledDt);
-        if (a->IsAlive() && a->isPlaying()) {
-            playingAudio_[kept++] = a;
-        } else {
-            a->listed_ = false;
+        if (a->IsAlive()) {
+            a->Advance(unscaledDt);
+            if (a->isPlaying()) {
+                playingAudio_[kept++] = a;
+                continue;
+            }
         }
+        a->listed_ = false;
     }
     playingAudio_.resize(kept);
     kept = 0;
     for (size_t i = 0; i < playing_.size(); ++i) {
         ParticleSystem* p = playing_[i];
-        if (p->IsAlive() && p->isPlaying() && p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
         if (p->IsAlive() && p->isPlaying()) {
-            playing_[kept++] = p;
-        } else {
-            p->listed_ = false;
+            if (p->gameObject()->activeInHierarchy()) p->Advance(scaledDt);
+            if (p->isPlaying()) {
+                playing_[kept++] = p;
+                continue;
+            }
         }
+        p->listed_ = false;
     }
     playing_.resize(kept);
     for (Animator* m : animators_)
-        if (m->IsAlive() && m->isActiveAndEnabled()) m->Advance(scaledDt);
+        if (m->IsAlive() && m->enabled() && m->gameObject()->activeInHierarchy()) m->Advance(scaledDt);
 }
 
 void Presentation::Compact() {

@@ -124,14 +124,20 @@ void Routines::CancelInvoke(const Behaviour* owner) {
 void Routines::Update(World& world) {
     const double scaled = world.time().time;
     const double real = world.time().unscaledTime;
+    // Emptied entries are swept out only in a frame that met one: most frames resume nothing.
+    bool sweep = false;
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = entries_[i];
-        if (!e.handle) continue;
+        if (!e.handle) {
+            sweep = true;
+            continue;
+        }
         Behaviour* owner = e.owner.get();
         if (!owner || !owner->gameObject()->activeInHierarchy()) {
             e.handle.destroy();
             e.handle = nullptr;
+            sweep = true;
             continue;
         }
         const auto& p = e.handle.promise();
@@ -142,20 +148,29 @@ void Routines::Update(World& world) {
             h.destroy();
             for (auto& x : entries_)
                 if (x.handle == h) x.handle = nullptr;
+            sweep = true;
         }
     }
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle; }),
-                   entries_.end());
+    if (sweep)
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle; }),
+                       entries_.end());
 
+    sweep = false;
     const size_t m = delayed_.size();
     for (size_t i = 0; i < m; ++i) {
-        if (!delayed_[i].call || delayed_[i].due > scaled) continue;
+        if (!delayed_[i].call) {
+            sweep = true;
+            continue;
+        }
+        if (delayed_[i].due > scaled) continue;
         auto call = std::move(delayed_[i].call);
         delayed_[i].call = nullptr;
+        sweep = true;
         if (delayed_[i].owner) call();
     }
-    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.call; }),
-                   delayed_.end());
+    if (sweep)
+        delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.call; }),
+                       delayed_.end());
 }
 
 size_t Routines::runningCount() const {

@@ -10,24 +10,20 @@
 
 namespace eng {
 
-namespace {
-thread_local World* t_current = nullptr;
-}
-
 World::World(WorldConfig config)
-    : previous_(t_current),
+    : previous_(current_),
       random_(config.seed),
       tweens_(std::make_unique<TweenManager>()),
       physics_(std::make_unique<Physics>()),
       routines_(std::make_unique<Routines>()),
       presentation_(std::make_unique<Presentation>()) {
     input_.SetScreenSize(config.screenWidth, config.screenHeight);
-    t_current = this;
+    current_ = this;
 }
 
 World::~World() {
-    World* outer = t_current;
-    t_current = this;
+    World* outer = current_;
+    current_ = this;
     tearingDown_ = true;
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject* go = objects_[i].get();
@@ -41,15 +37,10 @@ World::~World() {
     routines_.reset();
     tweens_.reset();
     statics_.clear();
-    t_current = outer == this ? previous_ : outer;
+    current_ = outer == this ? previous_ : outer;
 }
 
-World& World::Current() {
-    if (!t_current) throw std::logic_error("no world on this thread");
-    return *t_current;
-}
-
-World* World::CurrentOrNull() { return t_current; }
+void World::NoCurrentWorld() { throw std::logic_error("no world on this thread"); }
 
 TweenManager& Tweens() { return World::Current().tweens(); }
 

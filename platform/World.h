@@ -70,8 +70,12 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();
-    static World* CurrentOrNull();
+    // Asked by every singleton lookup and tween start, so both are answered in line.
+    static World& Current() {
+        if (!current_) NoCurrentWorld();
+        return *current_;
+    }
+    static World* CurrentOrNull() { return current_; }
 
     // Objects.
     GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
@@ -184,9 +188,11 @@ public:
     template <class S>
     S& Statics() {
         const size_t index = StaticsIndex<S>();
-        if (statics_.size() <= index) statics_.resize(index + 1);
-        if (!statics_[index]) statics_[index] = std::make_shared<S>();
-        return *static_cast<S*>(statics_[index].get());
+        // Singleton lookups land here several times a frame: the making stays out of line, so
+        // that finding what is made costs a few loads and no saved registers.
+        if (index < statics_.size()) [[likely]]
+            if (void* made = statics_[index].get()) return *static_cast<S*>(made);
+        return MakeStatics<S>(index);
     }
 
     size_t objectCount() const;
@@ -211,6 +217,15 @@ public:
 
 private:
     friend class GameObject;
+    // The newest world on this thread; constant-initialised, so reading it needs no guard.
+    static inline thread_local World* current_ = nullptr;
+    [[noreturn]] static void NoCurrentWorld();
+    template <class S>
+    [[gnu::noinline]] S& MakeStatics(size_t index) {
+        if (statics_.size() <= index) statics_.resize(index + 1);
+        if (!statics_[index]) statics_[index] = std::make_shared<S>();
+        return *static_cast<S*>(statics_[index].get());
+    }
     template <class S>
     static size_t StaticsIndex() {
         static const size_t index = nextStaticsIndex_++;
@@ -249,18 +264,28 @@ private:
     // every behaviour would see it.
     class RunBits {
     public:
-        void Resize(size_t n) { words_.resize((n + 63) / 64, 0); }
-        void Reset(size_t n) { words_.assign((n + 63) / 64, 0); }
+        void Resize(size_t n) {
+            words_.resize((n + 63) / 64, 0);
+            summary_.resize((words_.size() + 63) / 64, 0);
+        }
+        void Reset(size_t n) {
+            words_.assign((n + 63) / 64, 0);
+            summary_.assign((words_.size() + 63) / 64, 0);
+        }
         void Assign(size_t i, bool on) {
+            const size_t w = i >> 6;
             const uint64_t bit = uint64_t{1} << (i & 63);
-            uint64_t& w = words_[i >> 6];
-            w = on ? (w | bit) : (w & ~bit);
+            uint64_t& word = words_[w];
+            word = on ? (word | bit) : (word & ~bit);
+            const uint64_t mark = uint64_t{1} << (w & 63);
+            uint64_t& sum = summary_[w >> 6];
+            sum = word ? (sum | mark) : (sum & ~mark);
         }
         // Calls f(i) for each set bit below n in rising order, re-reading the bits after each call.
         template <class F>
         void Walk(size_t n, F&& f) const {
             const size_t words = (n + 63) / 64;
-            for (size_t w = 0; w < words; ++w) {
+            for (size_t w = NextWord(0, words); w < words; w = NextWord(w + 1, words)) {
                 uint64_t bits = words_[w];
                 while (bits) {
                     const unsigned k = static_cast<unsigned>(std::countr_zero(bits));
@@ -273,7 +298,21 @@ private:
         }
 
     private:
+        // The first word at or after `from` (and below `words`) with a bit set, else `words`.
+        size_t NextWord(size_t from, size_t words) const {
+            for (size_t s = from >> 6; (s << 6) < words; ++s) {
+                uint64_t marks = summary_[s];
+                if (s == from >> 6) marks &= ~uint64_t{0} << (from & 63);
+                if (marks) return std::min(words, (s << 6) | static_cast<size_t>(std::countr_zero(marks)));
+            }
+            return words;
+        }
+
         std::vector<uint64_t> words_;
+        // One bit per word of words_, set while that word has a bit set: a world holds
+        // thousands of pooled behaviours and only a few dozen run, so the walks skip the
+        // empty words sixty-four at a time.
+        std::vector<uint64_t> summary_;
     };
     RunBits startBits_, updateBits_, lateBits_;
     void SyncRunFlags(const Behaviour* b);

@@ -299,6 +299,45 @@ TEST_F(WorldTest, ManyBehavioursUpdateInCreationOrderAcrossReclaims) {
     EXPECT_EQ(trace, want);
 }
 
+// A pooled scene holds thousands of idle behaviours; the few that run are found wherever they
+// sit, and a hook that wakes or stills one far ahead (past long idle stretches) is obeyed in
+// the same loop.
+TEST_F(WorldTest, FewRunnableBehavioursAmongThousandsAreMetInOrder) {
+    auto* toggler = world.CreateGameObject("t")->AddComponent<Probe>();
+    toggler->tagName = "t";
+    std::vector<OnlyUpdate*> all;
+    for (int i = 0; i < 9000; ++i) {
+        all.push_back(world.CreateGameObject("o")->AddComponent<OnlyUpdate>());
+        all.back()->name = std::to_string(i);
+    }
+    world.Step(0.1f);
+    const std::vector<int> running = {63, 4094, 4095, 4159, 8191, 8999};
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i]->setEnabled(std::find(running.begin(), running.end(), static_cast<int>(i)) != running.end());
+    auto updates = [&] {
+        trace.clear();
+        world.Step(0.1f);
+        std::vector<std::string> out;
+        for (const std::string& line : trace)
+            if (line.find(".Update") != std::string::npos) out.push_back(line);
+        return out;
+    };
+    EXPECT_EQ(updates(), (std::vector<std::string>{"t.Update", "63.Update", "4094.Update", "4095.Update", "4159.Update",
+                                                   "8191.Update", "8999.Update"}));
+    toggler->onUpdate = [&](Probe&) {
+        all[6000]->setEnabled(true);
+        all[8191]->setEnabled(false);
+        all[4159]->setEnabled(false);
+        all[63]->setEnabled(false);
+    };
+    EXPECT_EQ(updates(), (std::vector<std::string>{"t.Update", "4094.Update", "4095.Update", "6000.Update",
+                                                   "8999.Update"}));
+    toggler->onUpdate = [&](Probe&) { all[4094]->setEnabled(false); };
+    all[6000]->setEnabled(false);
+    all[8999]->setEnabled(false);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"t.Update", "4095.Update"}));
+}
+
 namespace {
 struct Adopter : eng::Behaviour {
     eng::GameObject* adoptee = nullptr;
