@@ -359,6 +359,24 @@ protected:
         return pairs;
     }
 
+    // Steps the world once and checks that exactly the pairs that began to overlap were told,
+    // in delivery order; `before` is the overlapping set at the last step.
+    void StepAndCompare(std::set<std::pair<int, int>>& before, size_t& enters, int frame) {
+        const std::set<std::pair<int, int>> now = Overlapping();
+        // Ids rise with creation, so the new pairs in id order are the delivery order.
+        std::vector<std::pair<int, int>> expected;
+        for (const auto& [a, b] : now)
+            if (!before.count({a, b})) {
+                expected.push_back({a, b});
+                expected.push_back({b, a});
+            }
+        seen.clear();
+        world.Step(0.02f);
+        ASSERT_EQ(seen, expected) << "frame " << frame;
+        enters += expected.size();
+        before = now;
+    }
+
     eng::World world;
     std::mt19937 rng{7};
     int axis = 0;
@@ -378,19 +396,7 @@ TEST_F(BroadPhaseTest, FindsTheContactsOfATestOfEveryPair) {
     for (int frame = 0; frame < 900; ++frame) {
         axis = frame / 300;
         for (int k = 0; k < 3; ++k) Change(false);
-        const std::set<std::pair<int, int>> now = Overlapping();
-        // Ids rise with creation, so the new pairs in id order are the delivery order.
-        std::vector<std::pair<int, int>> expected;
-        for (const auto& [a, b] : now)
-            if (!before.count({a, b})) {
-                expected.push_back({a, b});
-                expected.push_back({b, a});
-            }
-        seen.clear();
-        world.Step(0.02f);
-        ASSERT_EQ(seen, expected) << "frame " << frame;
-        enters += expected.size();
-        before = now;
+        ASSERT_NO_FATAL_FAILURE(StepAndCompare(before, enters, frame));
     }
     EXPECT_GT(enters, 400u) << "the crowd should meet often enough to test anything";
 }
@@ -413,18 +419,7 @@ TEST_F(BroadPhaseTest, FollowsTurnsAndScalesOfBoxes) {
                 default: t->setPosition(t->position() + glm::vec3(Uniform(-.5f, .5f), Uniform(-.5f, .5f), 0.f));
             }
         }
-        const std::set<std::pair<int, int>> now = Overlapping();
-        std::vector<std::pair<int, int>> expected;
-        for (const auto& [a, b] : now)
-            if (!before.count({a, b})) {
-                expected.push_back({a, b});
-                expected.push_back({b, a});
-            }
-        seen.clear();
-        world.Step(0.02f);
-        ASSERT_EQ(seen, expected) << "frame " << frame;
-        enters += expected.size();
-        before = now;
+        ASSERT_NO_FATAL_FAILURE(StepAndCompare(before, enters, frame));
     }
     EXPECT_GT(enters, 100u) << "the crowd should meet often enough to test anything";
 }
