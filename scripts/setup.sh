@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev fonts-dejavu-core
   libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev libegl-dev xvfb xauth xdotool
   librsvg2-bin libdbus-1-dev dbus libfontconfig-dev
-  clang libfuzzer-14-dev
+  clang libfuzzer-14-dev ccache
 )
 
 missing=()
