@@ -18,6 +18,7 @@
 #include "app/commands/RoadCommand.h"
 #include "app/commands/ShotCommand.h"
 #include "app/commands/SimCommand.h"
+#include "app/report/SimReport.h"
 #include "app/commands/WindowPlayCommand.h"
 
 namespace cli {
@@ -133,6 +134,21 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     simCmd->add_option("--jobs", sim.jobs, "Worker threads (default: one per core)")
         ->check(IntInRange(1, 1024))
         ->type_name("J");
+    std::string simReport, simCompare, simBuffRuns;
+    auto* reportOpt = simCmd->add_option("--report", simReport,
+                                         "Write the balance report (index.html and CSV files) into DIR instead of "
+                                         "printing; every bot plays, --bot names whose gold, buffs and seed spread "
+                                         "are figured")
+                          ->type_name("DIR");
+    simCmd->add_option("--compare", simCompare,
+                       "With --report: also play the tables of DIR (TableStage.tsv, TableCharacter.tsv, "
+                       "TableBuff.tsv; a missing sheet is the shipped one) and report both side by side")
+        ->needs(reportOpt)
+        ->type_name("DIR");
+    simCmd->add_option("--buff-runs", simBuffRuns, "With --report: runs per stage and buff level (default 10)")
+        ->needs(reportOpt)
+        ->check(IntInRange(1))
+        ->type_name("K");
     AdsTexts simAds;
     AddAdsOptions(simCmd, simAds);
     std::string adsError;
@@ -234,7 +250,21 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
             err << "stairhop: sim: " << adsError << "\n";
             return kUsageError;
         }
-        return RunSim(o, backend, out, err, &err == &std::cerr && StderrIsTerminal());
+        const bool bar = &err == &std::cerr && StderrIsTerminal();
+        if (!simReport.empty()) {
+            SimReportOptions r;
+            r.dir = simReport;
+            r.compareDir = simCompare;
+            r.balance.stages = o.stages;
+            r.balance.runs = o.runs;
+            r.balance.player = o.bot;
+            r.balance.seed = o.seed;
+            r.balance.jobs = o.jobs;
+            r.balance.ads = o.ads;
+            if (!simBuffRuns.empty()) r.balance.buffRuns = Number(simBuffRuns);
+            return RunSimReport(r, backend, out, err, bar);
+        }
+        return RunSim(o, backend, out, err, bar);
     }
     if (profileCmd->parsed()) {
         profile.action = show->parsed() ? "show" : set->parsed() ? "set" : "reset";

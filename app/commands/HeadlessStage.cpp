@@ -53,7 +53,11 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     // The stored stage is what lobby entry builds, so it must be in place before the
     // managers are created.
     if (request.stage > 0) world_->prefs().SetInt(kStoredStageKey, request.stage);
+    if (request.prepareProfile) request.prepareProfile(world_->prefs());
     GameSceneOptions options;
+    options.stageAsset = request.stageAsset;
+    options.characterAsset = request.characterAsset;
+    options.buffAsset = request.buffAsset;
     if (request.services) {
         std::string problem;
         SetUpServices(*world_,
