@@ -10,7 +10,7 @@ packages=(
   libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev libegl-dev xvfb xauth xdotool
   librsvg2-bin libdbus-1-dev dbus libfontconfig-dev
   clang libfuzzer-14-dev ccache
-  chromium
+  chromium time
 )
 
 missing=()
