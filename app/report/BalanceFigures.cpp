@@ -38,11 +38,11 @@ double WinShare(const std::vector<PlayResult>& runs, size_t begin, size_t end) {
     return static_cast<double>(wins) / static_cast<double>(end - begin);
 }
 
-void FillGold(StageFigures& f, const std::vector<PlayResult>& human, size_t begin, size_t end) {
+void FillGold(StageFigures& f, const std::vector<PlayResult>& runs, size_t begin, size_t end) {
     double coin = 0, base = 0, lucky = 0, advert = 0, multiplier = 0;
     int rewarded = 0, luckyCount = 0, paid = 0;
     for (size_t i = begin; i < end; ++i) {
-        const PlayResult& r = human[i];
+        const PlayResult& r = runs[i];
         if (!r.success) continue;
         ++f.clears;
         const int gained = r.goldAfter - r.goldBefore;
@@ -70,7 +70,7 @@ void FillGold(StageFigures& f, const std::vector<PlayResult>& human, size_t begi
     }
     f.luckyShare = rewarded > 0 ? static_cast<double>(luckyCount) / rewarded : 0.0;
     f.advertMultiplier = paid > 0 ? multiplier / paid : 0.0;
-    f.goldPerRun = MeanGold(human, begin, end);
+    f.goldPerRun = MeanGold(runs, begin, end);
 }
 }  // namespace
 
@@ -143,8 +143,8 @@ BalanceFigures ComputeFigures(const BalanceRuns& runs, const ReportTables& table
     const size_t perStage = static_cast<size_t>(o.runs);
     std::array<std::vector<StageSummary>, 3> summaries;
     for (size_t b = 0; b < kReportBots.size(); ++b) summaries[b] = Summarize(runs.bots[b], o.runs);
-    const size_t humanAt = ReportBotIndex(o.player);
-    const std::vector<PlayResult>& human = runs.bots[humanAt];  // the player bot
+    const size_t playerAt = ReportBotIndex(o.player);
+    const std::vector<PlayResult>& player = runs.bots[playerAt];
     const size_t spreadPerStage = static_cast<size_t>(o.spreadSeeds) * static_cast<size_t>(o.spreadRepeats);
 
     std::optional<double> savings = 0.0;
@@ -156,18 +156,18 @@ BalanceFigures ComputeFigures(const BalanceRuns& runs, const ReportTables& table
             if (s < summaries[b].size()) f.bots[b] = summaries[b][s];
             f.winRate[b] = WilsonInterval(f.bots[b].wins, f.bots[b].runs);
         }
-        f.playerWinRate = f.bots[humanAt].winRate;
-        f.mode = f.bots[humanAt].mode;
-        f.theme = f.bots[humanAt].theme;
-        const size_t begin = s * perStage, end = std::min(human.size(), begin + perStage);
+        f.playerWinRate = f.bots[playerAt].winRate;
+        f.mode = f.bots[playerAt].mode;
+        f.theme = f.bots[playerAt].theme;
+        const size_t begin = s * perStage, end = std::min(player.size(), begin + perStage);
         std::vector<double> times, floors;
         for (size_t i = begin; i < end; ++i) {
-            if (human[i].success) times.push_back(human[i].time);
-            floors.push_back(human[i].floor);
+            if (player[i].success) times.push_back(player[i].time);
+            floors.push_back(player[i].floor);
         }
         f.clearTime = Summarise(times);
         f.floor = Summarise(floors);
-        FillGold(f, human, begin, end);
+        FillGold(f, player, begin, end);
         const double clearChance = f.playerWinRate;
         if (clearChance > 0.0) {
             f.attempts = 1.0 / clearChance;

@@ -147,24 +147,29 @@
   {
     const row = section('player-gold', 'A player\'s gold over the stages',
       'Expected savings of a player like the ' + player + ' bot, who plays each stage until it is cleared and spends nothing; ' +
-        'the dots mark when each character and buff level first becomes affordable.', 'player_gold.csv');
+        'each mark is a price, placed at the stage after which the savings first reach it.', 'player_gold.csv');
     perSet(row, 360, (set) => {
-      const byStage = new Map(set.stages.map((s) => [s.stage, s.gold_after]));
-      const marks = set.affordable.filter((a) => a.stage !== null);
+      // Each price is marked where the savings first reach it: at its own height, just
+      // under the curve, characters and buff levels apart.
+      const marks = (characters) => set.affordable
+        .filter((a) => a.stage !== null && a.item.startsWith('character') === characters)
+        .map((a) => ({ x: a.stage, y: a.price, item: a.item }));
       return {
         type: 'line',
         data: {
           datasets: [
             { label: 'gold after clearing', borderColor: palette.coin, backgroundColor: palette.coin, spanGaps: false,
               data: set.stages.map((s) => ({ x: s.stage, y: s.gold_after })) },
-            { type: 'scatter', label: 'first affordable', borderColor: palette.flag, backgroundColor: palette.flag,
-              pointRadius: 4, data: marks.map((a) => ({ x: a.stage, y: byStage.get(a.stage), item: a.item, price: a.price })) },
+            { type: 'scatter', label: 'character affordable', borderColor: palette.flag, backgroundColor: palette.flag,
+              pointStyle: 'triangle', pointRadius: 7, data: marks(true) },
+            { type: 'scatter', label: 'buff level affordable', borderColor: palette.lucky,
+              backgroundColor: palette.lucky + 'aa', pointRadius: 4, data: marks(false) },
           ],
         },
         options: {
           scales: { x: axis('stage cleared', { type: 'linear' }), y: axis('gold') },
-          plugins: { tooltip: { callbacks: { label: (c) => (c.raw.item ? c.raw.item + ' (' + num(c.raw.price) +
-            ' gold)' : num(c.raw.y) + ' gold') } } },
+          plugins: { tooltip: { callbacks: { label: (c) => (c.raw.item ? c.raw.item + ': ' + num(c.raw.y) +
+            ' gold, affordable after stage ' + c.raw.x : num(c.raw.y) + ' gold') } } },
         },
       };
     });

@@ -166,10 +166,10 @@ nlohmann::ordered_json Findings(const BalanceFigures& f) {
             if (highest ? key(s) > key(*best) : key(s) < key(*best)) best = &s;
         return best;
     };
-    const auto human = [](const StageFigures& s) { return s.playerWinRate; };
+    const auto winRate = [](const StageFigures& s) { return s.playerWinRate; };
     const std::string player = std::string("the ") + BotKindName(f.player) + " bot";
-    const StageFigures* hardest = extreme(human, false);
-    const StageFigures* easiest = extreme(human, true);
+    const StageFigures* hardest = extreme(winRate, false);
+    const StageFigures* easiest = extreme(winRate, true);
     out["win-rate"] = {"Hardest for " + player + ": " + StageName(*hardest) + ", " +
                            Percent(hardest->playerWinRate) + " cleared; easiest: " + StageName(*easiest) + ", " +
                            Percent(easiest->playerWinRate) + "."};

@@ -1,5 +1,6 @@
 #include "app/report/SimReport.h"
 
+#include <filesystem>
 #include <ostream>
 
 #include "app/TerminalText.h"
@@ -26,6 +27,14 @@ int RunSimReport(const SimReportOptions& o, const GameBackend& backend, std::ost
         err << "stairhop: sim: the report needs " << total << " runs; at most " << kMaxSimRuns
             << " in one go (lower --runs or --buff-runs)\n";
         return 2;
+    }
+    // A folder that cannot be made is found before the runs, not after them.
+    std::error_code ec;
+    std::filesystem::create_directories(o.dir, ec);
+    if (ec || !std::filesystem::is_directory(o.dir, ec)) {
+        err << "stairhop: sim: " << cli::ForTerminal(o.dir) << ": the report folder cannot be made"
+            << (ec ? " (" + ec.message() + ")" : std::string()) << "\n";
+        return 1;
     }
     std::vector<BalanceRuns> runs;
     std::vector<BalanceFigures> figures;

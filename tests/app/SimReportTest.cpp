@@ -168,9 +168,12 @@ TEST_F(SimReportCli, BadTablesOrOptionsAreRefusedWithTheirReason) {
         {{"--compare", bad.string()}, 1, "TableBuff.tsv: line 3"},
         {{"--compare", (dir / "missing").string()}, 1, "not a folder of table sheets"},
         {{"--runs", "4000000"}, 2, "at most"},
+        {{"--report", (dir / "plain" / "out").string(), "--stages", "1-2"}, 1, "the report folder cannot be made"},
     };
+    File("plain", "not a folder");
     for (const Case& c : cases) {
         std::vector<std::string> args{"sim", "--report", (dir / "out").string(), "--stages", "1-2"};
+        if (c.args.front() == "--report") args.resize(1);
         args.insert(args.end(), c.args.begin(), c.args.end());
         const ProgramRun r = Program(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.message << ": " << r.err;
