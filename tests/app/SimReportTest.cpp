@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "app/commands/HeadlessStage.h"
@@ -210,9 +209,9 @@ TEST_F(SimReportCli, ThePageOpensInAHeadlessBrowserWithEveryChartDrawn) {
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) dom.append(buffer, n);
     ASSERT_EQ(pclose(pipe), 0) << "chromium failed";
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(dom, m, std::regex("<html[^>]*>"))) << dom.substr(0, 500);
-    const std::string html = m.str();
+    const size_t open = dom.find("<html");
+    ASSERT_NE(open, std::string::npos) << dom.substr(0, 500);
+    const std::string html = dom.substr(open, dom.find('>', open) - open + 1);
     EXPECT_NE(html.find("data-errors=\"0\""), std::string::npos) << html;
     // Eight charts, each drawn for both table sets.
     EXPECT_NE(html.find("data-charts=\"16\""), std::string::npos) << html;
