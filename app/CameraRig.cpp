@@ -44,6 +44,13 @@ eng::MeshRenderer* AddShape(eng::GameObject* go, eng::MeshShape shape, glm::vec3
 
 }  // namespace
 
+void TurnInGameFramingAlongRoad(GameCameraManager& camera) {
+    const glm::vec3 yaw{0.f, kRoadViewYaw, 0.f};
+    const glm::quat turn = eng::EulerToQuat(yaw);
+    camera.InGameTargetPosition = turn * camera.InGameTargetPosition;
+    camera.InGameTargetEulerAngle += yaw;
+}
+
 ThemeMaterials CreateThemeMaterials(eng::World& world) {
     ThemeMaterials out;
     for (int i = 0; i < kThemeCount; ++i) {
@@ -74,7 +81,7 @@ GameCameraManager* BuildCameraRig(eng::World& world, eng::Transform* parent) {
 
         eng::GameObject* picture = world.CreateGameObject("BgImg", camGo->transform());
         picture->transform()->setLocalPosition(kPictureLocalPosition);
-        picture->transform()->setLocalEulerAngles(-mng->InGameTargetEulerAngle);
+        picture->transform()->setLocalEulerAngles({-mng->InGameTargetEulerAngle.x, 0.f, 0.f});
         mng->GoBgImg = picture;
 
         const float len = GameCameraManager::kBgPieceLength;

@@ -26,6 +26,9 @@ struct Figure {
 
 void AddFigure(eng::World& w, eng::Transform* parent, const Figure& figure) {
     eng::GameObject* model = w.CreateGameObject("Model", parent);
+    // Units face half-right (45°) towards a right step (+z) and half-left towards a left step
+    // (-x): the body turned back by half a right angle looks along the step it takes.
+    model->transform()->setLocalEulerAngles({0.f, -45.f, 0.f});
     AddShape(w, model->transform(), "Body", eng::MeshShape::Capsule, {0.35f, 0.4f, 0.3f}, {0.f, 0.2f, 0.f},
              figure.body);
     AddShape(w, model->transform(), "Head", eng::MeshShape::Sphere, {0.32f, 0.32f, 0.32f}, {0.f, 0.55f, 0.f},
