@@ -88,7 +88,11 @@ void GameCameraManager::SetTheme(int theme) {
     ResourceManager* res = ResourceManager::Instance();
     if (!res) return;
     if (eng::Renderer* gradient = RenderBgGradient.get())
-        if (eng::Material* m = MaterialAt(res->MatBgGradientList, index)) gradient->setSharedMaterial(m);
+        if (eng::Material* m = MaterialAt(res->MatBgGradientList, index)) {
+            gradient->setSharedMaterial(m);
+            // The clear colour, and with it the haze and the ambient light, take the sky's.
+            if (eng::Camera* cam = Cam.get()) cam->backgroundColor = m->color();
+        }
     eng::Material* img = MaterialAt(res->MatBgImgList, index);
     if (!img) return;
     for (const auto& pieceRef : TransBgList) {

@@ -26,6 +26,8 @@ public:
     void SetTarget(eng::Transform* target) { Target = target; }
     eng::Transform* GetTarget() const { return Target.get(); }
     void SetCamMode(bool isLobbyMode);
+    // Also gives the camera the gradient's colour as its background, so the haze and the
+    // ambient light that follow the background match the theme's sky.
     void SetTheme(int theme);
     glm::vec3 GetTargetPosition(bool isLobby) const;
     bool IsLobbyMode() const { return IsLobbyMode_; }

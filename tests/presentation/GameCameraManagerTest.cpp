@@ -202,6 +202,9 @@ TEST_F(ThemeWorld, SetThemeDressesTheGradientAndEveryRendererOfEveryPieceInactiv
     for (int theme : {1, 4, 7}) {
         mng->SetTheme(theme);
         EXPECT_EQ(mng->RenderBgGradient->sharedMaterial(), mats.gradients[static_cast<size_t>(theme - 1)]) << theme;
+        const eng::Color sky = mats.gradients[static_cast<size_t>(theme - 1)]->color();
+        EXPECT_EQ(cam->backgroundColor.r, sky.r) << theme << ": the clear colour follows the sky";
+        EXPECT_EQ(cam->backgroundColor.b, sky.b) << theme;
         const auto renderers = PieceRenderers();
         EXPECT_GE(renderers.size(), 7u);
         for (eng::Renderer* r : renderers)
@@ -215,6 +218,7 @@ TEST_F(ThemeWorld, AThemeWithoutAMaterialLeavesThatRendererAsItWas) {
     for (int theme : {0, 8, -3}) {
         mng->SetTheme(theme);
         EXPECT_EQ(mng->RenderBgGradient->sharedMaterial(), mats.gradients[1]) << theme;
+        EXPECT_EQ(cam->backgroundColor.r, mats.gradients[1]->color().r) << theme;
         for (eng::Renderer* r : PieceRenderers()) EXPECT_EQ(r->sharedMaterial(), mats.images[1]) << theme;
     }
     // A short picture list: the gradient changes, the pieces keep theirs.
