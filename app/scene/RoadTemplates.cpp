@@ -278,10 +278,10 @@ const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
     eng::Material* live = SharedMaterial(world, "ElecPlate", Rgb(150, 230, 255));
     eng::Material* bolt = SharedMaterial(world, "ElecBolt", Rgb(255, 240, 80));
     eng::Material* alarm = SharedMaterial(world, "ElecAlarm", Rgb(255, 50, 40));
-    eng::Material* beam = SharedMaterial(world, "ElecBeam", {1.f, 0.3f, 0.25f, 0.35f});
+    eng::Material* alarmBolt = SharedMaterial(world, "ElecAlarmBolt", Rgb(255, 255, 255));
     return world.resources().AddPrefab(
         "FxElectric",
-        [live, bolt, alarm, beam](eng::World& w) {
+        [live, bolt, alarm, alarmBolt](eng::World& w) {
             eng::GameObject* root = w.CreateGameObject("FxElectric");
             auto* fx = root->AddComponent<FxElectric>();
             fx->FxExplosion = AddEffect(w, root->transform(), "Strike", {0.6f, false, false, 80.f, Rgb(255, 255, 140)});
@@ -299,14 +299,15 @@ const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
 
             eng::ParticleSystem* warning =
                 AddEffect(w, root->transform(), "Warning", {1.f, true, false, 30.f, Rgb(255, 60, 60)});
-            // Before a strike the plate turns red under a flickering beam from the sky.
-            eng::GameObject* alarmGo = AddShape(w, warning->transform(), "AlarmPlate", MeshShape::Box,
-                                                {0.86f, 0.03f, 0.86f}, glm::vec3(0.f), alarm);
+            // Before a strike the plate turns red and throbs fast, brighter than the live
+            // plate it covers: the warning differs from a live floor by motion too.
+            eng::GameObject* alarmGo = w.CreateGameObject("Alarm", warning->transform());
             alarmGo->transform()->setLocalPosition({0.f, 0.8f, 0.f});
-            eng::GameObject* beamGo =
-                AddShape(w, warning->transform(), "Beam", MeshShape::Cylinder, {0.55f, 4.f, 0.55f}, {0.f, 2.f, 0.f}, beam);
-            beamGo->transform()->setLocalPosition({0.f, 0.8f, 0.f});
-            AddPulse(beamGo, {0.5f, 1.f, 0.5f}, {1.2f, 1.f, 1.2f}, 0.12f);
+            AddShape(w, alarmGo->transform(), "AlarmPlate", MeshShape::Box, {0.86f, 0.03f, 0.86f}, glm::vec3(0.f), alarm);
+            AddShape(w, alarmGo->transform(), "AlarmBolt", MeshShape::Box, {0.16f, 0.06f, 0.6f}, {0.f, 0.03f, 0.f}, alarmBolt)
+                ->transform()
+                ->setLocalEulerAngles({0.f, 25.f, 0.f});
+            AddPulse(alarmGo, {0.8f, 1.f, 0.8f}, {1.08f, 1.f, 1.08f}, 0.12f);
             warning->gameObject()->SetActive(false);
             fx->FxElecWarning = warning;
             return root;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/scene/SceneShapes.h"
+#include "library/VexorTweenPunchScale.h"
 #include "stage/EnemyUnit.h"
 #include "stage/PlayerUnit.h"
 #include "stage/RaceUnit.h"
@@ -32,7 +33,7 @@ struct BodyPart {
 };
 using Body = std::vector<BodyPart>;
 
-void AddBody(eng::World& w, eng::Transform* parent, const Body& body) {
+eng::GameObject* AddBody(eng::World& w, eng::Transform* parent, const Body& body) {
     eng::GameObject* model = w.CreateGameObject("Model", parent);
     // Units face half-right (45°) towards a right step (+z) and half-left towards a left step
     // (-x): the body turned back by half a right angle looks along the step it takes.
@@ -43,6 +44,7 @@ void AddBody(eng::World& w, eng::Transform* parent, const Body& body) {
         go->transform()->setLocalPosition(part.position);
         go->transform()->setLocalEulerAngles(part.euler);
     }
+    return model;
 }
 
 eng::Material* Paint(eng::World& world, const std::string& name, eng::Color color) {
@@ -160,9 +162,17 @@ std::vector<const eng::Prefab*> CreatePlayerTemplates(eng::World& world, int cha
             [name, body](eng::World& w) {
                 eng::GameObject* root = w.CreateGameObject(name);
                 root->setTag("Player");
-                root->AddComponent<PlayerUnit>();
+                auto* player = root->AddComponent<PlayerUnit>();
                 AddUnitBody(root, {"Idle", "hello", "falling"});
-                AddBody(w, root->transform(), body);
+                eng::GameObject* model = AddBody(w, root->transform(), body);
+                // Lands flattened and wide, then springs back a little taller.
+                auto* squash = model->AddComponent<VexorTweenPunchScale>();
+                squash->StartScale = glm::vec3(1.f);
+                squash->Punch = {0.22f, -0.28f, 0.22f};
+                squash->Duration = 0.28f;
+                squash->Vibrato = 3;
+                squash->Elasticity = 0.6f;
+                player->DctLandSquash = squash;
                 return root;
             },
             "Prefabs/Players/" + name));

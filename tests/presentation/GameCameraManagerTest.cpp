@@ -301,3 +301,35 @@ TEST(CameraUnderAParent, EasesItsWorldPoseWhateverThePoseOfItsParent) {
         ExpectNear(camT->eulerAngles(), {40.f, 0.f, 0.f}, kEps, what);
     }
 }
+
+namespace {
+
+TEST_F(CameraWorld, AShakeTremblesOverTheFollowAndAFramingSwitchEndsItWithoutResidue) {
+    target->setPosition({1.f, 2.f, 3.f});
+    mng->SetTarget(target);
+    mng->SetCamMode(false);
+    const glm::vec3 framed = camT->position();
+    mng->Shake(0.3f, 0.5f);
+    float farthest = 0.f;
+    for (int i = 0; i < 6; ++i) {
+        world.Step(kFrame);
+        farthest = std::max(farthest, glm::length(camT->position() - framed));
+        EXPECT_NEAR(camT->eulerAngles().x, 40.f, kEps) << "only the position trembles";
+    }
+    EXPECT_GT(farthest, 0.05f);
+    EXPECT_LT(farthest, 0.5f + kEps) << "never more than the strength";
+    // A snap mid-shake lands exactly on the framing and ends the tremor.
+    mng->SetCamMode(false);
+    EXPECT_FALSE(mng->IsShaking());
+    ExpectNear(camT->position(), framed, 1e-5f, "snapped");
+    world.Step(kFrame);
+    ExpectNear(camT->position(), framed, 1e-5f, "nothing left over");
+
+    mng->Shake(0.2f, 0.5f);
+    world.RunFor(0.25f, kFrame);
+    EXPECT_FALSE(mng->IsShaking());
+    world.Step(kFrame);
+    ExpectNear(camT->position(), framed, 1e-5f, "a finished shake leaves the follow where it was");
+}
+
+}  // namespace
