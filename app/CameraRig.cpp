@@ -49,7 +49,7 @@ eng::MeshRenderer* AddShape(eng::GameObject* go, eng::MeshShape shape, glm::vec3
     return r;
 }
 
-// The relief on one piece of land: hills, peaks, and groves of trees, placed by hand so
+// The relief on one piece of land: hills, peaks, boulders and mesas, placed by hand so
 // that every piece differs and a window of any shape sees some of each.
 struct Relief {
     eng::MeshShape shape;
@@ -63,26 +63,26 @@ const std::vector<Relief>& ReliefOfPiece(int piece) {
          {MeshShape::Sphere, {6.f, 2.2f, 5.f}, {5.f, 0.f, 3.f}},
          {MeshShape::Cone, {6.f, 3.5f, 6.f}, {-3.f, 1.75f, 6.f}},
          {MeshShape::Cone, {4.f, 2.5f, 4.f}, {1.f, 1.25f, 7.5f}},
-         {MeshShape::Cone, {1.2f, 2.4f, 1.2f}, {2.f, 1.2f, -4.f}},
-         {MeshShape::Cone, {1.f, 2.f, 1.f}, {3.2f, 1.f, -3.f}},
-         {MeshShape::Cone, {1.2f, 2.6f, 1.2f}, {12.f, 1.3f, -7.f}},
+         {MeshShape::Sphere, {1.7f, 1.1f, 1.6f}, {2.f, 0.f, -4.f}},
+         {MeshShape::Sphere, {1.4f, 0.9f, 1.3f}, {3.2f, 0.f, -3.f}},
+         {MeshShape::Sphere, {1.7f, 1.1f, 1.6f}, {12.f, 0.f, -7.f}},
          {MeshShape::Sphere, {7.f, 2.f, 6.f}, {-14.f, 0.f, 5.f}}},
         {{MeshShape::Cone, {8.f, 4.5f, 8.f}, {8.f, 2.25f, 5.f}},
          {MeshShape::Cone, {5.f, 3.f, 5.f}, {12.f, 1.5f, 8.f}},
          {MeshShape::Sphere, {8.f, 2.5f, 6.f}, {-4.f, 0.f, 2.f}},
-         {MeshShape::Cone, {1.2f, 2.4f, 1.2f}, {-1.f, 1.2f, -6.f}},
-         {MeshShape::Cone, {1.f, 2.f, 1.f}, {0.3f, 1.f, -7.f}},
-         {MeshShape::Cone, {1.1f, 2.2f, 1.1f}, {-2.f, 1.1f, -8.f}},
+         {MeshShape::Sphere, {1.7f, 1.1f, 1.6f}, {-1.f, 0.f, -6.f}},
+         {MeshShape::Sphere, {1.4f, 0.9f, 1.3f}, {0.3f, 0.f, -7.f}},
+         {MeshShape::Sphere, {1.5f, 1.0f, 1.4f}, {-2.f, 0.f, -8.f}},
          {MeshShape::Box, {3.f, 1.5f, 3.f}, {-12.f, 0.75f, -3.f}},
          {MeshShape::Sphere, {5.f, 1.8f, 4.f}, {3.f, 0.f, 8.f}}},
         {{MeshShape::Box, {4.f, 2.5f, 3.f}, {-5.f, 1.25f, -7.f}},
          {MeshShape::Box, {2.5f, 1.5f, 2.5f}, {-2.5f, 0.75f, -5.f}},
          {MeshShape::Sphere, {10.f, 3.5f, 8.f}, {6.f, 0.f, 4.f}},
-         {MeshShape::Cone, {1.2f, 2.4f, 1.2f}, {1.f, 1.2f, 0.f}},
-         {MeshShape::Cone, {1.f, 2.f, 1.f}, {-0.5f, 1.f, 1.5f}},
+         {MeshShape::Sphere, {1.7f, 1.1f, 1.6f}, {1.f, 0.f, 0.f}},
+         {MeshShape::Sphere, {1.4f, 0.9f, 1.3f}, {-0.5f, 0.f, 1.5f}},
          {MeshShape::Cone, {7.f, 4.f, 7.f}, {-11.f, 2.f, 6.f}},
          {MeshShape::Sphere, {4.f, 1.5f, 4.f}, {-6.f, 0.f, 8.f}},
-         {MeshShape::Cone, {1.3f, 2.6f, 1.3f}, {13.f, 1.3f, -8.f}}},
+         {MeshShape::Sphere, {1.8f, 1.2f, 1.7f}, {13.f, 0.f, -8.f}}},
     };
     return pieces[piece % 3];
 }
@@ -94,6 +94,11 @@ void TurnInGameFramingAlongRoad(GameCameraManager& camera) {
     const glm::quat turn = eng::EulerToQuat(yaw);
     camera.InGameTargetPosition = turn * camera.InGameTargetPosition;
     camera.InGameTargetEulerAngle += yaw;
+    // A little closer, so the units read at a glance, and the character below the middle of
+    // the view, so more of the road ahead shows than of the road behind.
+    camera.InGameOrthographCamSize = kInGameCamSize;
+    const glm::vec3 up = eng::EulerToQuat(camera.InGameTargetEulerAngle) * glm::vec3(0.f, 1.f, 0.f);
+    camera.InGameTargetPosition += up * kInGameLookAhead;
 }
 
 ThemeMaterials CreateThemeMaterials(eng::World& world) {

@@ -317,13 +317,14 @@ const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
 
 const eng::Prefab* CreateFreezeBlockTemplate(eng::World& world) {
     eng::Material* ice = SharedMaterial(world, "IceBlock", {0.62f, 0.86f, 1.f, 0.55f});
-    eng::Material* frost = SharedMaterial(world, "IceFrost", Rgb(240, 250, 255));
+    eng::Material* frost = SharedMaterial(world, "IceFrost", {0.94f, 0.98f, 1.f, 0.55f});
     eng::Material* shard = SharedMaterial(world, "IceShard", Rgb(170, 225, 255));
     return world.resources().AddPrefab(
         "FreezeBlock",
         [ice, frost, shard](eng::World& w) {
             // A block of clear ice round the frozen unit, so the unit shows through it, with
-            // a frosted cap and icicle shards on top that read as ice at a glance.
+            // a frosted cap (clear enough to see the unit from above) and icicle shards on
+            // top that read as ice at a glance.
             eng::GameObject* root = w.CreateGameObject("FreezeBlock");
             AddShape(w, root->transform(), "Ice", MeshShape::Box, {0.8f, 0.9f, 0.8f}, glm::vec3(0.f), ice);
             AddShape(w, root->transform(), "Frost", MeshShape::Box, {0.84f, 0.08f, 0.84f}, {0.f, 0.47f, 0.f}, frost);
