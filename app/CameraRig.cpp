@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<eng::Color, kThemeCount> kGradientColors{{
     {0.47f, 0.76f, 0.98f, 1.f},
     {0.42f, 0.70f, 0.92f, 1.f},
-    {0.60f, 0.84f, 0.80f, 1.f},
+    {0.52f, 0.74f, 0.86f, 1.f},
     {0.40f, 0.80f, 0.95f, 1.f},
     {0.55f, 0.28f, 0.30f, 1.f},
     {0.70f, 0.82f, 0.95f, 1.f},
