@@ -47,6 +47,17 @@ eng::GameObject* AddBody(eng::World& w, eng::Transform* parent, const Body& body
     return model;
 }
 
+// Every unit lands flattened and wide, then springs back a little taller.
+VexorTweenPunchScale* AddLandSquash(eng::GameObject* model) {
+    auto* squash = model->AddComponent<VexorTweenPunchScale>();
+    squash->StartScale = glm::vec3(1.f);
+    squash->Punch = {0.22f, -0.28f, 0.22f};
+    squash->Duration = 0.28f;
+    squash->Vibrato = 3;
+    squash->Elasticity = 0.6f;
+    return squash;
+}
+
 eng::Material* Paint(eng::World& world, const std::string& name, eng::Color color) {
     return SharedMaterial(world, name, color);
 }
@@ -164,15 +175,7 @@ std::vector<const eng::Prefab*> CreatePlayerTemplates(eng::World& world, int cha
                 root->setTag("Player");
                 auto* player = root->AddComponent<PlayerUnit>();
                 AddUnitBody(root, {"Idle", "hello", "falling"});
-                eng::GameObject* model = AddBody(w, root->transform(), body);
-                // Lands flattened and wide, then springs back a little taller.
-                auto* squash = model->AddComponent<VexorTweenPunchScale>();
-                squash->StartScale = glm::vec3(1.f);
-                squash->Punch = {0.22f, -0.28f, 0.22f};
-                squash->Duration = 0.28f;
-                squash->Vibrato = 3;
-                squash->Elasticity = 0.6f;
-                player->DctLandSquash = squash;
+                player->DctLandSquash = AddLandSquash(AddBody(w, root->transform(), body));
                 return root;
             },
             "Prefabs/Players/" + name));
@@ -190,9 +193,9 @@ void RegisterEnemyTemplates(eng::World& world, const std::vector<std::string>& m
                 [name, body](eng::World& w) {
                     eng::GameObject* root = w.CreateGameObject(name);
                     root->setTag("Enemy");
-                    root->AddComponent<EnemyUnit>();
+                    auto* enemy = root->AddComponent<EnemyUnit>();
                     AddUnitBody(root, {"Idle"});
-                    AddBody(w, root->transform(), body);
+                    enemy->DctLandSquash = AddLandSquash(AddBody(w, root->transform(), body));
                     return root;
                 },
                 "Prefabs/Enemies/Theme" + std::to_string(theme) + "/" + model);
@@ -219,9 +222,9 @@ const eng::Prefab* CreateSheepTemplate(eng::World& world) {
         [body](eng::World& w) {
             eng::GameObject* root = w.CreateGameObject("Sheep");
             root->setTag("Sheep");
-            root->AddComponent<SheepUnit>();
+            auto* sheep = root->AddComponent<SheepUnit>();
             AddUnitBody(root, {"Idle"});
-            AddBody(w, root->transform(), body);
+            sheep->DctLandSquash = AddLandSquash(AddBody(w, root->transform(), body));
             return root;
         },
         "Prefabs/Units/Sheep");
@@ -243,9 +246,10 @@ std::vector<RaceUnit*> PlaceRacers(eng::World& world, eng::Transform* parent, in
         root->transform()->setLocalPosition({-10.f - 2.f * static_cast<float>(i), -20.f, 0.f});
         root->SetActive(false);
         root->setTag("Racer");
-        racers.push_back(root->AddComponent<RaceUnit>());
+        auto* racer = root->AddComponent<RaceUnit>();
+        racers.push_back(racer);
         AddUnitBody(root, {"Idle", "falling"});
-        AddBody(world, root->transform(), body);
+        racer->DctLandSquash = AddLandSquash(AddBody(world, root->transform(), body));
     }
     return racers;
 }

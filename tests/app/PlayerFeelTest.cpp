@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "library/VexorTweenPunchScale.h"
 #include "platform/Presentation.h"
 #include "presentation/GameCameraManager.h"
+#include "stage/EnemyUnit.h"
 #include "stage/PlayerUnit.h"
+#include "stage/RaceUnit.h"
+#include "stage/SheepUnit.h"
 #include "tests/support/StageFixture.h"
 
 namespace {
@@ -27,23 +31,38 @@ bool ClimbUntilWrongCellIs(StageFixture& f, eRoadType kind) {
     return false;
 }
 
-TEST(PlayerFeel, ALandingSquashesTheBodyWhichSpringsBackToItsOwnShape) {
-    StageFixture f({.stage = 1});
-    f.PressStart();
-    VexorTweenPunchScale* squash = f.player()->DctLandSquash.get();
-    ASSERT_NE(squash, nullptr) << "the player template sets the landing squash";
-    eng::Transform* body = squash->transform();
-    f.TapRoad();
-    float lowest = 1.f, widest = 1.f;
-    for (int i = 0; i < 60; ++i) {
-        f.Step();
-        lowest = std::min(lowest, body->localScale().y);
-        widest = std::max(widest, body->localScale().x);
+// Every unit that hops the road lands flattened and wide and springs back to its own shape.
+TEST(PlayerFeel, EveryUnitSquashesOnLandingAndSpringsBackToItsOwnShape) {
+    struct Case {
+        const char* unit;
+        int stage;
+        std::function<VexorTweenPunchScale*(StageFixture&)> squash;
+    };
+    const Case cases[] = {
+        {"player", 1, [](StageFixture& f) { return f.player()->DctLandSquash.get(); }},
+        {"chaser", 2, [](StageFixture& f) { return f.main().Enemy->DctLandSquash.get(); }},
+        {"sheep", 4, [](StageFixture& f) { return f.main().SheepList.at(0)->DctLandSquash.get(); }},
+        {"racer", 9, [](StageFixture& f) { return f.main().RacerList.at(0)->DctLandSquash.get(); }},
+    };
+    for (const Case& c : cases) {
+        StageFixture f({.stage = c.stage});
+        f.PressStart();
+        VexorTweenPunchScale* squash = c.squash(f);
+        ASSERT_NE(squash, nullptr) << c.unit << ": the template sets the landing squash";
+        eng::Transform* body = squash->transform();
+        f.TapRoad();  // the first jump releases the other units
+        float lowest = 1.f, widest = 1.f;
+        for (int i = 0; i < 180; ++i) {
+            f.Step();
+            lowest = std::min(lowest, body->localScale().y);
+            widest = std::max(widest, body->localScale().x);
+        }
+        EXPECT_LT(lowest, 0.9f) << c.unit << ": flattened on landing";
+        EXPECT_GT(widest, 1.1f) << c.unit << ": and wider";
+        ASSERT_TRUE(f.RunUntil([&] { return !squash->IsTweening(); }, 2.f)) << c.unit;
+        EXPECT_NEAR(body->localScale().y, 1.f, 1e-4f) << c.unit << ": back to its own shape";
+        EXPECT_NEAR(body->localScale().x, 1.f, 1e-4f) << c.unit;
     }
-    EXPECT_LT(lowest, 0.9f) << "flattened on landing";
-    EXPECT_GT(widest, 1.1f) << "and wider";
-    EXPECT_NEAR(body->localScale().y, 1.f, 1e-4f) << "back to its own shape";
-    EXPECT_NEAR(body->localScale().x, 1.f, 1e-4f);
 }
 
 // A lost run must read in the world: into an empty cell the character tumbles away, into an
