@@ -163,7 +163,9 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     shotCmd->add_option("--seed", shotSeed, "Seed of the run (default 1)")->check(SeedValue())->type_name("S");
     shotCmd->add_option("--at", shot.at, "lobby, playing, fail or result (default lobby)")
         ->check(OneOf({"lobby", "playing", "fail", "result"}));
-    shotCmd->add_option("--time", shot.time, "Seconds at the lobby, of play (before the wrong tap at a fail), or after the result")
+    shotCmd
+        ->add_option("--time", shot.time,
+                     "Seconds at the lobby, of play (before the wrong tap at a fail), or after the result")
         ->check(CLI::Range(0.0, 900.0))
         ->type_name("T");
     shotCmd->add_option("--size", shotSize, "Picture size (default 540x960)")->check(SizeValue())->type_name("WxH");

@@ -1,19 +1,18 @@
 #include "app/commands/ShotCommand.h"
 
-#include <cstdlib>
-
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 
 #include "app/bots/Bot.h"
 #include "app/commands/CliArgs.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
-#include "stage/RoadFloorData.h"
 #include "platform/World.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneCollector.h"
 #include "platform/desktop/Screenshot.h"
+#include "stage/RoadFloorData.h"
 #include "ui/GameUIManager.h"
 
 namespace {
@@ -50,8 +49,8 @@ int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out,
     } else {
         const bool fail = o.at == "fail";
         const double until = o.at == "playing" ? (o.time >= 0 ? o.time : kPlayingSeconds)
-                             : fail          ? (o.time >= 0 ? o.time : kFailTapSeconds)
-                                             : kMaxPlaySeconds;
+                             : fail            ? (o.time >= 0 ? o.time : kFailTapSeconds)
+                                               : kMaxPlaySeconds;
         auto bot = MakeBot(BotKind::Perfect, o.seed);
         game->PressStart();
         for (int64_t frame = 0; frame < static_cast<int64_t>(kMaxPlaySeconds / HeadlessGame::kFrameDt); ++frame) {

@@ -97,7 +97,8 @@ std::vector<ObstacleShape> ObstacleShapes(int theme) {
 // and its lower top and rough colour tell it from the floor the player may take.
 Part ObstacleBase(int theme) {
     const eng::Color side = kRoadColors[theme - 1];
-    return {MeshShape::Box, {0.78f, 0.3f, 0.78f}, {0.f, -0.2f, 0.f}, {side.r * 0.7f, side.g * 0.7f, side.b * 0.72f, 1.f}};
+    return {
+        MeshShape::Box, {0.78f, 0.3f, 0.78f}, {0.f, -0.2f, 0.f}, {side.r * 0.7f, side.g * 0.7f, side.b * 0.72f, 1.f}};
 }
 
 const eng::Prefab* CreateObstacleTemplate(eng::World& world, int theme, const ObstacleShape& shape) {
@@ -264,10 +265,12 @@ void AddPulse(eng::GameObject* go, glm::vec3 from, glm::vec3 to, float duration)
 
 // A lightning bolt lying flat: two slanted bars meeting in a step.
 void AddBolt(eng::World& w, eng::Transform* parent, eng::Material* material) {
-    eng::GameObject* upper = AddShape(w, parent, "BoltUpper", MeshShape::Box, {0.18f, 0.04f, 0.5f}, glm::vec3(0.f), material);
+    eng::GameObject* upper =
+        AddShape(w, parent, "BoltUpper", MeshShape::Box, {0.18f, 0.04f, 0.5f}, glm::vec3(0.f), material);
     upper->transform()->setLocalPosition({0.06f, 0.f, 0.14f});
     upper->transform()->setLocalEulerAngles({0.f, 25.f, 0.f});
-    eng::GameObject* lower = AddShape(w, parent, "BoltLower", MeshShape::Box, {0.18f, 0.04f, 0.5f}, glm::vec3(0.f), material);
+    eng::GameObject* lower =
+        AddShape(w, parent, "BoltLower", MeshShape::Box, {0.18f, 0.04f, 0.5f}, glm::vec3(0.f), material);
     lower->transform()->setLocalPosition({-0.06f, 0.f, -0.14f});
     lower->transform()->setLocalEulerAngles({0.f, 25.f, 0.f});
 }
@@ -303,8 +306,10 @@ const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
             // plate it covers: the warning differs from a live floor by motion too.
             eng::GameObject* alarmGo = w.CreateGameObject("Alarm", warning->transform());
             alarmGo->transform()->setLocalPosition({0.f, 0.8f, 0.f});
-            AddShape(w, alarmGo->transform(), "AlarmPlate", MeshShape::Box, {0.86f, 0.03f, 0.86f}, glm::vec3(0.f), alarm);
-            AddShape(w, alarmGo->transform(), "AlarmBolt", MeshShape::Box, {0.16f, 0.06f, 0.6f}, {0.f, 0.03f, 0.f}, alarmBolt)
+            AddShape(w, alarmGo->transform(), "AlarmPlate", MeshShape::Box, {0.86f, 0.03f, 0.86f}, glm::vec3(0.f),
+                     alarm);
+            AddShape(w, alarmGo->transform(), "AlarmBolt", MeshShape::Box, {0.16f, 0.06f, 0.6f}, {0.f, 0.03f, 0.f},
+                     alarmBolt)
                 ->transform()
                 ->setLocalEulerAngles({0.f, 25.f, 0.f});
             AddPulse(alarmGo, {0.8f, 1.f, 0.8f}, {1.08f, 1.f, 1.08f}, 0.12f);
@@ -331,8 +336,9 @@ const eng::Prefab* CreateFreezeBlockTemplate(eng::World& world) {
             const glm::vec3 shards[] = {{0.22f, 0.5f, 0.2f}, {-0.2f, 0.5f, -0.15f}, {0.05f, 0.5f, -0.25f}};
             int n = 0;
             for (glm::vec3 at : shards) {
-                eng::GameObject* go = AddShape(w, root->transform(), "Shard" + std::to_string(n), MeshShape::Cone,
-                                               {0.14f, 0.22f + 0.06f * static_cast<float>(n), 0.14f}, glm::vec3(0.f), shard);
+                eng::GameObject* go =
+                    AddShape(w, root->transform(), "Shard" + std::to_string(n), MeshShape::Cone,
+                             {0.14f, 0.22f + 0.06f * static_cast<float>(n), 0.14f}, glm::vec3(0.f), shard);
                 go->transform()->setLocalPosition(at + glm::vec3(0.f, 0.1f, 0.f));
                 ++n;
             }

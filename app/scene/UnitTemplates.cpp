@@ -39,8 +39,8 @@ eng::GameObject* AddBody(eng::World& w, eng::Transform* parent, const Body& body
     // (-x): the body turned back by half a right angle looks along the step it takes.
     model->transform()->setLocalEulerAngles({0.f, -45.f, 0.f});
     for (const BodyPart& part : body) {
-        eng::GameObject* go = AddShape(w, model->transform(), part.name, part.shape, part.size, glm::vec3(0.f),
-                                       part.material);
+        eng::GameObject* go =
+            AddShape(w, model->transform(), part.name, part.shape, part.size, glm::vec3(0.f), part.material);
         go->transform()->setLocalPosition(part.position);
         go->transform()->setLocalEulerAngles(part.euler);
     }
@@ -74,27 +74,32 @@ void AddEyes(Body& body, eng::Material* eye, glm::vec3 head, float r, float apar
 Body PersonBody(eng::Material* cloth, eng::Material* skin, eng::Material* cap, eng::Material* eye) {
     using eng::MeshShape;
     const glm::vec3 head{0.f, 0.56f, 0.f};
-    Body body{{"Body", MeshShape::Capsule, {0.36f, 0.42f, 0.32f}, {0.f, 0.2f, 0.f}, {}, cloth},
-              {"Head", MeshShape::Sphere, glm::vec3(0.34f), head, {}, skin},
-              {"Cap", MeshShape::Sphere, {0.35f, 0.2f, 0.35f}, head + glm::vec3(0.f, 0.09f, -0.01f), {}, cap},
-              {"Peak", MeshShape::Box, {0.22f, 0.03f, 0.14f}, head + glm::vec3(0.f, 0.1f, 0.17f), {-10.f, 0.f, 0.f}, cap}};
+    Body body{
+        {"Body", MeshShape::Capsule, {0.36f, 0.42f, 0.32f}, {0.f, 0.2f, 0.f}, {}, cloth},
+        {"Head", MeshShape::Sphere, glm::vec3(0.34f), head, {}, skin},
+        {"Cap", MeshShape::Sphere, {0.35f, 0.2f, 0.35f}, head + glm::vec3(0.f, 0.09f, -0.01f), {}, cap},
+        {"Peak", MeshShape::Box, {0.22f, 0.03f, 0.14f}, head + glm::vec3(0.f, 0.1f, 0.17f), {-10.f, 0.f, 0.f}, cap}};
     AddEyes(body, eye, head, 0.17f, 0.065f);
     return body;
 }
 
 struct AnimalLook {
     eng::Color fur, patch, ear, nose;
-    float earHeight;    // pointed ears (fox, wolf) are tall, round ones (bear) short
+    float earHeight;  // pointed ears (fox, wolf) are tall, round ones (bear) short
     bool roundEars;
     bool tusks;
     float tailLength;
 };
 
 AnimalLook LookOf(const std::string& model) {
-    if (model == "Fox") return {Rgb(255, 138, 60), Rgb(255, 244, 230), Rgb(200, 90, 30), Rgb(43, 34, 64), 0.2f, false, false, 0.34f};
-    if (model == "Wolf") return {Rgb(154, 163, 179), Rgb(230, 233, 239), Rgb(123, 132, 148), Rgb(43, 34, 64), 0.2f, false, false, 0.3f};
-    if (model == "Boar") return {Rgb(199, 123, 98), Rgb(242, 169, 154), Rgb(154, 91, 74), Rgb(154, 91, 74), 0.12f, false, true, 0.1f};
-    if (model == "Bear") return {Rgb(168, 112, 63), Rgb(226, 180, 138), Rgb(138, 90, 58), Rgb(43, 34, 64), 0.1f, true, false, 0.08f};
+    if (model == "Fox")
+        return {Rgb(255, 138, 60), Rgb(255, 244, 230), Rgb(200, 90, 30), Rgb(43, 34, 64), 0.2f, false, false, 0.34f};
+    if (model == "Wolf")
+        return {Rgb(154, 163, 179), Rgb(230, 233, 239), Rgb(123, 132, 148), Rgb(43, 34, 64), 0.2f, false, false, 0.3f};
+    if (model == "Boar")
+        return {Rgb(199, 123, 98), Rgb(242, 169, 154), Rgb(154, 91, 74), Rgb(154, 91, 74), 0.12f, false, true, 0.1f};
+    if (model == "Bear")
+        return {Rgb(168, 112, 63), Rgb(226, 180, 138), Rgb(138, 90, 58), Rgb(43, 34, 64), 0.1f, true, false, 0.08f};
     return {Rgb(200, 60, 60), Rgb(240, 200, 200), Rgb(150, 40, 40), Rgb(43, 34, 64), 0.15f, false, false, 0.2f};
 }
 
@@ -109,21 +114,30 @@ Body AnimalBody(eng::World& world, const std::string& model) {
     eng::Material* nose = Paint(world, "Nose_" + model, look.nose);
     eng::Material* eye = Paint(world, "EnemyEyes", Rgb(43, 34, 64));
     const glm::vec3 head{0.f, 0.55f, 0.02f};
-    Body body{{"Body", MeshShape::Sphere, {0.42f, 0.44f, 0.4f}, {0.f, 0.22f, 0.f}, {}, fur},
-              {"Chest", MeshShape::Sphere, {0.26f, 0.28f, 0.12f}, {0.f, 0.22f, 0.16f}, {}, patch},
-              {"Head", MeshShape::Sphere, glm::vec3(0.36f), head, {}, fur},
-              {"Muzzle", MeshShape::Sphere, {0.2f, 0.14f, 0.2f}, head + glm::vec3(0.f, -0.05f, 0.15f), {}, patch},
-              {"Nose", MeshShape::Sphere, glm::vec3(0.07f), head + glm::vec3(0.f, -0.02f, 0.25f), {}, nose},
-              {"Tail", MeshShape::Cone, {0.16f, look.tailLength, 0.16f}, {0.f, 0.22f, -0.26f}, {-120.f, 0.f, 0.f}, fur}};
+    Body body{
+        {"Body", MeshShape::Sphere, {0.42f, 0.44f, 0.4f}, {0.f, 0.22f, 0.f}, {}, fur},
+        {"Chest", MeshShape::Sphere, {0.26f, 0.28f, 0.12f}, {0.f, 0.22f, 0.16f}, {}, patch},
+        {"Head", MeshShape::Sphere, glm::vec3(0.36f), head, {}, fur},
+        {"Muzzle", MeshShape::Sphere, {0.2f, 0.14f, 0.2f}, head + glm::vec3(0.f, -0.05f, 0.15f), {}, patch},
+        {"Nose", MeshShape::Sphere, glm::vec3(0.07f), head + glm::vec3(0.f, -0.02f, 0.25f), {}, nose},
+        {"Tail", MeshShape::Cone, {0.16f, look.tailLength, 0.16f}, {0.f, 0.22f, -0.26f}, {-120.f, 0.f, 0.f}, fur}};
     for (float side : {-1.f, 1.f}) {
         const glm::vec3 at = head + glm::vec3(side * 0.11f, 0.16f, -0.02f);
         if (look.roundEars)
             body.push_back({"Ear", MeshShape::Sphere, {0.13f, 0.13f, 0.06f}, at, {}, ear});
         else
-            body.push_back({"Ear", MeshShape::Cone, {0.12f, look.earHeight, 0.07f}, at + glm::vec3(0.f, look.earHeight * 0.3f, 0.f),
-                            {0.f, 0.f, -side * 12.f}, ear});
+            body.push_back({"Ear",
+                            MeshShape::Cone,
+                            {0.12f, look.earHeight, 0.07f},
+                            at + glm::vec3(0.f, look.earHeight * 0.3f, 0.f),
+                            {0.f, 0.f, -side * 12.f},
+                            ear});
         if (look.tusks)
-            body.push_back({"Tusk", MeshShape::Cone, {0.04f, 0.09f, 0.04f}, head + glm::vec3(side * 0.07f, -0.04f, 0.23f), {},
+            body.push_back({"Tusk",
+                            MeshShape::Cone,
+                            {0.04f, 0.09f, 0.04f},
+                            head + glm::vec3(side * 0.07f, -0.04f, 0.23f),
+                            {},
                             Paint(world, "Tusk", Rgb(255, 255, 255))});
     }
     if (model == "Fox")  // the white tip of the brush

@@ -36,8 +36,8 @@ TEST(RoadFraming, LeftAndRightStepsAreMirrorImagesAboutTheVerticalThroughTheChar
     };
     const Case cases[] = {{1, 360, 640}, {9, 960, 540}, {15, 1080, 1920}};
     for (const Case& c : cases) {
-        const std::string what = "stage " + std::to_string(c.stage) + " at " + std::to_string(c.width) + "x" +
-                                 std::to_string(c.height);
+        const std::string what =
+            "stage " + std::to_string(c.stage) + " at " + std::to_string(c.width) + "x" + std::to_string(c.height);
         StageFixture f({.stage = c.stage});
         f.world().input().SetScreenSize(c.width, c.height);
         f.PressStart();
