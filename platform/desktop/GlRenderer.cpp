@@ -422,7 +422,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
     sprites_.UploadPrefetched();
     if (!warmSprites_.empty()) {
-        sprites_.Prefetch(std::move(warmSprites_));
+        sprites_.Prefetch(std::move(warmSprites_), SpriteCache::Need::Later);
         warmSprites_.clear();
     }
     Warm(list);
@@ -522,7 +522,7 @@ void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
 
 void GlRenderer::Warm(const DrawList& list) {
     for (const Sprite* s : list.warmSprites)
-        if (!sprites_.Knows(s->path)) warmSprites_.push_back(s->path);
+        if (!sprites_.Requested(s->path)) warmSprites_.push_back(s->path);
     for (const WarmText& t : list.warmTexts) {
         if (!t.rich) {
             WarmGlyphs(*t.text, true);
