@@ -42,7 +42,8 @@ MemoryFigures ReadMemoryFigures() {
     return m;
 }
 
-nlohmann::ordered_json StatsJson(eng::desktop::DesktopSession& s, const eng::desktop::StartupMarks& marks, size_t sprites) {
+nlohmann::ordered_json StatsJson(eng::desktop::DesktopSession& s, const eng::desktop::StartupMarks& marks,
+                                 const eng::desktop::SpriteCache& sprites) {
     const size_t sound = s.audio().DecodedBytes();
     std::vector<double> step, draw;
     for (const auto& t : s.times()) {
@@ -57,13 +58,15 @@ nlohmann::ordered_json StatsJson(eng::desktop::DesktopSession& s, const eng::des
     // Wall time is what a player sees stutter: the frames of a run's first seconds, when
     // what the stage needs is still being loaded beside them.
     double startMax = 0;
-    int startOver = 0;
-    for (const auto& t : s.times()) {
+    int startOver = 0, worst = 0;
+    for (size_t i = 0; i < s.times().size(); ++i) {
+        const auto& t = s.times()[i];
         if (t.atMs > kStartSeconds * 1000.0) break;
-        startMax = std::max(startMax, t.wallMs);
+        if (t.wallMs > startMax) startMax = t.wallMs, worst = static_cast<int>(i) + 1;
         startOver += t.wallMs > kFrameBudgetMs ? 1 : 0;
     }
-    j["start_wall_ms"] = {{"max", round3(startMax)}, {"over_16_7", startOver}};
+    // The worst frame's number counts the frames stepped, from 1.
+    j["start_wall_ms"] = {{"max", round3(startMax)}, {"over_16_7", startOver}, {"worst_frame", worst}};
     const MemoryFigures m = ReadMemoryFigures();
     auto mb = [&](double kb) { return std::round(kb / 1024.0 * 10.0) / 10.0; };
     j["memory_mb"] = {{"peak", mb(m.peakKb)},
@@ -72,7 +75,8 @@ nlohmann::ordered_json StatsJson(eng::desktop::DesktopSession& s, const eng::des
                       {"file", mb(m.fileKb)},
                       {"heap", mb(m.heapKb)},
                       {"decoded_sound", mb(static_cast<double>(sound) / 1024.0)},
-                      {"decoded_sprites", mb(static_cast<double>(sprites) / 1024.0)}};
+                      {"decoded_sprites", mb(static_cast<double>(sprites.DecodedBytes()) / 1024.0)},
+                      {"sprite_textures", mb(static_cast<double>(sprites.TextureBytes()) / 1024.0)}};
     // Wall ms since the program started at each step of the start-up, the first frame shown last.
     nlohmann::ordered_json startup = nlohmann::ordered_json::object();
     for (const auto& [name, ms] : marks.marks()) startup[name] = round3(ms);
@@ -222,7 +226,7 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
         if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
         else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
     }
-    if (o.stats) out << StatsJson(session, marks, gw.renderer.sprites().DecodedBytes()).dump() << "\n";
+    if (o.stats) out << StatsJson(session, marks, gw.renderer.sprites()).dump() << "\n";
     return code;
 }
 

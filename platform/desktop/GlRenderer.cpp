@@ -420,13 +420,14 @@ bool GlRenderer::Open(bool gles, std::string* why) {
 
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    const Viewport vp = Letterbox(dw, dh);
+    sprites_.SetDrawScale(static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth));
     sprites_.UploadPrefetched();
     if (!warmSprites_.empty()) {
         sprites_.Prefetch(std::move(warmSprites_), SpriteCache::Need::Later);
         warmSprites_.clear();
     }
     Warm(list);
-    const Viewport vp = Letterbox(dw, dh);
     glViewport(0, 0, dw, dh);
     // One clear of the whole drawable: a software rasteriser clears a whole surface
     // lazily, where a scissored clear or a quad fills every pixel one by one. When the

@@ -263,10 +263,11 @@ void SpriteCache::Upload(Entry& e) {
     glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (size_t level = 0; level < p.levels.size(); ++level) {
+    e.firstLevel = std::min(firstLevel_, p.levels.size() - 1);
+    for (size_t level = e.firstLevel; level < p.levels.size(); ++level) {
         const MipLevel& l = p.levels[level];
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     p.pixels(level));
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level - e.firstLevel), GL_RGBA8, l.width, l.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, p.pixels(level));
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -300,9 +301,41 @@ void SpriteCache::UploadPrefetched() {
     if (!batches_.empty()) TakePrefetched(false);
     if (!toUpload_) return;
     toUpload_ = false;
+    size_t budget = kUploadBytesPerFrame;
     // Sprites forgotten with a lost context wait for Get: only what is shown is decoded again.
-    for (auto& [path, e] : loaded_)
-        if (!e.uploaded && (!e.pixels.rgba.empty() || e.pixels.levels.empty())) Upload(e);
+    for (auto& [path, e] : loaded_) {
+        if (e.uploaded || (e.pixels.rgba.empty() && !e.pixels.levels.empty())) continue;
+        if (budget == 0) {
+            toUpload_ = true;  // the rest in the next frames
+            return;
+        }
+        const size_t bytes = e.pixels.rgba.size();
+        Upload(e);
+        budget -= std::min(budget, bytes);
+    }
+}
+
+void SpriteCache::SetDrawScale(float scale) {
+    const size_t level = scale > 0.f && scale <= 0.5f ? 1 : 0;
+    if (level == firstLevel_) return;
+    firstLevel_ = level;
+    if (level > 0) return;  // textures with their full size still draw right
+    for (auto& [path, e] : loaded_) {
+        if (!e.uploaded || !e.texture.texture || e.firstLevel == 0) continue;
+        glDeleteTextures(1, &e.texture.texture);
+        e.texture.texture = 0;
+        e.uploaded = false;  // decoded again from the file's bytes when next drawn
+    }
+}
+
+size_t SpriteCache::TextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, e] : loaded_) {
+        if (!e.texture.texture) continue;
+        for (size_t l = e.firstLevel; l < e.pixels.levels.size(); ++l)
+            bytes += static_cast<size_t>(e.pixels.levels[l].width) * static_cast<size_t>(e.pixels.levels[l].height) * 4;
+    }
+    return bytes;
 }
 
 void SpriteCache::ForgetTextures() {

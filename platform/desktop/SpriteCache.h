@@ -23,7 +23,7 @@ namespace eng::desktop {
 
 struct SpriteTexture {
     unsigned texture = 0;  // 0: none, draw the plain box
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the picture's, whichever levels the texture holds
     int border = 0;  // slice border in the picture's pixels; 0: none declared
 };
 
@@ -99,9 +99,19 @@ public:
     void Prefetch(std::vector<std::string> resourcePaths, Need need = Need::FirstFrame);
     // A GL context must be current.
     const SpriteTexture& Get(const std::string& resourcePath);
-    // Uploads what the workers have finished, if they have; a frame never waits for them here.
-    // A GL context must be current.
+    // Uploads what the workers have finished, if they have; a frame never waits for them
+    // here, and uploads about kUploadBytesPerFrame of it (at least one sprite), so a screen's
+    // whole art does not land in one frame. A GL context must be current.
     void UploadPrefetched();
+    static constexpr size_t kUploadBytesPerFrame = 2u << 20;
+    // Canvas pixels to drawable pixels. At half size or less a picture's full-size level is
+    // never sampled (the art is drawn one picture pixel to one canvas pixel), so textures
+    // start at the next level: a quarter of the memory, the same pixels drawn. A larger
+    // scale makes the textures that lack their full size again, as they are drawn.
+    // A GL context must be current.
+    void SetDrawScale(float canvasToDrawable);
+    // Bytes of the textures uploaded (what the driver holds for them).
+    size_t TextureBytes() const;
     // Whether the sprite has been prepared here (shown or not, loadable or not).
     bool Knows(const std::string& resourcePath) const { return loaded_.count(resourcePath) != 0; }
     // Prepared here or being prepared on a worker.
@@ -122,6 +132,7 @@ private:
         PreparedSprite pixels;
         SpriteTexture texture;
         bool uploaded = false;
+        size_t firstLevel = 0;  // the level the texture starts at
     };
     using Prepared = std::vector<std::pair<std::string, PreparedSprite>>;
     struct Batch {
@@ -138,6 +149,7 @@ private:
     std::vector<Batch> batches_;
     std::unordered_set<std::string> pending_;  // in a batch not taken in yet
     bool toUpload_ = false;                    // taken in, not uploaded yet
+    size_t firstLevel_ = 0;                    // what uploads start at now
     bool warnedNoArt_ = false;
 };
 

@@ -370,6 +370,26 @@ TEST_F(WindowSession, UploadedArtKeepsOnlyItsFileAndFramesNeverWaitForArtMeantFo
         EXPECT_EQ(again.width, 16);
         EXPECT_TRUE(level0(again) == px) << "the same pixels as before the loss";
         EXPECT_EQ(cache.DecodedBytes(), 0u);
+
+        // Drawn at half size or less, a picture's full-size level is never sampled: the
+        // textures made then start one level down; drawn larger, they are made whole again.
+        const auto uploadedWidth = [](const SpriteTexture& t) {
+            GLint w = 0;
+            glBindTexture(GL_TEXTURE_2D, t.texture);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+            return w;
+        };
+        const size_t whole = cache.TextureBytes();
+        cache.SetDrawScale(0.5f);
+        cache.Prefetch({"Image/UI/C"});
+        const SpriteTexture& small = cache.Get("Image/UI/C");
+        EXPECT_EQ(uploadedWidth(small), 8);
+        EXPECT_EQ(small.width, 16) << "slicing and layout keep the picture's own size";
+        EXPECT_EQ(cache.TextureBytes() - whole, (8 * 8 + 4 * 4 + 2 * 2 + 1) * 4u);
+        cache.SetDrawScale(0.75f);
+        EXPECT_FALSE(cache.Uploaded("Image/UI/C"));
+        EXPECT_EQ(uploadedWidth(cache.Get("Image/UI/C")), 16);
+        EXPECT_EQ(uploadedWidth(cache.Get("Image/UI/B")), 16) << "made whole before: kept";
     }
 
     // A worker stuck on a file (a pipe nobody writes yet) holds up its batch, never a frame.
