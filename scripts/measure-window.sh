@@ -71,6 +71,7 @@ measure_idle() {
       . "$3"
       core_share $game "$4" >>"$5/lobby"
       xdotool windowminimize "$win"; sleep 1
+      xprop -id "$win" WM_STATE | grep -q Iconic || echo "the window manager did not minimise the window" >&2
       core_share $game "$4" >>"$5/min"
       xdotool windowmap "$win"; xdotool windowactivate "$win" 2>/dev/null || true; sleep 1
       core_share $game "$4" >>"$5/paused"
