@@ -33,8 +33,14 @@ inline constexpr float kMaxFrameSeconds = 1.f / 15.f;
 float ClampFrameTime(double seconds);
 
 struct FrameTimes {
-    double stepMs = 0, drawMs = 0;
+    double stepMs = 0, drawMs = 0;  // process CPU time
+    double wallMs = 0;               // wall time from the step to the presented frame
+    double atMs = 0;                 // wall time from the first frame to this one's start
 };
+
+// Events that can change what the window shows while the game stands still: a paused or
+// hidden window draws again only after one of these (or when its notice comes or goes).
+bool ChangesStillFrame(const SDL_Event& e);
 
 class DesktopSession {
 public:
@@ -49,12 +55,21 @@ public:
     void Frame(float dt);
     // Draws the current state without stepping (the first frame, a paused screen).
     void Draw();
+    // One turn of the loop while the game stands still: draws the paused screen if it may
+    // have changed (never while hidden), sleeps until an event comes (at most `maxWaitMs`)
+    // and handles what came. The clock stands still meanwhile.
+    void IdleTurn(int maxWaitMs);
     // Frames until the session ends; `beforeStep` runs before each step (a bot's taps),
     // `done` ends the session when it returns true.
     void Run(const std::function<void(float dt)>& beforeStep = {}, const std::function<bool()>& done = {});
 
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
+    // Minimised or hidden: nothing is drawn until the window is shown again.
+    bool hidden() const { return hidden_; }
+    // A paused or hidden window only draws when this is set: after an event that may change
+    // what it shows, or once the pause began.
+    bool redrawWanted() const { return redraw_; }
     bool quitRequested() const { return quit_; }
     // The GL context was lost and could not be made again: the session ended for it.
     bool graphicsFailed() const { return graphicsFailed_; }
@@ -93,11 +108,15 @@ private:
     AudioHookup audio_;
     Ref<Button> pressed_;
     bool paused_ = false;
+    bool hidden_ = false;
+    bool redraw_ = true;
+    bool noticeDrawn_ = false;
     bool quit_ = false;
     bool padInUse_ = false;
     Command stickHeld_ = Command::None;
     int64_t framesDrawn_ = 0;
     double firstFrameMs_ = 0;
+    uint64_t firstFrameTicks_ = 0;
     bool recording_ = false;
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
