@@ -768,6 +768,34 @@ bool PreferenceStore::SetInt(const std::string& key, int value) {
     return KeptInMemoryOnly(m);
 }
 
+bool PreferenceStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+    Impl& m = *impl_;
+    if (m.db) {
+        bool ok = m.Exec("BEGIN IMMEDIATE");
+        std::string failedKey = values.empty() ? std::string() : values.front().first;
+        std::string error = ok ? std::string() : m.Error();
+        for (size_t i = 0; ok && i < values.size(); ++i) {
+            StoreDb::BindKey(m.setInt, values[i].first);
+            sqlite3_bind_int(m.setInt, 2, values[i].second);
+            ok = sqlite3_step(m.setInt) == SQLITE_DONE;
+            if (!ok) failedKey = values[i].first, error = m.Error();
+            sqlite3_reset(m.setInt);
+            sqlite3_clear_bindings(m.setInt);
+        }
+        if (ok && !m.Exec("COMMIT")) ok = false, error = m.Error();
+        if (!ok) {
+            // A failed COMMIT may leave the transaction open; the rollback ends it either way.
+            m.Exec("ROLLBACK");
+            m.NoteFailure(failedKey, error);
+            for (const auto& [key, value] : values) m.RefreshKey(key);
+            return false;
+        }
+        m.NoteSuccess();
+    }
+    for (const auto& [key, value] : values) m.cache[key] = Value{true, value, {}};
+    return KeptInMemoryOnly(m);
+}
+
 bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
     Impl& m = *impl_;
     if (m.db) {

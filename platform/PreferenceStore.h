@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -67,6 +68,10 @@ public:
     // that is not persistent, changed in memory only.
     bool SetInt(const std::string& key, int value);
     bool SetString(const std::string& key, const std::string& value);
+    // Sets several integers in one commit: after a crash at any instant the disk holds all of
+    // them or none (a balance and what is still owed to it never disagree). A false return
+    // leaves every key as the disk holds it, as a single failed set does.
+    bool SetInts(const std::vector<std::pair<std::string, int>>& values);
     bool DeleteKey(const std::string& key);
     bool DeleteAll();
     std::vector<Entry> All() const;  // by key
