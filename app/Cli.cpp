@@ -19,6 +19,7 @@
 #include "app/commands/ShotCommand.h"
 #include "app/commands/SimCommand.h"
 #include "app/commands/WindowPlayCommand.h"
+#include "platform/Log.h"
 
 namespace cli {
 
@@ -51,6 +52,8 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
 }  // namespace
 
 int Run(int argc, char** argv) {
+    // Log lines name paths, file contents, titles and links from outside.
+    eng::Log::SetStderrFilter(&ForTerminalLines);
     std::vector<std::string> args(argv, argv + argc);
     return Run(args, StageBackend(), std::cout, std::cerr);
 }

@@ -53,6 +53,8 @@ public:
     // $STAIRHOP_PROFILE/prefs.db when set, else $XDG_DATA_HOME/stairhop/prefs.db, else
     // ~/.local/share/stairhop/prefs.db.
     static std::string DefaultPath();
+    // A path as an SQLite file URI (its '%', '?' and '#' escaped), for opens with URI options.
+    static std::string FileUri(const std::string& path);
     // The file a profile directory keeps its preferences in.
     static std::string PathInProfileDir(const std::string& dir);
 
@@ -89,6 +91,11 @@ public:
     long UnsavedChanges() const;
     // The reason of the latest change that did not reach the disk; empty when there was none.
     const std::string& LastWriteError() const;
+    // Why a file opened for reading only (Access::Read) could not be read: damaged, not a
+    // store, or out of reach (a folder this user may not enter). Empty when it was read or
+    // there is simply no file yet; a listing tool says this and fails rather than show an
+    // empty profile.
+    const std::string& ReadError() const;
 
 private:
     PreferenceStore() = default;

@@ -81,6 +81,9 @@ TEST_F(ProgramInput, BadInputEndsInAMessageNamingWhatAndWhere) {
          {"table", "import", "--kind", "buff", "{dir}/big.tsv"}, 1, {"big.tsv", "too large"}},
         {"control bytes in a header cell", [](ProgramInput& t) { WriteAll(t.dir / "c.tsv", "A\x1b]0;owned\x07\tB\n1\t2\n"); },
          {"table", "import", "--kind", "stage", "{dir}/c.tsv"}, 1, {"c.tsv", "line 1", "A\\x1B]0;owned\\x07"}},
+        {"control bytes in a malformed cell, parse",
+         [](ProgramInput& t) { WriteAll(t.dir / "e.json", "[{\"A\": \"x\x1b]0;owned\x07\"}"); },
+         {"table", "parse", "--parse", "json", "{dir}/e.json"}, 1, {"e.json", "U+001B"}},
         {"empty key", nullptr, {"profile", "--profile", "{dir}/p", "set", "", "5"}, 1, {"key is empty"}},
         {"game key beyond 32 bits", nullptr, {"profile", "--profile", "{dir}/p", "set", "s22gold", "4294967296"}, 1,
          {"4294967296", "32 bits", "s22gold"}},
@@ -108,6 +111,7 @@ TEST_F(ProgramInput, BadInputEndsInAMessageNamingWhatAndWhere) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         for (const std::string& s : c.said) EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "raw escape byte in: " << run.err;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "raw escape byte in: " << run.out;
     }
     // The key with control bytes was stored as given and is listed escaped.
     profile = (dir / "p").string();
@@ -301,6 +305,46 @@ TEST_F(ProgramInput, AReadOnlyProfileShowsItsProgressAndSaysItCannotSave) {
     EXPECT_EQ(j["stage"], 3) << "the stored progress is played, not a reset one";
     EXPECT_EQ(j["gold_before"], 700);
     EXPECT_NE(play.err.find("not saved"), std::string::npos) << play.err;
+}
+
+// Log lines carry outside text too (here the art folder named by the environment).
+TEST_F(ProgramInput, LogLinesReachTheTerminalEscaped) {
+    const std::string art = (dir / "art\x1b]0;owned\x07").string();
+    const ProgramRun run = Program({"shot", (dir / "o.png").string()},
+                                   "env SDL_VIDEODRIVER=offscreen STAIRHOP_ART_DIR=" + ShellQuoted(art) + " ");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("art\\x1B]0;owned\\x07"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+}
+
+// A profile in a folder this user may not enter is not an empty profile; one in a folder it
+// may read but not write is read as it is, without the files a writer keeps beside it.
+TEST_F(ProgramInput, AnotherUsersProfileIsReportedOrReadAsItIs) {
+    const std::string prefix = AsOtherUser();
+    if (prefix.empty() || prefix == "-") GTEST_SKIP() << "needs root and setpriv to act as another user";
+    if (Program({"--version"}, prefix).exitCode != 0) GTEST_SKIP() << "the other user cannot run the program here";
+    ASSERT_EQ(Program({"play", "--headless", "--profile", profile}).exitCode, 0);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    fs::permissions(profile, fs::perms::owner_all);
+    const std::vector<std::vector<std::string>> listings = {
+        {"profile", "--profile", profile, "show"}, {"events", "--profile", profile},
+        {"achievements", "--profile", profile}, {"leaderboard", "--profile", profile}};
+    for (const auto& args : listings) {
+        const ProgramRun run = Program(args, prefix);
+        EXPECT_EQ(run.exitCode, 1) << args[0] << ": " << run.out << run.err;
+        EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << args[0] << ": " << run.err;
+    }
+    const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(profile, readable);
+    fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    for (const auto& args : listings) {
+        const ProgramRun run = Program(args, prefix);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << ": " << run.err;
+        EXPECT_FALSE(fs::exists(PrefsPath() + "-shm")) << args[0];
+    }
+    EXPECT_NE(Program({"events", "--profile", profile}, prefix).out.find("attribution  start"), std::string::npos);
 }
 
 TEST_F(ProgramInput, AnImmutableFolderShowsItsProgressAndSaysItCannotSave) {
