@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "tests/support/ProgramFixture.h"
@@ -381,6 +382,34 @@ TEST_F(ProgramInput, AFullDiskFailsTheChangeWithItsReason) {
     EXPECT_EQ(play.exitCode, 1) << play.err;
     EXPECT_EQ(nlohmann::json::parse(play.out)["gold_before"], 900);
     EXPECT_EQ(Stored()["s22gold"], 900);
+}
+
+// A picture that did not reach the disk whole is a failure with its reason, and no partial
+// file is left (an older picture at the place stays as it was).
+TEST_F(ProgramInput, AShotThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
+    const std::string limited =
+        "{ ( trap '' XFSZ; ulimit -f 40; exec \"$0\" \"$@\" ) 2>&1 >&3 3>&- | cat >&2 3>&-; exit ${PIPESTATUS[0]}; } "
+        "3>&1 | cat; exit ${PIPESTATUS[0]}";
+    const std::string offscreen = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    const fs::path old = File("old.png", "an older picture");
+    const struct {
+        std::string out, prefix;
+    } cases[] = {{"/dev/full", offscreen}, {(dir / "new.png").string(), offscreen + "bash -c " + ShellQuoted(limited) + " "},
+                 {old.string(), offscreen + "bash -c " + ShellQuoted(limited) + " "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const ProgramRun run = Program({"shot", c.out}, c.prefix);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("cannot write " + c.out + ": "), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"old.png", "out", "err"})) << "the program's own output files and no picture";
+    EXPECT_EQ(ReadAll(old), "an older picture");
+    const ProgramRun written = Program({"shot", (dir / "new.png").string()}, offscreen);
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(ReadAll(dir / "new.png").substr(1, 3), "PNG");
 }
 
 }  // namespace
