@@ -31,7 +31,21 @@ std::string ArtDirectory() {
     return STAIRHOP_ART_DIR;
 }
 
+// The size a picture declares is read from its header before anything is decoded: art
+// beyond the bound would take gigabytes (16384 on a side is a gigabyte with its levels)
+// for a sprite drawn a few hundred pixels wide.
+std::string OversizedPicture(const std::string& file) {
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info(file.c_str(), &w, &h, &channels) == 0 || (w <= kMaxPictureSide && h <= kMaxPictureSide)) return "";
+    return "declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, beyond the " +
+           std::to_string(kMaxPictureSide) + " a side allowed";
+}
+
 bool LoadPicture(const std::string& file, Picture* out, std::string* why) {
+    if (std::string oversized = OversizedPicture(file); !oversized.empty()) {
+        if (why) *why = std::move(oversized);
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
     if (!data) {
@@ -127,6 +141,10 @@ PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path)
         return p;
     }
     const std::string file = artDir + "/" + path + ".png";
+    if (std::string oversized = OversizedPicture(file); !oversized.empty()) {
+        p.problem = "sprite '" + path + "': " + file + " " + oversized + "; drawn as a plain box";
+        return p;
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
     if (!data) {
