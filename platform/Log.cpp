@@ -1,5 +1,8 @@
 #include "platform/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -50,7 +53,10 @@ bool Log::SetFile(const std::string& path, LogLevel level) {
     if (g_file) std::fclose(g_file);
     g_file = nullptr;
     if (path.empty()) return true;
-    g_file = std::fopen(path.c_str(), "a");
+    // A log names the player's files and progress: it is theirs alone.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    g_file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+    if (fd >= 0 && !g_file) ::close(fd);
     g_fileLevel = static_cast<int>(level);
     return g_file != nullptr;
 }

@@ -398,6 +398,12 @@ OpenResult OpenAt(const std::string& path, StoreDb& impl) {
         r.outcome = OpenOutcome::ReadOnly;
         return r;
     }
+    // The file is made private before SQLite opens it, which would make it through the
+    // umask; its log and shared-memory files take the database file's permissions.
+    if (!existed) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     int rc = sqlite3_open_v2(path.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         r.reason = "cannot open " + path + ": " + impl.Error();

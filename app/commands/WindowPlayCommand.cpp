@@ -136,12 +136,9 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     request.recordAnalytics = !o.play.noAnalytics;
     request.desktopNotifications = true;
     // A person plays on their own profile; a bot on a fresh one unless told otherwise.
+    // The store makes a missing profile folder itself, private to the player, and explains
+    // and falls back to memory when it cannot.
     request.profileDir = !o.play.profileDir.empty() ? o.play.profileDir : o.bot ? std::string() : PlayersProfileDir();
-    if (!o.bot && !request.profileDir.empty()) {
-        // The store explains and falls back to memory when the folder cannot be made.
-        std::error_code ec;
-        std::filesystem::create_directories(request.profileDir, ec);
-    }
     eng::desktop::StartupMarks marks;
     marks.Mark("main");
     std::string message;

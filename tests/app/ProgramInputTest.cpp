@@ -308,6 +308,31 @@ TEST_F(ProgramInput, AReadOnlyProfileShowsItsProgressAndSaysItCannotSave) {
     EXPECT_NE(play.err.find("not saved"), std::string::npos) << play.err;
 }
 
+// The default profile is the player's alone, however permissive the umask: folders 700,
+// files 600, whether a tool or the window made them.
+TEST_F(ProgramInput, TheDefaultProfileIsPrivate) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } runs[] = {{"profile set", {"profile", "set", "gold", "5"}}, {"window", {"play", "--frames", "2"}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        const fs::path home = dir / r.name;
+        fs::create_directories(home);
+        const ProgramRun run = Program(r.args, "umask 022; env -u XDG_DATA_HOME -u STAIRHOP_PROFILE -u DISPLAY HOME=" +
+                                                   ShellQuoted(home.string()) +
+                                                   " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const fs::path profileDir = home / ".local/share/stairhop";
+        ASSERT_TRUE(fs::exists(profileDir / "prefs.db"));
+        for (const fs::path& folder : {home / ".local", home / ".local/share", profileDir})
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+        for (const auto& e : fs::directory_iterator(profileDir))
+            EXPECT_EQ(e.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+                << e.path();
+    }
+}
+
 // Log lines carry outside text too (here the art folder named by the environment).
 TEST_F(ProgramInput, LogLinesReachTheTerminalEscaped) {
     const std::string art = (dir / "art\x1b]0;owned\x07").string();
