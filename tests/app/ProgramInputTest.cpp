@@ -238,6 +238,13 @@ TEST_F(ProgramInput, ASecondWriterIsToldAndNoAcknowledgedGoldIsLost) {
     EXPECT_EQ(play.exitCode, 1);
     EXPECT_NE(play.err.find(holderName), std::string::npos) << play.err;
     EXPECT_EQ(nlohmann::json::parse(play.out)["gold_before"], 100) << "the view shows the stored gold";
+    // The window keeps the same rule: the result is shown, and the run fails for not being kept.
+    const ProgramRun window = Program({"play", "--bot", "perfect", "--stage", "1", "--profile", profile},
+                                      "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ");
+    EXPECT_EQ(window.exitCode, 1) << window.err;
+    EXPECT_NE(window.err.find("the progress of this run was not saved"), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find(holderName), std::string::npos) << window.err;
+    EXPECT_EQ(nlohmann::json::parse(window.out)["gold_before"], 100) << window.out;
     EXPECT_EQ(Stored()["s22gold"], 100) << "a reader works beside the writer, and nothing was undone";
 
     holder.Kill();
