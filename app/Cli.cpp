@@ -167,7 +167,7 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     shotCmd->add_option("--at", shot.at, "lobby, playing or result (default lobby)")
         ->check(OneOf({"lobby", "playing", "result"}));
     shotCmd->add_option("--time", shot.time, "Seconds at the lobby, of play, or after the result")
-        ->check(CLI::Range(0.0, 900.0))
+        ->check(NumberInRange(0.0, 900.0))
         ->type_name("T");
     shotCmd->add_option("--size", shotSize, "Picture size (default 540x960)")->check(SizeValue())->type_name("WxH");
     shotCmd->add_option("OUT.png", shot.out, "Where to write the picture")->required();
