@@ -1,5 +1,8 @@
 #include "fuzz/FuzzEntries.h"
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -121,6 +124,25 @@ bool CommandLine(const uint8_t* data, size_t size) {
     std::ostringstream out, err;
     const int rc = cli::Run(args, backend, out, err);
     return rc >= 0 && rc <= 2;
+}
+
+namespace {
+std::string g_scratch;
+
+void RemoveScratch() {
+    std::error_code ec;
+    // A target may have moved into the folder; leave it first so it can go.
+    std::filesystem::current_path(std::filesystem::temp_directory_path(ec), ec);
+    std::filesystem::remove_all(g_scratch, ec);
+}
+}  // namespace
+
+std::string ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stairhop-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    g_scratch = pattern;
+    std::atexit(RemoveScratch);
+    return pattern;
 }
 
 }  // namespace fuzz
