@@ -1,6 +1,7 @@
 #include "data/JsonHelper.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "data/InvariantNumber.h"
 #include "data/StringExtention.h"
@@ -199,10 +200,13 @@ std::string JsonHelper::SheetToJson(const Sheet& sheet, size_t sourceSize) {
 // left to right. They are found by a scan rather than by that regular expression, since a
 // long quoted value would be one long match and exhaust the regex engine's stack; the scan
 // finds exactly the same matches.
+// Sheet JSON repeats every header name on every row, and a rewrite runs regular
+// expressions: each distinct key is rewritten once and looked up after that.
 template <class Rewrite>
 std::string JsonHelper::RewriteKeys(const std::string& json, Rewrite rewrite) {
     std::string out;
     out.reserve(json.size());
+    std::unordered_map<std::string, std::string> rewritten;
     size_t copied = 0;
     size_t open = json.find('"');
     while (open != std::string::npos) {
@@ -210,7 +214,13 @@ std::string JsonHelper::RewriteKeys(const std::string& json, Rewrite rewrite) {
         if (close == std::string::npos) break;
         if (close + 1 < json.size() && json[close + 1] == ':') {
             out.append(json, copied, open - copied);
-            out += rewrite(json.substr(open, close + 2 - open));
+            std::string key = json.substr(open, close + 2 - open);
+            auto it = rewritten.find(key);
+            if (it == rewritten.end()) {
+                std::string to = rewrite(key);
+                it = rewritten.emplace(std::move(key), std::move(to)).first;
+            }
+            out += it->second;
             copied = close + 2;
             open = json.find('"', copied);
         } else {
