@@ -20,6 +20,7 @@
 #include "app/commands/SimCommand.h"
 #include "app/report/SimReport.h"
 #include "app/commands/WindowPlayCommand.h"
+#include "platform/Log.h"
 
 namespace cli {
 
@@ -52,6 +53,8 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
 }  // namespace
 
 int Run(int argc, char** argv) {
+    // Log lines name paths, file contents, titles and links from outside.
+    eng::Log::SetStderrFilter(&ForTerminalLines);
     std::vector<std::string> args(argv, argv + argc);
     return Run(args, StageBackend(), std::cout, std::cerr);
 }
@@ -182,7 +185,7 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     shotCmd
         ->add_option("--time", shot.time,
                      "Seconds at the lobby, of play (before the wrong tap at a fail), or after the result")
-        ->check(CLI::Range(0.0, 900.0))
+        ->check(NumberInRange(0.0, 900.0))
         ->type_name("T");
     shotCmd->add_option("--size", shotSize, "Picture size (default 540x960)")->check(SizeValue())->type_name("WxH");
     shotCmd->add_option("OUT.png", shot.out, "Where to write the picture")->required();

@@ -36,6 +36,8 @@ int RunProfile(const ProfileOptions& o, std::istream& in, std::ostream& out, std
     const ProfileRules::Tables tables = ProfileRules::ShippedTables();
 
     if (o.action == "show") {
+        // The message above said why; an empty listing would pass for an empty profile.
+        if (!store->ReadError().empty()) return 1;
         const auto entries = store->All();
         if (o.json) {
             nlohmann::ordered_json j = nlohmann::ordered_json::object();

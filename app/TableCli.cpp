@@ -182,10 +182,21 @@ int RunTableParse(const TableSourceOptions& options, std::ostream& out, std::ost
     if (parseType == JsonHelper::ParseType::JSON) text = JsonHelper::Trim(text);
     try {
         const std::string mapperText = JsonHelper::MapperText(text, parseType, kNamingPolicies.at(options.naming));
-        // On a terminal the sheet's control bytes are shown escaped; a pipe gets the exact text.
-        out << (&out == &std::cout && ::isatty(STDOUT_FILENO) == 1 ? cli::ForTerminalLines(mapperText) : mapperText)
-            << "\n";
-        eng::JsonMapper::Parse(mapperText);
+        std::string unreadable;
+        try {
+            eng::JsonMapper::Parse(mapperText);
+        } catch (const eng::JsonMappingError& e) {
+            unreadable = e.reason();
+        }
+        // Text the mapper reads holds no raw control bytes and a pipe gets it exactly (a
+        // terminal still sees the C1 controls a string may hold escaped). Text it cannot read
+        // is still shown, to find the fault in, but always escaped: it echoes the source.
+        const bool terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+        out << (terminal || !unreadable.empty() ? cli::ForTerminalLines(mapperText) : mapperText) << "\n";
+        if (!unreadable.empty()) {
+            PrintProblems(err, "parse", {options.file + ": " + unreadable});
+            return 1;
+        }
     } catch (const eng::JsonMappingError& e) {
         PrintProblems(err, "parse", {options.file + ": " + e.reason()});
         return 1;

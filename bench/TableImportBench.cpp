@@ -28,6 +28,19 @@ std::string StageSheet(size_t bytes) {
 
 constexpr size_t kNearCap = (2u << 20) - 4096;
 
+// One shipped sheet through what the SheetText fuzz target does with each input: the
+// conversion, then the mapper text under each key rewrite (arg: the rewrite, 0 = none).
+void BM_ShippedSheetToMapperText(benchmark::State& state) {
+    std::ifstream in(std::string(STAIRHOP_ASSET_DIR) + "/tables/TableStage.tsv", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto policy = static_cast<VexorLab::JsonHelper::FieldNamingPolicy>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            VexorLab::JsonHelper::MapperText(text, VexorLab::JsonHelper::ParseType::TAB_DELIMITED, policy));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ShippedSheetToMapperText)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 void BM_SheetTextToJsonNearCap(benchmark::State& state) {
     const std::string text = StageSheet(kNearCap);
     for (auto _ : state) benchmark::DoNotOptimize(VexorLab::JsonHelper::ParseTabDelimited(text));

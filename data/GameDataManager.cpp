@@ -59,6 +59,15 @@ void GameDataManager::Awake() {
         }
     }
     world().application().setTargetFrameRate(FrameRate());
+    // The last run ended during a reward show: its clear is stored, so is the reward.
+    if (const int owed = PayRewardOwed(); owed > 0)
+        eng::Log::Info("GameDataManager: paid the reward of " + std::to_string(owed) +
+                       " gold that the last run ended before paying");
+}
+
+void GameDataManager::OnApplicationQuit() {
+    PayRewardOwed();
+    MonoSingletonDontDestory::OnApplicationQuit();
 }
 
 void GameDataManager::LoadTables() {
@@ -129,6 +138,24 @@ void GameDataManager::SetCurrCharacter(int characterIdx) { Prefs().SetInt(pfKeyC
 int GameDataManager::StageFailCount() const { return Prefs().GetInt(pfKeyStageFailCnt, 0); }
 
 void GameDataManager::SetStageFailCount(int count) { Prefs().SetInt(pfKeyStageFailCnt, std::max(0, count)); }
+
+int GameDataManager::RewardOwed() const { return std::max(0, Prefs().GetInt(pfKeyRewardOwed, 0)); }
+
+void GameDataManager::StoreClear(int rewardOwed) {
+    const int next = Stage() >= std::numeric_limits<int>::max() ? Stage() : Stage() + 1;
+    Prefs().SetInts({{pfKeyStage, next < 2 ? 1 : next}, {pfKeyStageFailCnt, 0}, {pfKeyRewardOwed, std::max(0, rewardOwed)}});
+}
+
+void GameDataManager::SetRewardOwed(int rewardOwed) { Prefs().SetInt(pfKeyRewardOwed, std::max(0, rewardOwed)); }
+
+int GameDataManager::PayRewardOwed() {
+    const int owed = RewardOwed();
+    if (owed <= 0) return 0;
+    const long long sum = static_cast<long long>(Gold()) + owed;
+    Prefs().SetInts({{pfKeyGold, ClampToInt(std::max(0LL, sum))}, {pfKeyRewardOwed, 0}});
+    if (DataHooks().onChangeGold) DataHooks().onChangeGold();
+    return owed;
+}
 
 std::string GameDataManager::pfKeyFreezeBuffLevel() const { return kFreezeLevelKeyPrefix + std::to_string(CurrCharacter()); }
 std::string GameDataManager::pfKeyLimitTimeBuffLevel() const {

@@ -48,6 +48,19 @@ public:
     int StageFailCount() const;
     void SetStageFailCount(int count);
 
+    // The stage reward the result screen has promised and not paid yet. It is stored when it
+    // becomes owed, together with the clear that earns it, so that a game ended during the
+    // reward show (closed, killed, crashed) loses neither the clear nor the gold: a clean
+    // quit pays it, and the next start pays what a crash left owed. Paying moves it into the
+    // gold in the same commit, so it is never paid twice.
+    int RewardOwed() const;
+    // After a clear: the next stage, no fail streak, and the plain reward owed, in one commit.
+    void StoreClear(int rewardOwed);
+    // The owed amount grew during the show (the lucky box opened, an advert multiplied it).
+    void SetRewardOwed(int rewardOwed);
+    // Adds what is owed to the gold (refreshing the gold texts) and clears it; the gold paid.
+    int PayRewardOwed();
+
     // Buff levels of the current character (default 1), clamped on write: 0 or less is
     // stored as 1, above FinalBuffLevel as FinalBuffLevel. The keys follow CurrCharacter.
     int FreezeBuffLevel() const;
@@ -110,6 +123,7 @@ public:
 protected:
     // Loads the three tables, makes an owned character current, applies the frame rate.
     void Awake() override;
+    void OnApplicationQuit() override;
 
 private:
     static constexpr const char* PfKeyBgmMute = "s22bgmmute";
@@ -122,6 +136,7 @@ private:
     static constexpr const char* pfKeyCharacterInven = "s22characterInven";
     static constexpr const char* pfKeyCharacterAdsCnt = "s22characterAdsCnt";
     static constexpr const char* pfKeyStageFailCnt = "s22stagefailcnt";
+    static constexpr const char* pfKeyRewardOwed = "s22rewardowed";
     // Followed by the character index in decimal.
     static constexpr const char* kFreezeLevelKeyPrefix = "s22freezelevel_char";
     static constexpr const char* kLimitTimeLevelKeyPrefix = "s22limittimelevel_char";

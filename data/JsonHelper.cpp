@@ -1,5 +1,8 @@
 #include "data/JsonHelper.h"
 
+#include <cstdio>
+#include <unordered_map>
+
 #include "data/InvariantNumber.h"
 #include "data/StringExtention.h"
 #include "platform/Log.h"
@@ -92,9 +95,13 @@ JsonHelper::Sheet JsonHelper::SplitSheet(const std::string& text) {
         if (line.empty()) continue;
         SheetRow row;
         row.line = static_cast<int>(l + 1);
+        int column = 0;
         for (const std::string& raw : SplitAt(line, '\t')) {
+            ++column;
             std::string cell = Trim(raw);
-            if (!cell.empty()) row.cells.push_back(std::move(cell));
+            if (cell.empty()) continue;
+            row.cells.push_back(std::move(cell));
+            row.columns.push_back(column);
         }
         if (!typeCheckDone) {
             bool isTypeRow = false;
@@ -122,8 +129,40 @@ std::string JsonHelper::CellValue(const std::string& cell) {
     return "\"" + Trim(StringExtention::EscapeStringValue(cell)) + "\"";
 }
 
-std::string JsonHelper::ParseTabDelimited(const std::string& text) {
-    const Sheet sheet = SplitSheet(text);
+std::string JsonHelper::ParseTabDelimited(const std::string& text) { return SheetToJson(SplitSheet(text), text.size()); }
+
+void JsonHelper::CheckSheet(const Sheet& sheet) {
+    const auto at = [](const SheetRow& row, size_t i) {
+        return "line " + std::to_string(row.line) + ", column " + std::to_string(row.columns[i]) + ": ";
+    };
+    const auto checkCells = [&](const SheetRow& row) {
+        for (size_t i = 0; i < row.cells.size(); ++i)
+            for (const char c : row.cells[i])
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(c));
+                    throw eng::JsonMappingError(at(row, i) + "the cell holds the control byte " + code);
+                }
+    };
+    if (!sheet.header) return;
+    const SheetRow& header = *sheet.header;
+    checkCells(header);
+    for (size_t i = 0; i < header.cells.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (header.cells[j] == header.cells[i])
+                throw eng::JsonMappingError(at(header, i) + "the header name \"" + header.cells[i] +
+                                            "\" is already the name of column " + std::to_string(header.columns[j]));
+    for (const SheetRow& row : sheet.rows) {
+        checkCells(row);
+        if (row.cells.size() > header.cells.size())
+            throw eng::JsonMappingError(at(row, header.cells.size()) + "a cell beyond the header's " +
+                                        std::to_string(header.cells.size()) + " names (line " +
+                                        std::to_string(header.line) + ")");
+    }
+}
+
+std::string JsonHelper::SheetToJson(const Sheet& sheet, size_t sourceSize) {
+    if (!sheet.header) return ARRAY_START + std::string(ARRAY_END);
     // Every pair repeats its header name, so a long name over many short rows would make the
     // JSON grow with name length times rows. Its size is known before anything is written.
     size_t size = 2;
@@ -132,7 +171,7 @@ std::string JsonHelper::ParseTabDelimited(const std::string& text) {
         const size_t pairs = std::min(row.cells.size(), sheet.header->cells.size());
         for (size_t i = 0; i < pairs; ++i) size += sheet.header->cells[i].size() + row.cells[i].size() + 6;
     }
-    const size_t budget = kMaxJsonGrowth * text.size() + kJsonAllowance;
+    const size_t budget = kMaxJsonGrowth * sourceSize + kJsonAllowance;
     if (size > budget) {
         throw eng::JsonMappingError("the sheet would turn into about " + std::to_string(size) +
                                     " bytes of JSON, more than " + std::to_string(kMaxJsonGrowth) +
@@ -146,7 +185,9 @@ std::string JsonHelper::ParseTabDelimited(const std::string& text) {
         const size_t pairs = std::min(row.cells.size(), sheet.header->cells.size());
         for (size_t i = 0; i < pairs; ++i) {
             if (i > 0) out += ",";
-            out += "\"" + sheet.header->cells[i] + "\":" + CellValue(row.cells[i]);
+            // Escaped like a value: a quote in a header cell must not close the key and
+            // write keys of its own.
+            out += "\"" + StringExtention::EscapeStringValue(sheet.header->cells[i]) + "\":" + CellValue(row.cells[i]);
         }
         out += "}";
         if (r + 1 < sheet.rows.size()) out += ",";
@@ -159,10 +200,13 @@ std::string JsonHelper::ParseTabDelimited(const std::string& text) {
 // left to right. They are found by a scan rather than by that regular expression, since a
 // long quoted value would be one long match and exhaust the regex engine's stack; the scan
 // finds exactly the same matches.
+// Sheet JSON repeats every header name on every row, and a rewrite runs regular
+// expressions: each distinct key is rewritten once and looked up after that.
 template <class Rewrite>
 std::string JsonHelper::RewriteKeys(const std::string& json, Rewrite rewrite) {
     std::string out;
     out.reserve(json.size());
+    std::unordered_map<std::string, std::string> rewritten;
     size_t copied = 0;
     size_t open = json.find('"');
     while (open != std::string::npos) {
@@ -170,7 +214,13 @@ std::string JsonHelper::RewriteKeys(const std::string& json, Rewrite rewrite) {
         if (close == std::string::npos) break;
         if (close + 1 < json.size() && json[close + 1] == ':') {
             out.append(json, copied, open - copied);
-            out += rewrite(json.substr(open, close + 2 - open));
+            std::string key = json.substr(open, close + 2 - open);
+            auto it = rewritten.find(key);
+            if (it == rewritten.end()) {
+                std::string to = rewrite(key);
+                it = rewritten.emplace(std::move(key), std::move(to)).first;
+            }
+            out += it->second;
             copied = close + 2;
             open = json.find('"', copied);
         } else {
@@ -219,7 +269,14 @@ std::string JsonHelper::RewriteKeyName(const std::string& name, FieldNamingPolic
 
 std::string JsonHelper::Prepare(const std::string& json, ParseType parseType, FieldNamingPolicy fieldNamingPolicy,
                                 bool& wrapped) {
-    std::string text = parseType == ParseType::TAB_DELIMITED ? ParseTabDelimited(json) : json;
+    std::string text;
+    if (parseType == ParseType::TAB_DELIMITED) {
+        const Sheet sheet = SplitSheet(json);
+        CheckSheet(sheet);
+        text = SheetToJson(sheet, json.size());
+    } else {
+        text = json;
+    }
     switch (fieldNamingPolicy) {
         case FieldNamingPolicy::CAMEL_TO_SNAKE_UPPER: text = CamelToSnakeUpper(text); break;
         case FieldNamingPolicy::CAMEL_TO_SNAKE_LOWER: text = CamelToSnakeLower(text); break;

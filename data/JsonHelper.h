@@ -62,6 +62,7 @@ public:
     struct SheetRow {
         int line = 0;
         std::vector<std::string> cells;
+        std::vector<int> columns;  // the 1-based sheet column of each cell (empty cells are skipped)
     };
     struct Sheet {
         std::optional<SheetRow> typeRow;
@@ -75,6 +76,11 @@ public:
     // be more than kMaxJsonGrowth times its own size (plus kJsonAllowance) fails with an
     // eng::JsonMappingError instead, so the cost stays linear in the input.
     static std::string ParseTabDelimited(const std::string& text);
+    // What turning sheet text into JSON for the mapper refuses, rather than letting it pass
+    // as other keys or be found by its JSON column: a control byte in a cell, a header name
+    // given twice, a cell beyond the header's names. Throws eng::JsonMappingError naming the
+    // first one by its sheet line and column.
+    static void CheckSheet(const Sheet& sheet);
     static constexpr size_t kMaxJsonGrowth = 16;
     static constexpr size_t kJsonAllowance = 64 * 1024;
     // The JSON value text one cell becomes.
@@ -94,6 +100,7 @@ public:
 private:
     static std::string Prepare(const std::string& json, ParseType parseType, FieldNamingPolicy fieldNamingPolicy,
                                bool& wrapped);
+    static std::string SheetToJson(const Sheet& sheet, size_t sourceSize);
     static void LogMappingFailure(const eng::JsonMappingError& e, const std::string& wrapped);
     template <class Rewrite>
     static std::string RewriteKeys(const std::string& json, Rewrite rewrite);

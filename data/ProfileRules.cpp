@@ -26,6 +26,7 @@ constexpr KeyInfo kKeys[] = {
     {"framerate", "s22framerate", Rule::FrameRate},
     {"stage", "s22stage", Rule::Stage},
     {"gold", "s22gold", Rule::NotBelowZero},
+    {"reward-owed", "s22rewardowed", Rule::NotBelowZero},
     {"best", "s22bestscore", Rule::Best},
     {"character", "s22character", Rule::Character},
     {"inventory", "s22characterInven", Rule::Inventory},
@@ -253,6 +254,8 @@ std::vector<std::string> ProfileRules::Summary(const eng::PreferenceStore& store
     std::vector<std::string> out;
     const auto line = [&](const std::string& name, const std::string& value) { out.push_back(name + ": " + value); };
     line("gold", std::to_string(std::max(0, store.GetInt("s22gold", 0))));
+    if (const int owed = store.GetInt("s22rewardowed", 0); owed > 0)
+        line("reward owed", std::to_string(owed) + " (paid into the gold when the game next starts)");
     line("stage", std::to_string(std::max(1, store.GetInt("s22stage", 1))));
     line("fail count", std::to_string(std::max(0, store.GetInt("s22stagefailcnt", 0))));
     line("best score", std::to_string(store.GetInt("s22bestscore", 0)));

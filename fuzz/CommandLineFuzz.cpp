@@ -4,14 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "fuzz/FuzzEntries.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stairhop-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
+    const std::string pattern = fuzz::ScratchFolder();
     ::setenv("STAIRHOP_PROFILE", pattern.c_str(), 1);
     if (::chdir(pattern.c_str()) != 0) std::abort();
     // "profile reset" asks on stdin; table commands print to stdout.

@@ -1,5 +1,8 @@
 #include "fuzz/FuzzEntries.h"
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,14 +41,17 @@ bool MapRows(const std::string& text) {
 bool SheetText(const uint8_t* data, size_t size) {
     using VexorLab::JsonHelper;
     const std::string text = Text(data, size);
-    JsonHelper::SplitSheet(text);
     try {
         const std::string json = JsonHelper::ParseTabDelimited(text);
         if (json.size() < 2 || json.front() != '[' || json.back() != ']') return false;
         if (json.size() > JsonHelper::kMaxJsonGrowth * text.size() + JsonHelper::kJsonAllowance) return false;
-        for (auto policy : {JsonHelper::FieldNamingPolicy::SNAKE_TO_CAMEL, JsonHelper::FieldNamingPolicy::CAMEL_TO_SNAKE_LOWER,
-                            JsonHelper::FieldNamingPolicy::CAMEL_TO_SNAKE_UPPER})
-            JsonHelper::MapperText(text, JsonHelper::ParseType::TAB_DELIMITED, policy);
+        // The key rewrites run on the one converted text: converting the sheet again for
+        // each of them cost most of the time per input and reached no other code.
+        JsonHelper::SnakeToCamel(json);
+        JsonHelper::CamelToSnakeLower(json);
+        JsonHelper::CamelToSnakeUpper(json);
+        // The mapper's path: the sheet's checks, the conversion and the wrapping.
+        JsonHelper::MapperText(text, JsonHelper::ParseType::TAB_DELIMITED, JsonHelper::FieldNamingPolicy::NONE);
     } catch (const eng::JsonMappingError& e) {
         return !e.reason().empty();
     }
@@ -121,6 +127,25 @@ bool CommandLine(const uint8_t* data, size_t size) {
     std::ostringstream out, err;
     const int rc = cli::Run(args, backend, out, err);
     return rc >= 0 && rc <= 2;
+}
+
+namespace {
+std::string g_scratch;
+
+void RemoveScratch() {
+    std::error_code ec;
+    // A target may have moved into the folder; leave it first so it can go.
+    std::filesystem::current_path(std::filesystem::temp_directory_path(ec), ec);
+    std::filesystem::remove_all(g_scratch, ec);
+}
+}  // namespace
+
+std::string ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stairhop-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    g_scratch = pattern;
+    std::atexit(RemoveScratch);
+    return pattern;
 }
 
 }  // namespace fuzz

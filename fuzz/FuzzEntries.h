@@ -19,4 +19,8 @@ bool StoredValues(const uint8_t* data, size_t size, const std::string& dir);
 // $STAIRHOP_PROFILE, which the caller points at a scratch folder.
 bool CommandLine(const uint8_t* data, size_t size);
 
+// A fresh folder below the temporary folder for a target's files, removed with everything in
+// it when the process exits; aborts when none can be made.
+std::string ScratchFolder();
+
 }  // namespace fuzz

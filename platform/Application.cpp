@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <thread>
 
 #include "platform/Log.h"
 
@@ -40,6 +42,14 @@ bool Application::OpenURL(const std::string& url) {
         Log::Warning("no link opener available for: " + url);
         return false;
     }
+    // The opener is reaped when it ends, beside the frame: waiting on it here would stall
+    // the game for as long as a browser takes to start, and not waiting leaves a zombie
+    // per click until the game exits.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 

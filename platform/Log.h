@@ -2,6 +2,7 @@
 // The log: levelled lines to stderr (Warning and above by default) and, when asked, to a
 // file. Tests can capture the lines of their thread.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -17,6 +18,14 @@ public:
     static void Write(LogLevel level, const std::string& line);
 
     static void SetStderrLevel(LogLevel level);
+    // Lines reach stderr through this filter when one is set: log lines carry outside text
+    // (paths, file contents, titles, links) that must not drive a terminal. The program sets
+    // its terminal filter here; the file and captured lines keep the exact text.
+    using TextFilter = std::string (*)(std::string_view);
+    static void SetStderrFilter(TextFilter filter);
+    // One line (without its line feed) to stderr through the filter, for messages that are
+    // not log lines.
+    static void WriteStderr(const std::string& line);
     // Appends every line at or above level to the file; an empty path stops it.
     static bool SetFile(const std::string& path, LogLevel level = LogLevel::Info);
     // Every line written on this thread is also appended to *lines (nullptr stops it).

@@ -20,6 +20,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/Log.h"
+
 namespace eng {
 
 namespace {
@@ -148,6 +150,7 @@ struct StoreDb {
     std::string notSaved;
     long unsaved = 0;
     std::string lastError;
+    std::string readError;
 
     StoreDb() = default;
     StoreDb(const StoreDb&) = delete;
@@ -212,15 +215,15 @@ struct StoreDb {
             return;
         }
         failing = true;
-        std::fprintf(stderr, "PreferenceStore: could not save %s in %s: %s (further failures are counted, not logged)\n",
-                     key.empty() ? "the deletion of all keys" : ("key " + Quoted(key)).c_str(), where.c_str(),
-                     error.c_str());
+        Log::WriteStderr("PreferenceStore: could not save " +
+                         (key.empty() ? std::string("the deletion of all keys") : "key " + Quoted(key)) + " in " + where +
+                         ": " + error + " (further failures are counted, not logged)");
     }
 
     void NoteSuccess() {
         if (!failing) return;
-        std::fprintf(stderr, "PreferenceStore: saving in %s works again after %ld more failed writes\n", where.c_str(),
-                     suppressedFailures);
+        Log::WriteStderr("PreferenceStore: saving in " + where + " works again after " +
+                         std::to_string(suppressedFailures) + " more failed writes");
         failing = false;
         suppressedFailures = 0;
     }
@@ -395,6 +398,12 @@ OpenResult OpenAt(const std::string& path, StoreDb& impl) {
         r.outcome = OpenOutcome::ReadOnly;
         return r;
     }
+    // The file is made private before SQLite opens it, which would make it through the
+    // umask; its log and shared-memory files take the database file's permissions.
+    if (!existed) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     int rc = sqlite3_open_v2(path.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         r.reason = "cannot open " + path + ": " + impl.Error();
@@ -471,7 +480,9 @@ bool ReadRows(const std::string& uri, const std::string& where, StoreDb& into, s
     return true;
 }
 
-std::string UriPath(const std::string& path) {
+}  // namespace
+
+std::string PreferenceStore::FileUri(const std::string& path) {
     std::string out = "file:";
     for (const char c : path) {
         if (c == '%' || c == '?' || c == '#') {
@@ -485,12 +496,18 @@ std::string UriPath(const std::string& path) {
     return out;
 }
 
+namespace {
+
 // What a file that cannot be written holds. A read-only open works while SQLite may keep its
 // shared-memory index beside the file; where it cannot (an immutable folder, a read-only
 // medium with a log left by a crash) the database and its log are copied to a private
 // temporary folder and read there, so the values in the log are not missed.
 bool ReadSnapshot(const std::string& path, StoreDb& into, std::string& notes, std::string& reason) {
-    if (ReadRows(UriPath(path), path, into, notes, reason)) return true;
+    // With no log or shared-memory file beside it (no writer has it open) the file alone
+    // holds every value: read it as it is, so that looking makes no file beside it.
+    if (struct stat side {}; ::stat((path + "-wal").c_str(), &side) != 0 && ::stat((path + "-shm").c_str(), &side) != 0)
+        return ReadRows(PreferenceStore::FileUri(path) + "?immutable=1", path, into, notes, reason);
+    if (ReadRows(PreferenceStore::FileUri(path), path, into, notes, reason)) return true;
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "stairhop-prefs-XXXXXX").string();
@@ -499,7 +516,7 @@ bool ReadSnapshot(const std::string& path, StoreDb& into, std::string& notes, st
     bool copied = fs::copy_file(path, copy, ec) && !ec;
     if (copied && PathExists(path + "-wal")) copied = fs::copy_file(path + "-wal", copy + "-wal", ec) && !ec;
     std::string copyReason;
-    const bool read = copied && ReadRows(UriPath(copy), path, into, notes, copyReason);
+    const bool read = copied && ReadRows(PreferenceStore::FileUri(copy), path, into, notes, copyReason);
     fs::remove_all(pattern, ec);
     if (read) return true;
     if (!copyReason.empty()) reason = copyReason;
@@ -507,7 +524,7 @@ bool ReadSnapshot(const std::string& path, StoreDb& into, std::string& notes, st
     // every value, and SQLite may read it without any file of its own.
     struct stat wal {};
     const bool noLog = ::stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
-    return noLog && ReadRows(UriPath(path) + "?immutable=1", path, into, notes, reason);
+    return noLog && ReadRows(PreferenceStore::FileUri(path) + "?immutable=1", path, into, notes, reason);
 }
 
 // The writer lock of one profile, shared by every store of this process on that profile.
@@ -625,7 +642,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& pa
         if (message) {
             *message = text;
         } else if (!text.empty()) {
-            std::fprintf(stderr, "PreferenceStore: %s\n", text.c_str());
+            Log::WriteStderr("PreferenceStore: " + text);
         }
         return store;
     };
@@ -644,12 +661,22 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& pa
     auto view = [&](const std::string& why, bool tell) {
         auto store = notSaved(why);
         std::string notes, reason;
-        if (!PathExists(path)) {
+        if (struct stat st {}; ::lstat(path.c_str(), &st) != 0) {
+            // Only a file that is not there is an empty profile; a folder this user may not
+            // enter hides one.
+            if (const int error = errno; error != ENOENT) {
+                store->impl_->readError = "cannot look for " + path + ": " + std::strerror(error);
+                AppendLine(text, "Cannot read the preference file " + path + " (" + std::strerror(error) + ")" +
+                                     (tell ? " and " + why + "; preferences are kept in memory and will not be saved." : "."));
+                return finish(std::move(store));
+            }
             if (tell) AppendLine(text, "No preferences are stored at " + path + " yet, and changes are kept in memory and will not be saved: " + why + ".");
             return finish(std::move(store));
         }
         if (!ReadSnapshot(path, *store->impl_, notes, reason)) {
-            return inMemory("Cannot read the preference file " + path + " (" + reason + ") and " + why);
+            auto unread = inMemory("Cannot read the preference file " + path + " (" + reason + ") and " + why);
+            unread->impl_->readError = "cannot read " + path + ": " + reason;
+            return unread;
         }
         AppendLine(text, notes);
         store->impl_->where = "a read-only view of " + path;
@@ -768,6 +795,34 @@ bool PreferenceStore::SetInt(const std::string& key, int value) {
     return KeptInMemoryOnly(m);
 }
 
+bool PreferenceStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+    Impl& m = *impl_;
+    if (m.db) {
+        bool ok = m.Exec("BEGIN IMMEDIATE");
+        std::string failedKey = values.empty() ? std::string() : values.front().first;
+        std::string error = ok ? std::string() : m.Error();
+        for (size_t i = 0; ok && i < values.size(); ++i) {
+            StoreDb::BindKey(m.setInt, values[i].first);
+            sqlite3_bind_int(m.setInt, 2, values[i].second);
+            ok = sqlite3_step(m.setInt) == SQLITE_DONE;
+            if (!ok) failedKey = values[i].first, error = m.Error();
+            sqlite3_reset(m.setInt);
+            sqlite3_clear_bindings(m.setInt);
+        }
+        if (ok && !m.Exec("COMMIT")) ok = false, error = m.Error();
+        if (!ok) {
+            // A failed COMMIT may leave the transaction open; the rollback ends it either way.
+            m.Exec("ROLLBACK");
+            m.NoteFailure(failedKey, error);
+            for (const auto& [key, value] : values) m.RefreshKey(key);
+            return false;
+        }
+        m.NoteSuccess();
+    }
+    for (const auto& [key, value] : values) m.cache[key] = Value{true, value, {}};
+    return KeptInMemoryOnly(m);
+}
+
 bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
     Impl& m = *impl_;
     if (m.db) {
@@ -809,6 +864,7 @@ bool PreferenceStore::IsPersistent() const { return !impl_->view; }
 const std::string& PreferenceStore::NotSavedReason() const { return impl_->notSaved; }
 long PreferenceStore::UnsavedChanges() const { return impl_->unsaved; }
 const std::string& PreferenceStore::LastWriteError() const { return impl_->lastError; }
+const std::string& PreferenceStore::ReadError() const { return impl_->readError; }
 
 std::vector<PreferenceStore::Entry> PreferenceStore::All() const {
     std::vector<Entry> out;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -52,6 +53,8 @@ public:
     // $STAIRHOP_PROFILE/prefs.db when set, else $XDG_DATA_HOME/stairhop/prefs.db, else
     // ~/.local/share/stairhop/prefs.db.
     static std::string DefaultPath();
+    // A path as an SQLite file URI (its '%', '?' and '#' escaped), for opens with URI options.
+    static std::string FileUri(const std::string& path);
     // The file a profile directory keeps its preferences in.
     static std::string PathInProfileDir(const std::string& dir);
 
@@ -67,6 +70,10 @@ public:
     // that is not persistent, changed in memory only.
     bool SetInt(const std::string& key, int value);
     bool SetString(const std::string& key, const std::string& value);
+    // Sets several integers in one commit: after a crash at any instant the disk holds all of
+    // them or none (a balance and what is still owed to it never disagree). A false return
+    // leaves every key as the disk holds it, as a single failed set does.
+    bool SetInts(const std::vector<std::pair<std::string, int>>& values);
     bool DeleteKey(const std::string& key);
     bool DeleteAll();
     std::vector<Entry> All() const;  // by key
@@ -84,6 +91,11 @@ public:
     long UnsavedChanges() const;
     // The reason of the latest change that did not reach the disk; empty when there was none.
     const std::string& LastWriteError() const;
+    // Why a file opened for reading only (Access::Read) could not be read: damaged, not a
+    // store, or out of reach (a folder this user may not enter). Empty when it was read or
+    // there is simply no file yet; a listing tool says this and fails rather than show an
+    // empty profile.
+    const std::string& ReadError() const;
 
 private:
     PreferenceStore() = default;

@@ -452,10 +452,11 @@ void GameUIManager::OnResultGame(bool isSuccess) {
     }
     SetText(TxtResLobbyBtn, isSuccess ? "TAP TO NEXT" : "TAP TO RETRY");
 
+    const bool rewarded = isSuccess && baseReward > 0;
     if (data) {
         if (isSuccess) {
-            data->SetStage(GameUtility::SaturatingAdd(data->Stage(), 1));
-            data->SetStageFailCount(0);
+            // The reward is owed from this moment on; the show only decides how much more.
+            data->StoreClear(rewarded ? baseReward : 0);
             OnChangeStage();
         } else {
             data->SetStageFailCount(GameUtility::SaturatingAdd(data->StageFailCount(), 1));
@@ -471,7 +472,6 @@ void GameUIManager::OnResultGame(bool isSuccess) {
     SetActive(GoRewardBtnParent, false);
     SetActive(GoRewardBtn, false);
     SetObjectActive(ImgAdsRewardBtn, false);
-    const bool rewarded = isSuccess && baseReward > 0;
     SetObjectActive(DctResRewardGold, rewarded);
     const bool rewardBuff = data && data->HasBuffFromCharacter(eBuffType::Reward, data->CurrCharacter());
     SetActive(GoResRewardIcon, !rewardBuff);

@@ -169,7 +169,6 @@ private:
     ResultRecord lastResult_;
     bool skipping_ = false;
     int showGeneration_ = 0;
-    int pendingGain_ = 0;
     // The remaining time last written and its text: the clock shows whole seconds, so most
     // frames would write the same text again.
     int shownRemainTime_ = 0;

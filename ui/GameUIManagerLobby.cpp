@@ -223,5 +223,6 @@ void GameUIManager::OnClickBanner() {
         eng::Log::Error("banner: the settings asset gives no store link (SharedInfo.playStoreURL)");
         return;
     }
-    if (!world().application().OpenURL(url)) eng::Log::Error("banner: the store link \"" + url + "\" was refused");
+    // A link that is refused or cannot be opened is logged by the application, once.
+    world().application().OpenURL(url);
 }

@@ -36,6 +36,7 @@ int GameUIManager::LuckyReward() const {
 void GameUIManager::OnRewardCounted() {
     IsLuckyExtraReward = TwLuckyBox && world().random().Value() <= GameConfig::LuckyExtraRewardChance;
     lastResult_.lucky = IsLuckyExtraReward;
+    if (GameDataManager* data = Data(); data && IsLuckyExtraReward) data->SetRewardOwed(LuckyReward());
     TweenLuckyBoxManager* box = TwLuckyBox.get();
     if (!IsLuckyExtraReward || !box) {
         StartOffer();
@@ -122,7 +123,7 @@ void GameUIManager::RunGoldGainAnimation(int AdsMultipleValue) {
     const int gain = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(lucky) * AdsMultipleValue, 0, INT32_MAX));
     lastResult_.multiplier = AdsMultipleValue;
     const float duration = AdsMultipleValue != 1 ? kBonusCountDuration : 0.f;
-    pendingGain_ = gain;
+    if (GameDataManager* data = Data()) data->SetRewardOwed(gain);
     eng::Ref<GameUIManager> self(this);
     counter->TweenValueChange(lucky, gain, duration, 0.f, nullptr, [self, AdsMultipleValue, gain, show = showGeneration_] {
         if (GameUIManager* ui = self.get(); ui && ui->showGeneration_ == show) ui->PayGain(AdsMultipleValue, gain);
@@ -184,12 +185,11 @@ void GameUIManager::FinishPayout(int multiplier) {
 }
 
 void GameUIManager::PayPending() {
-    if (pendingGain_ <= 0) return;
-    const int gain = pendingGain_;
-    pendingGain_ = 0;
+    GameDataManager* data = Data();
+    const int gain = data ? data->PayRewardOwed() : 0;
+    if (gain <= 0) return;
     lastResult_.rewardPaid = gain;
     lastResult_.payouts += 1;
-    if (GameDataManager* data = Data()) data->SetGold(GameUtility::SaturatingAdd(data->Gold(), gain));
 }
 
 void GameUIManager::StopRewardShow() {
@@ -198,7 +198,7 @@ void GameUIManager::StopRewardShow() {
     tweens.Kill(kPlainRewardWaitId);
     if (VexorTweenNumberText* counter = DctResRewardGold.get()) tweens.Kill(counter->TweenKey());
     if (VexorTweenNumberText* balance = DctResCurrGold.get()) tweens.Kill(balance->TweenKey());
-    // A payout cut short still pays: the stage has already moved on.
+    // A show cut short still pays what it owes: the stage has already moved on.
     PayPending();
 }
 

@@ -1,40 +1,40 @@
 #include "app/commands/AchievementsCommand.h"
 
-#include <sys/stat.h>
-
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/TerminalText.h"
 #include "data/TableAssets.h"
 #include "platform/PreferenceStore.h"
 #include "platform/gameservices/GameServicesStore.h"
 
 namespace {
 
-// The player's store, or an empty one in memory when the profile does not exist yet.
+// The player's store read as it is (never repaired, moved or locked: listing is looking),
+// an empty one when the profile does not exist yet, or null after saying why it cannot be read.
 std::unique_ptr<eng::PreferenceStore> OpenStore(const std::string& dir, std::ostream& err) {
     const std::string path =
         dir.empty() ? eng::PreferenceStore::DefaultPath() : eng::PreferenceStore::PathInProfileDir(dir);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return eng::PreferenceStore::OpenInMemory();
     std::string message;
-    auto store = eng::PreferenceStore::OpenFile(path, &message);
-    if (!message.empty()) err << "stairhop: " << message << "\n";
+    auto store = eng::PreferenceStore::OpenFile(path, &message, eng::PreferenceStore::Access::Read);
+    if (!message.empty()) err << "stairhop: " << cli::ForTerminalLines(message) << "\n";
+    if (!store->ReadError().empty()) return nullptr;
     return store;
 }
 
 eng::GameServicesDefinitions Definitions(std::ostream& err) {
     std::vector<std::string> problems;
     auto defs = eng::GameServicesDefinitions::Parse(Vexor53::ShippedAssetText("GameServicesAsset.json"), &problems);
-    for (const auto& p : problems) err << "stairhop: achievements asset: " << p << "\n";
+    for (const auto& p : problems) err << "stairhop: achievements asset: " << cli::ForTerminal(p) << "\n";
     return defs;
 }
 
 template <class Body>
 int WithStore(const GameServicesListOptions& o, std::ostream& err, Body body) {
     auto prefs = OpenStore(o.profileDir, err);
+    if (!prefs) return 1;
     eng::GameServicesStore store(*prefs, Definitions(err));
     return body(store);
 }
@@ -44,7 +44,7 @@ int WithStore(const GameServicesListOptions& o, std::ostream& err, Body body) {
 int RunAchievements(const GameServicesListOptions& o, std::ostream& out, std::ostream& err) {
     return WithStore(o, err, [&](const eng::GameServicesStore& store) {
         if (!o.json) {
-            for (const auto& line : store.AchievementLines()) out << line << "\n";
+            for (const auto& line : store.AchievementLines()) out << cli::ForTerminal(line) << "\n";
             return 0;
         }
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -67,7 +67,7 @@ int RunAchievements(const GameServicesListOptions& o, std::ostream& out, std::os
 int RunLeaderboard(const GameServicesListOptions& o, std::ostream& out, std::ostream& err) {
     return WithStore(o, err, [&](const eng::GameServicesStore& store) {
         if (!o.json) {
-            for (const auto& line : store.LeaderboardLines()) out << line << "\n";
+            for (const auto& line : store.LeaderboardLines()) out << cli::ForTerminal(line) << "\n";
             return 0;
         }
         nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -1,6 +1,8 @@
 #include "app/commands/CliArgs.h"
 
 #include <charconv>
+#include <cmath>
+#include <sstream>
 
 #include "app/bots/Bot.h"
 
@@ -21,8 +23,10 @@ CLI::Validator FromParser(const std::string& description, std::function<std::str
 std::optional<int> ParseIntInRange(const std::string& text, int min, int max, std::string* error) {
     long long value = 0;
     if (!ParseWhole(text, value) || value < min || value > max) {
+        // The cap is said too: a number past it is refused as surely as one below the least.
         *error = max == kNoUpperBound
-                     ? "expected a whole number of at least " + std::to_string(min) + ", got '" + text + "'"
+                     ? "expected a whole number of at least " + std::to_string(min) + " and at most " +
+                           std::to_string(max) + ", got '" + text + "'"
                      : "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
                            ", got '" + text + "'";
         return std::nullopt;
@@ -62,6 +66,19 @@ CLI::Validator IntInRange(int min, int max) {
     return FromParser(description, [min, max](const std::string& text) {
         std::string error;
         return ParseIntInRange(text, min, max, &error) ? std::string() : error;
+    });
+}
+
+CLI::Validator NumberInRange(double min, double max) {
+    std::ostringstream description;
+    description << "FLOAT in [" << min << " - " << max << "]";
+    return FromParser(description.str(), [min, max](const std::string& text) {
+        double value = 0.0;
+        // NaN compares false with both ends, so the range alone would let it through.
+        if (ParseWhole(text, value) && std::isfinite(value) && value >= min && value <= max) return std::string();
+        std::ostringstream error;
+        error << "expected a number from " << min << " to " << max << ", got '" << text << "'";
+        return error.str();
     });
 }
 

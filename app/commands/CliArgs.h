@@ -28,6 +28,8 @@ std::optional<StageRange> ParseStageRange(const std::string& text, std::string* 
 
 // Validators for CLI11 options, over the text as given.
 CLI::Validator IntInRange(int min, int max = kNoUpperBound);
+// A finite decimal number within [min, max].
+CLI::Validator NumberInRange(double min, double max);
 CLI::Validator SeedValue();
 CLI::Validator StageRangeValue();
 CLI::Validator BotName();

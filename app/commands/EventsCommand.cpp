@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/TerminalText.h"
 #include "platform/PreferenceStore.h"
 #include "platform/analytics/EventLog.h"
 #include "platform/gameservices/GameServicesStore.h"
@@ -15,20 +18,21 @@ namespace {
 std::string ProfilePath(const std::string& dir) {
     return dir.empty() ? eng::PreferenceStore::DefaultPath() : eng::PreferenceStore::PathInProfileDir(dir);
 }
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
 }  // namespace
 
 int RunEvents(const EventsOptions& o, std::ostream& out, std::ostream& err) {
     const std::string path = ProfilePath(o.profileDir);
-    if (!FileExists(path)) {
+    if (struct stat st {}; ::stat(path.c_str(), &st) != 0) {
+        // A folder this user may not enter hides a profile rather than lacking one.
+        if (const int error = errno; error != ENOENT) {
+            err << "stairhop events: cannot read " << cli::ForTerminal(path) << ": " << std::strerror(error) << "\n";
+            return 1;
+        }
         // Nothing is made just to be looked at.
         if (o.json) {
             out << "[]\n";
         } else {
-            out << (o.clear ? "Nothing to clear: " : "No events recorded: ") << "there is no profile at " << path
+            out << (o.clear ? "Nothing to clear: " : "No events recorded: ") << "there is no profile at " << cli::ForTerminal(path)
                 << "\n";
         }
         return 0;
@@ -38,14 +42,14 @@ int RunEvents(const EventsOptions& o, std::ostream& out, std::ostream& err) {
     if (o.clear) {
         std::string problem;
         if (!log->Clear(&problem)) {
-            err << "stairhop events: " << (problem.empty() ? message : problem) << "\n";
+            err << "stairhop events: " << cli::ForTerminal(problem.empty() ? message : problem) << "\n";
             return 1;
         }
-        out << "Event log cleared in " << path << ".\n";
+        out << "Event log cleared in " << cli::ForTerminal(path) << ".\n";
         return 0;
     }
     if (!message.empty()) {
-        err << "stairhop events: " << message << "\n";
+        err << "stairhop events: " << cli::ForTerminal(message) << "\n";
         return 1;
     }
     int unreadable = 0;
@@ -62,10 +66,10 @@ int RunEvents(const EventsOptions& o, std::ostream& out, std::ostream& err) {
         out << list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return 0;
     }
-    if (events.empty()) out << "No events recorded in " << path << ".\n";
+    if (events.empty()) out << "No events recorded in " << cli::ForTerminal(path) << ".\n";
     for (const auto& e : events) {
-        out << eng::GameServicesStore::FormatDate(e.timeMs) << "  " << e.sdk << "  " << e.name;
-        for (const auto& [k, v] : e.values) out << "  " << k << "=" << v;
+        out << eng::GameServicesStore::FormatDate(e.timeMs) << "  " << cli::ForTerminal(e.sdk) << "  " << cli::ForTerminal(e.name);
+        for (const auto& [k, v] : e.values) out << "  " << cli::ForTerminal(k) << "=" << cli::ForTerminal(v);
         out << "\n";
     }
     return 0;

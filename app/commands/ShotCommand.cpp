@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "app/TerminalText.h"
 #include "app/bots/Bot.h"
 #include "app/commands/CliArgs.h"
 #include "app/commands/GameWindow.h"
@@ -105,10 +106,10 @@ int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out,
     gw.renderer.Draw(list, d.x, d.y);
     const std::vector<uint8_t> pixels = eng::desktop::ReadFramebuffer(d.x, d.y);
     if (!eng::desktop::WritePng(o.out, d.x, d.y, pixels, &why)) {
-        err << "stairhop: shot: " << why << "\n";
+        err << "stairhop: shot: " << cli::ForTerminal(why) << "\n";
         return 1;
     }
-    out << o.out << "\n";
+    out << cli::ForTerminal(o.out) << "\n";
     return 0;
 }
 

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/TerminalText.h"
 #include "app/commands/DemoCommand.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
@@ -90,7 +92,11 @@ nlohmann::ordered_json StatsJson(eng::desktop::DesktopSession& s, const eng::des
 // lobby for the next stage.
 class WindowBot {
 public:
-    WindowBot(HeadlessStage& game, const PlayOptions& o, bool loop) : game_(game), options_(o), loop_(loop) { Start(); }
+    // Looping, each stage's result is handed to onResult as soon as it is taken.
+    WindowBot(HeadlessStage& game, const PlayOptions& o, bool loop, std::function<void(const PlayResult&)> onResult)
+        : game_(game), options_(o), loop_(loop), onResult_(std::move(onResult)) {
+        Start();
+    }
 
     void BeforeStep(float dt) {
         const GameView& view = game_.View();
@@ -109,15 +115,18 @@ public:
         if (game_.RewardStep(reward_) || resultSeconds_ > kMaxResultSeconds) {
             result_.reward = game_.Reward();
             result_.goldAfter = game_.Gold();
+            result_.notSaved = game_.NotSavedReason();
             done_ = !loop_;
             ++runs_;
             if (loop_) {
+                if (onResult_) onResult_(result_);
                 game_.ContinueToLobby();
                 Start();
             }
         }
     }
     bool done() const { return done_; }
+    int stagesPlayed() const { return runs_; }
     const PlayResult& result() const { return result_; }
 
 private:
@@ -149,6 +158,7 @@ private:
     HeadlessStage& game_;
     PlayOptions options_;
     bool loop_;
+    std::function<void(const PlayResult&)> onResult_;
     std::unique_ptr<Bot> bot_;
     PlayResult result_;
     // Long enough for an advert's countdown and the coin flight.
@@ -188,12 +198,9 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     request.recordAnalytics = !o.play.noAnalytics;
     request.desktopNotifications = true;
     // A person plays on their own profile; a bot on a fresh one unless told otherwise.
+    // The store makes a missing profile folder itself, private to the player, and explains
+    // and falls back to memory when it cannot.
     request.profileDir = !o.play.profileDir.empty() ? o.play.profileDir : o.bot ? std::string() : PlayersProfileDir();
-    if (!o.bot && !request.profileDir.empty()) {
-        // The store explains and falls back to memory when the folder cannot be made.
-        std::error_code ec;
-        std::filesystem::create_directories(request.profileDir, ec);
-    }
     eng::desktop::StartupMarks marks;
     marks.Mark("main");
     std::string message;
@@ -217,16 +224,29 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     marks.Mark("session");
     session.RecordTimes(o.stats);
     std::unique_ptr<WindowBot> bot;
-    if (o.bot) bot = std::make_unique<WindowBot>(*game, o.play, o.loop);
+    if (o.bot)
+        bot = std::make_unique<WindowBot>(*game, o.play, o.loop, [&](const PlayResult& r) {
+            out << PlayResultJson(r, o.play.bot).dump() << std::endl;
+        });
     session.Run([&](float dt) { if (bot) bot->BeforeStep(dt); },
                 [&] { return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames); });
 
     int code = session.graphicsFailed() ? 1 : 0;
-    if (bot) {
+    if (bot && !o.loop) {
         if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
         else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
     }
+    // A loop ends when the player closes the window: every stage played has had its line.
+    if (bot && o.loop && bot->stagesPlayed() == 0)
+        err << "stairhop: play: the window closed before the first stage's result\n";
     if (o.stats) out << StatsJson(session, marks, gw.renderer.sprites()).dump() << "\n";
+    // As headless play says it: progress shown but not kept (a profile another process
+    // holds, a full disk) is a failure of the run, not a success.
+    if (const std::string notSaved = game->NotSavedReason(); !notSaved.empty()) {
+        err << "stairhop: play: the progress of this run was not saved in the profile: " << cli::ForTerminal(notSaved)
+            << "\n";
+        code = 1;
+    }
     return code;
 }
 

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
 #include <set>
 
 #include "platform/Log.h"
+#include "platform/PreferenceStore.h"
 
 namespace eng {
 
@@ -47,6 +50,13 @@ bool DecodeValues(const std::string& text, EventValues& values) {
     return true;
 }
 
+// A database with neither a write-ahead log nor a shared-memory file beside it: everything
+// is in the file itself.
+bool ReadsWithoutSharedMemory(const std::string& path) {
+    struct stat st {};
+    return ::stat((path + "-wal").c_str(), &st) != 0 && ::stat((path + "-shm").c_str(), &st) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<EventLog> EventLog::OpenInMemory(int cap) {
@@ -72,8 +82,13 @@ std::unique_ptr<EventLog> EventLog::OpenFile(const std::string& path, int cap, s
     };
     if (path.empty()) return fail("the progress store is not kept in a file");
     // Without SQLITE_OPEN_CREATE: the file belongs to the progress store, which makes it.
-    if (sqlite3_open_v2(path.c_str(), &log->db_, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK)
+    // Reading a WAL database makes its shared-memory file beside it, which a full disk or a
+    // folder this user may not write refuses; with no log or shared memory beside it (no
+    // writer has it open) the file alone holds every event and is read as it is.
+    const bool asItIs = readOnly && ReadsWithoutSharedMemory(path);
+    const std::string name = readOnly ? PreferenceStore::FileUri(path) + (asItIs ? "?immutable=1" : "") : path;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(name.c_str(), &log->db_, flags, nullptr) != SQLITE_OK)
         return fail("cannot open " + path + ": " + (log->db_ ? sqlite3_errmsg(log->db_) : "out of memory"));
     sqlite3_extended_result_codes(log->db_, 1);
     sqlite3_busy_timeout(log->db_, kBusyTimeoutMs);
@@ -81,7 +96,8 @@ std::unique_ptr<EventLog> EventLog::OpenFile(const std::string& path, int cap, s
     // disk, and a crash loses at most the last events.
     if (!readOnly) sqlite3_exec(log->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     std::string problem;
-    if (!log->Setup(problem, readOnly)) {
+    log->Setup(problem, readOnly);
+    if (!problem.empty()) {
         // The connection stays open, so that Clear() can replace the damaged table.
         const bool damagedTable = problem.rfind("the event table", 0) == 0;
         if (message)

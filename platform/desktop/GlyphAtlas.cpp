@@ -74,6 +74,10 @@ uint32_t NextCodepoint(std::string_view s, size_t* pos) {
 
 std::string FindFontFile(bool bold) {
     if (const char* env = std::getenv(bold ? "STAIRHOP_FONT_BOLD" : "STAIRHOP_FONT"); env && *env) return env;
+    return InstalledFontFile(bold);
+}
+
+std::string InstalledFontFile(bool bold) {
     // Debian's fonts-dejavu-core path first: asking fontconfig costs start-up time.
     const char* known = bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
                              : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -106,15 +110,28 @@ bool GlyphAtlas::LoadFonts(std::string* why) {
         if (why) *why = fontProblem_;
         return false;
     }
-    const std::string regular = FindFontFile(false), bold = FindFontFile(true);
-    regular_ = regular.empty() ? nullptr : TTF_OpenFont(regular.c_str(), kBaseSize);
+    // A font named by the environment that cannot be opened gives way to the installed one,
+    // said once, rather than turning every text off.
+    const auto open = [](bool isBold, std::string& file) -> TTF_Font* {
+        file = FindFontFile(isBold);
+        TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), kBaseSize);
+        if (font) return font;
+        const std::string installed = InstalledFontFile(isBold);
+        if (file == installed) return nullptr;
+        Log::Warning(std::string("text: ") + (isBold ? "STAIRHOP_FONT_BOLD" : "STAIRHOP_FONT") + " names " + file +
+                     ", which cannot be opened (" + TTF_GetError() + "); the installed font is used");
+        file = installed;
+        return file.empty() ? nullptr : TTF_OpenFont(file.c_str(), kBaseSize);
+    };
+    std::string regular, bold;
+    regular_ = open(false, regular);
     if (!regular_) {
         fontProblem_ = "text is off: no font could be opened (" + (regular.empty() ? std::string("none found") : regular) +
                        "); install fonts-dejavu-core or set STAIRHOP_FONT";
         if (why) *why = fontProblem_;
         return false;
     }
-    bold_ = bold.empty() ? nullptr : TTF_OpenFont(bold.c_str(), kBaseSize);
+    bold_ = open(true, bold);
     if (!bold_) TTF_SetFontStyle(bold_ = TTF_OpenFont(regular.c_str(), kBaseSize), TTF_STYLE_BOLD);
     ascent_ = static_cast<float>(TTF_FontAscent(regular_));
     lineHeight_ = static_cast<float>(TTF_FontLineSkip(regular_));

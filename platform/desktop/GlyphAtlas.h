@@ -78,6 +78,8 @@ uint32_t NextCodepoint(std::string_view text, size_t* pos);
 
 // Font files, by what they hold; empty when none is found.
 std::string FindFontFile(bool bold);
+// The font the system provides, whatever the environment names.
+std::string InstalledFontFile(bool bold);
 std::string FindFontFor(uint32_t codepoint);
 
 }  // namespace eng::desktop

@@ -34,7 +34,34 @@ std::string ArtDirectory() {
     return STAIRHOP_ART_DIR;
 }
 
+// The size a picture declares is read from its header before anything is decoded: art
+// beyond the bound would take gigabytes (16384 on a side is a gigabyte with its levels)
+// for a sprite drawn a few hundred pixels wide.
+std::string OversizedSides(int w, int h) {
+    if (w <= kMaxPictureSide && h <= kMaxPictureSide) return "";
+    return "declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, beyond the " +
+           std::to_string(kMaxPictureSide) + " a side allowed";
+}
+
+std::string OversizedPicture(const std::string& file) {
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info(file.c_str(), &w, &h, &channels) == 0) return "";
+    return OversizedSides(w, h);
+}
+
+std::string OversizedEncoded(const std::vector<uint8_t>& encoded) {
+    int w = 0, h = 0, channels = 0;
+    if (encoded.empty() || encoded.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+        stbi_info_from_memory(encoded.data(), static_cast<int>(encoded.size()), &w, &h, &channels) == 0)
+        return "";
+    return OversizedSides(w, h);
+}
+
 bool LoadPicture(const std::string& file, Picture* out, std::string* why) {
+    if (std::string oversized = OversizedPicture(file); !oversized.empty()) {
+        if (why) *why = std::move(oversized);
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
     if (!data) {
@@ -166,6 +193,13 @@ PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path)
     {
         std::ifstream in(file, std::ios::binary);
         if (in) p.encoded.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The file is opened once: a second open of a pipe or a slow device could wait forever.
+    if (std::string oversized = OversizedEncoded(p.encoded); !oversized.empty()) {
+        p.problem = "sprite '" + path + "': " + file + " " + oversized + "; drawn as a plain box";
+        p.encoded.clear();
+        p.encoded.shrink_to_fit();
+        return p;
     }
     int w = 0, h = 0;
     stbi_uc* data = Decode(p.encoded, &w, &h);

@@ -49,7 +49,12 @@ struct Picture {
     std::vector<uint8_t> rgba;
 };
 
-// Decodes a PNG (or any picture stb_image reads); false with *why when it cannot.
+// Pictures larger than this on a side are refused unread; the game's art is drawn at a few
+// hundred pixels, and 4096 leaves room for art made at four times that.
+constexpr int kMaxPictureSide = 4096;
+
+// Decodes a PNG (or any picture stb_image reads); false with *why when it cannot, or when it
+// declares more than kMaxPictureSide on a side.
 bool LoadPicture(const std::string& file, Picture* out, std::string* why);
 
 // The next smaller mip level of premultiplied RGBA pixels, filtered the way the reference

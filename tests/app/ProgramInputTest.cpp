@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "tests/support/ProgramFixture.h"
@@ -81,6 +82,9 @@ TEST_F(ProgramInput, BadInputEndsInAMessageNamingWhatAndWhere) {
          {"table", "import", "--kind", "buff", "{dir}/big.tsv"}, 1, {"big.tsv", "too large"}},
         {"control bytes in a header cell", [](ProgramInput& t) { WriteAll(t.dir / "c.tsv", "A\x1b]0;owned\x07\tB\n1\t2\n"); },
          {"table", "import", "--kind", "stage", "{dir}/c.tsv"}, 1, {"c.tsv", "line 1", "A\\x1B]0;owned\\x07"}},
+        {"control bytes in a malformed cell, parse",
+         [](ProgramInput& t) { WriteAll(t.dir / "e.json", "[{\"A\": \"x\x1b]0;owned\x07\"}"); },
+         {"table", "parse", "--parse", "json", "{dir}/e.json"}, 1, {"e.json", "U+001B"}},
         {"empty key", nullptr, {"profile", "--profile", "{dir}/p", "set", "", "5"}, 1, {"key is empty"}},
         {"game key beyond 32 bits", nullptr, {"profile", "--profile", "{dir}/p", "set", "s22gold", "4294967296"}, 1,
          {"4294967296", "32 bits", "s22gold"}},
@@ -108,6 +112,7 @@ TEST_F(ProgramInput, BadInputEndsInAMessageNamingWhatAndWhere) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         for (const std::string& s : c.said) EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "raw escape byte in: " << run.err;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "raw escape byte in: " << run.out;
     }
     // The key with control bytes was stored as given and is listed escaped.
     profile = (dir / "p").string();
@@ -233,6 +238,13 @@ TEST_F(ProgramInput, ASecondWriterIsToldAndNoAcknowledgedGoldIsLost) {
     EXPECT_EQ(play.exitCode, 1);
     EXPECT_NE(play.err.find(holderName), std::string::npos) << play.err;
     EXPECT_EQ(nlohmann::json::parse(play.out)["gold_before"], 100) << "the view shows the stored gold";
+    // The window keeps the same rule: the result is shown, and the run fails for not being kept.
+    const ProgramRun window = Program({"play", "--bot", "perfect", "--stage", "1", "--profile", profile},
+                                      "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ");
+    EXPECT_EQ(window.exitCode, 1) << window.err;
+    EXPECT_NE(window.err.find("the progress of this run was not saved"), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find(holderName), std::string::npos) << window.err;
+    EXPECT_EQ(nlohmann::json::parse(window.out)["gold_before"], 100) << window.out;
     EXPECT_EQ(Stored()["s22gold"], 100) << "a reader works beside the writer, and nothing was undone";
 
     holder.Kill();
@@ -303,6 +315,71 @@ TEST_F(ProgramInput, AReadOnlyProfileShowsItsProgressAndSaysItCannotSave) {
     EXPECT_NE(play.err.find("not saved"), std::string::npos) << play.err;
 }
 
+// The default profile is the player's alone, however permissive the umask: folders 700,
+// files 600, whether a tool or the window made them.
+TEST_F(ProgramInput, TheDefaultProfileIsPrivate) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } runs[] = {{"profile set", {"profile", "set", "gold", "5"}}, {"window", {"play", "--frames", "2"}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        const fs::path home = dir / r.name;
+        fs::create_directories(home);
+        const ProgramRun run = Program(r.args, "umask 022; env -u XDG_DATA_HOME -u STAIRHOP_PROFILE -u DISPLAY HOME=" +
+                                                   ShellQuoted(home.string()) +
+                                                   " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const fs::path profileDir = home / ".local/share/stairhop";
+        ASSERT_TRUE(fs::exists(profileDir / "prefs.db"));
+        for (const fs::path& folder : {home / ".local", home / ".local/share", profileDir})
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+        for (const auto& e : fs::directory_iterator(profileDir))
+            EXPECT_EQ(e.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+                << e.path();
+    }
+}
+
+// Log lines carry outside text too (here the art folder named by the environment).
+TEST_F(ProgramInput, LogLinesReachTheTerminalEscaped) {
+    const std::string art = (dir / "art\x1b]0;owned\x07").string();
+    const ProgramRun run = Program({"shot", (dir / "o.png").string()},
+                                   "env SDL_VIDEODRIVER=offscreen STAIRHOP_ART_DIR=" + ShellQuoted(art) + " ");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("art\\x1B]0;owned\\x07"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+}
+
+// A profile in a folder this user may not enter is not an empty profile; one in a folder it
+// may read but not write is read as it is, without the files a writer keeps beside it.
+TEST_F(ProgramInput, AnotherUsersProfileIsReportedOrReadAsItIs) {
+    const std::string prefix = AsOtherUser();
+    if (prefix.empty() || prefix == "-") GTEST_SKIP() << "needs root and setpriv to act as another user";
+    if (Program({"--version"}, prefix).exitCode != 0) GTEST_SKIP() << "the other user cannot run the program here";
+    ASSERT_EQ(Program({"play", "--headless", "--profile", profile}).exitCode, 0);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    fs::permissions(profile, fs::perms::owner_all);
+    const std::vector<std::vector<std::string>> listings = {
+        {"profile", "--profile", profile, "show"}, {"events", "--profile", profile},
+        {"achievements", "--profile", profile}, {"leaderboard", "--profile", profile}};
+    for (const auto& args : listings) {
+        const ProgramRun run = Program(args, prefix);
+        EXPECT_EQ(run.exitCode, 1) << args[0] << ": " << run.out << run.err;
+        EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << args[0] << ": " << run.err;
+    }
+    const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(profile, readable);
+    fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    for (const auto& args : listings) {
+        const ProgramRun run = Program(args, prefix);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << ": " << run.err;
+        EXPECT_FALSE(fs::exists(PrefsPath() + "-shm")) << args[0];
+    }
+    EXPECT_NE(Program({"events", "--profile", profile}, prefix).out.find("attribution  start"), std::string::npos);
+}
+
 TEST_F(ProgramInput, AnImmutableFolderShowsItsProgressAndSaysItCannotSave) {
     ASSERT_EQ(Profile({"set", "gold", "800"}).exitCode, 0);
     if (std::system(("chattr +i " + ShellQuoted(profile) + " 2>/dev/null").c_str()) != 0)
@@ -337,6 +414,34 @@ TEST_F(ProgramInput, AFullDiskFailsTheChangeWithItsReason) {
     EXPECT_EQ(play.exitCode, 1) << play.err;
     EXPECT_EQ(nlohmann::json::parse(play.out)["gold_before"], 900);
     EXPECT_EQ(Stored()["s22gold"], 900);
+}
+
+// A picture that did not reach the disk whole is a failure with its reason, and no partial
+// file is left (an older picture at the place stays as it was).
+TEST_F(ProgramInput, AShotThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
+    const std::string limited =
+        "{ ( trap '' XFSZ; ulimit -f 40; exec \"$0\" \"$@\" ) 2>&1 >&3 3>&- | cat >&2 3>&-; exit ${PIPESTATUS[0]}; } "
+        "3>&1 | cat; exit ${PIPESTATUS[0]}";
+    const std::string offscreen = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    const fs::path old = File("old.png", "an older picture");
+    const struct {
+        std::string out, prefix;
+    } cases[] = {{"/dev/full", offscreen}, {(dir / "new.png").string(), offscreen + "bash -c " + ShellQuoted(limited) + " "},
+                 {old.string(), offscreen + "bash -c " + ShellQuoted(limited) + " "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const ProgramRun run = Program({"shot", c.out}, c.prefix);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("cannot write " + c.out + ": "), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"old.png", "out", "err"})) << "the program's own output files and no picture";
+    EXPECT_EQ(ReadAll(old), "an older picture");
+    const ProgramRun written = Program({"shot", (dir / "new.png").string()}, offscreen);
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(ReadAll(dir / "new.png").substr(1, 3), "PNG");
 }
 
 }  // namespace

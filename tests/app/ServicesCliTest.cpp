@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -155,4 +157,63 @@ TEST_F(ServicesCliTest, AMissingProfileIsNotMadeByLooking) {
     EXPECT_NE(r.out.find("there is no profile"), std::string::npos);
     EXPECT_EQ(Run({"events", "--profile", missing, "--json"}).out, "[]\n");
     EXPECT_FALSE(fs::exists(missing));
+}
+
+// Listing is looking: a profile file that is no store (foreign text, a truncated database)
+// is reported with exit 1 and left exactly as it is, with no lock taken and no fresh store.
+TEST_F(ServicesCliTest, ListingsOfAnUnreadableProfileFailAndLeaveItAlone) {
+    ASSERT_EQ(Play().code, 0);
+    std::string database;
+    {
+        std::ifstream in(dir_ + "/prefs.db", std::ios::binary);
+        database.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(database.size(), 4096u);
+    const std::pair<const char*, std::string> files[] = {
+        {"foreign text", "gold=100\n\x1b]0;owned\x07"},
+        {"truncated", database.substr(0, 4096 + 100)},
+    };
+    for (const auto& [name, bytes] : files) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(dir_ + "/prefs.db", std::ios::binary) << bytes;
+        for (const char* command : {"achievements", "leaderboard", "events"}) {
+            SCOPED_TRACE(std::string(name) + ", " + command);
+            const Ran r = Run({command, "--profile", dir_});
+            EXPECT_EQ(r.code, 1) << r.out << r.err;
+            EXPECT_NE(r.err.find(dir_ + "/prefs.db"), std::string::npos) << r.err;
+            std::set<std::string> left;
+            for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());
+            EXPECT_EQ(left, std::set<std::string>{"prefs.db"});
+            std::ifstream in(dir_ + "/prefs.db", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+        }
+    }
+}
+
+// Stored texts and paths reach the terminal escaped, whichever command prints them.
+TEST_F(ServicesCliTest, StoredTextAndPathsArePrintedEscaped) {
+    ASSERT_EQ(Play().code, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/prefs.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO analytics_events(sdk, name, vals, time) VALUES("
+                           "'s\x1b[2J', 'n\x07', '[[\"k\\u001b\",\"v\\u009b\"]]', 1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    const Ran events = Run({"events", "--profile", dir_});
+    ASSERT_EQ(events.code, 0) << events.err;
+    EXPECT_NE(events.out.find("s\\x1B[2J  n\\x07  k\\x1B=v\\xC2\\x9B"), std::string::npos) << events.out << events.err;
+
+    const std::string odd = dir_ + "/a\x1b]0;t\x07";
+    fs::create_directories(odd);
+    std::ofstream(odd + "/prefs.db") << "not a store";
+    for (const char* command : {"achievements", "leaderboard", "events"}) {
+        const Ran r = Run({command, "--profile", odd});
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << command << ": " << r.err;
+        EXPECT_NE(r.err.find("a\\x1B]0;t\\x07/prefs.db"), std::string::npos) << command << ": " << r.err;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 
 #include "data/GameDataHooks.h"
@@ -195,6 +196,39 @@ TEST_F(GameDataTest, WritesFollowTheirRules) {
     EXPECT_EQ(gdm->BestScore(), 50);
     gdm->SetCurrCharacter(42);
     EXPECT_EQ(prefs().GetInt("s22character", 0), 42);
+}
+
+// A clear stores the reward it owes with it; paying moves it into the gold once, at the
+// show's end, at a clean quit or at the next creation (after a crash), saturating at the top.
+TEST_F(GameDataTest, TheRewardOwedIsStoredWithTheClearAndPaidOnce) {
+    prefs().SetInt("s22stagefailcnt", 2);
+    prefs().SetInt("s22gold", 10);
+    GameDataManager* gdm = Create();
+    gdm->StoreClear(150);
+    EXPECT_EQ(gdm->Stage(), 2);
+    EXPECT_EQ(gdm->StageFailCount(), 0);
+    EXPECT_EQ(gdm->RewardOwed(), 150);
+    EXPECT_EQ(gdm->Gold(), 10);
+    gdm->SetRewardOwed(450);
+    world.SendApplicationQuit();
+    EXPECT_EQ(gdm->Gold(), 460);
+    EXPECT_EQ(gdm->RewardOwed(), 0);
+    EXPECT_EQ(gdm->PayRewardOwed(), 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"gold 460"}));
+
+    eng::World restarted;
+    restarted.prefs().SetInt("s22gold", INT_MAX - 5);
+    restarted.prefs().SetInt("s22rewardowed", 100);
+    GameDataManager* again = nullptr;
+    {
+        eng::World::ConstructionScope scope(restarted);
+        again = restarted.CreateGameObject("GameData")->AddComponent<GameDataManager>();
+        again->AssetStage = &stageAsset;
+        again->AssetCharacter = &characterAsset;
+        again->AssetBuff = &buffAsset;
+    }
+    EXPECT_EQ(again->Gold(), INT_MAX);
+    EXPECT_EQ(again->RewardOwed(), 0);
 }
 
 TEST_F(GameDataTest, SettingsReachTheSoundPlayerAndTheEngineFirst) {

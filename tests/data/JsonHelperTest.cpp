@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/TableStage.h"
+#include "platform/JsonMapper.h"
 #include "platform/Log.h"
 
 namespace {
@@ -49,8 +50,39 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"TypeRowAfterHeaderIsData", "A\tB\nint\tstring", R"([{"A":"int","B":"string"}])"},
         SheetCase{"OnlyOneTypeRowIsSkipped", "int\nstring\tint\n1\t2", R"([{"string":1,"int":2}])"},
         SheetCase{"ShortRowWritesFewerPairs", "A\tB\tC\n1\n2\t3", R"([{"A":1},{"A":2,"B":3}])"},
+        SheetCase{"QuotesInAHeaderNameStayInTheKey", "A\":5,\"Z\n1", R"([{"A\":5,\"Z":1}])"},
         SheetCase{"KoreanText", "NAME\n\xEC\x97\xAC\xEC\x9A\xB0", "[{\"NAME\":\"\xEC\x97\xAC\xEC\x9A\xB0\"}]"}),
     [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.name); });
+
+// Turning sheet text into mapper JSON refuses what would otherwise be lost or misread,
+// naming the sheet's own line and column (empty cells counted).
+TEST(JsonHelper, SheetTextIsRefusedAtTheLineAndColumnOfItsFault) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string said;  // empty: accepted
+    } cases[] = {
+        {"sound sheet", "int\tstring\nA\tB\n1\tx\n", ""},
+        {"short row", "A\tB\n1\n", ""},
+        {"duplicate header", "A\t\tB\tA\n1\t2\t3\n", "line 1, column 4: the header name \"A\" is already the name of column 1"},
+        {"cell beyond the header", "A\tB\n1\t2\n1\t\t2\t3\n", "line 3, column 4: a cell beyond the header's 2 names (line 1)"},
+        {"control byte in a cell", "A\tB\n1\tx\x1b]0;t\n", "line 2, column 2: the cell holds the control byte 0x1B"},
+        {"control byte in a header cell", "A\x07\n1\n", "line 1, column 1: the cell holds the control byte 0x07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.said.empty()) {
+            EXPECT_NO_THROW(JsonHelper::MapperText(c.text, ParseType::TAB_DELIMITED, Policy::NONE));
+            continue;
+        }
+        try {
+            JsonHelper::MapperText(c.text, ParseType::TAB_DELIMITED, Policy::NONE);
+            ADD_FAILURE() << "accepted";
+        } catch (const eng::JsonMappingError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+        }
+    }
+}
 
 TEST(JsonHelper, SplitSheetKeepsLineNumbersAndTheTypeRow) {
     const auto sheet = JsonHelper::SplitSheet("\nint\tstring\nA\tB\n\n1\tx\n");

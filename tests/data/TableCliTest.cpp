@@ -59,6 +59,13 @@ TEST_F(TableCli, ParsePrintsWhatTheMapperGets) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "{\"Items\":[{\"a\":}]}\n");
     EXPECT_NE(run.err.find("b.json: malformed JSON"), std::string::npos) << run.err;
+    // A header cell holding quotes stays one key; a repeated one is refused where it stands.
+    run = Program({"table", "parse", File("q.tsv", "A\":5,\"Z\n1\n").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"Items\":[{\"A\\\":5,\\\"Z\":1}]}\n");
+    run = Program({"table", "parse", File("d.tsv", "A\tA\n1\t2\n").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("d.tsv: line 1, column 2: the header name \"A\" is already"), std::string::npos) << run.err;
 }
 
 TEST_F(TableCli, ImportPrintsTheAssetOrTheProblems) {

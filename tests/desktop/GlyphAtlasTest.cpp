@@ -1,6 +1,9 @@
 #include "platform/desktop/GlyphAtlas.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/Log.h"
 
 namespace eng::desktop {
 namespace {
@@ -31,6 +34,38 @@ TEST(GlyphAtlas, DecodesUtf8AndNeverReadsPastABrokenSequence) {
         }
         EXPECT_EQ(got, c.want) << c.text;
     }
+}
+
+}  // namespace
+}  // namespace eng::desktop
+
+namespace eng::desktop {
+namespace {
+
+// A font the environment names that cannot be opened gives way to the installed one with
+// one message; text stays on.
+TEST(GlyphAtlas, ABadFontFromTheEnvironmentFallsBackToTheInstalledFont) {
+    if (InstalledFontFile(false).empty()) GTEST_SKIP() << "no font is installed here";
+    const struct {
+        const char* name;
+        const char* value;
+        size_t messages;
+    } cases[] = {{"missing file", "/nonexistent/font.ttf", 1}, {"not a font", "/etc/hostname", 1}, {"unset", nullptr, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.value) ::setenv("STAIRHOP_FONT", c.value, 1);
+        else ::unsetenv("STAIRHOP_FONT");
+        std::vector<std::string> lines;
+        Log::Capture(&lines);
+        GlyphAtlas atlas;
+        std::string why;
+        EXPECT_TRUE(atlas.LoadFonts(&why)) << why;
+        EXPECT_TRUE(atlas.LoadFonts(&why)) << "asked again";
+        Log::Capture(nullptr);
+        ASSERT_EQ(lines.size(), c.messages);
+        if (c.messages) EXPECT_NE(lines[0].find(std::string("STAIRHOP_FONT names ") + c.value), std::string::npos) << lines[0];
+    }
+    ::unsetenv("STAIRHOP_FONT");
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // the same result and the same reward taken from the result screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,38 @@ TEST(WindowPlay, ABotInTheWindowTakesTheRewardAsHeadlessPlayDoes) {
     for (const char* key : {"stage", "success", "floor", "reward_base", "multiplier", "reward_paid", "gold_after"})
         EXPECT_EQ(window[key], headless[key]) << key;
     EXPECT_GT(window["reward_paid"].get<int>(), 0) << "the bot collects the clear's reward in the window too";
+}
+
+// Looping, the bot prints each stage's result as it is taken, and closing the window (here
+// by SIGTERM, which the window takes as its close) ends the loop with success.
+TEST(WindowPlay, ALoopPrintsALinePerStageAndEndsWellWhenClosed) {
+    const std::string dir = ::testing::TempDir() + "/stairhop-loop-" + std::to_string(::getpid());
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                                std::string(STAIRHOP_BINARY) + "' play --bot perfect --loop --profile '" + dir +
+                                "' 2>/dev/null & pid=$!; "
+                                "for i in $(seq 1 600); do sleep 0.1; "
+                                "  [ \"$(wc -l < '" + dir + ".out' 2>/dev/null || echo 0)\" -ge 2 ] && break; done; "
+                                "kill -TERM $pid; wait $pid; echo \"exit $?\"";
+    std::string all;
+    if (FILE* p = popen(("(" + command + ") | tee '" + dir + ".out'").c_str(), "r")) {
+        char buf[4096];
+        while (fgets(buf, sizeof buf, p)) all += buf;
+        pclose(p);
+    }
+    std::vector<nlohmann::json> results;
+    std::string last;
+    for (size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1) {
+        last = all.substr(at, end - at);
+        if (!last.empty() && last.front() == '{') results.push_back(nlohmann::json::parse(last));
+    }
+    EXPECT_EQ(last, "exit 0") << all;
+    ASSERT_GE(results.size(), 2u) << all;
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_TRUE(results[i]["success"].get<bool>()) << results[i];
+        EXPECT_EQ(results[i]["stage"], static_cast<int>(i) + 1) << "each clear moves the loop on";
+    }
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(dir + ".out");
 }
 
 // `play --frames N --stats` is how the start-up is timed: the window closes after N frames

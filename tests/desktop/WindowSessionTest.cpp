@@ -472,6 +472,42 @@ TEST(Sprites, LoadFromTheArtFolderAndFallBackToABoxForMissingOrBrokenFiles) {
     EXPECT_EQ(half.rgba, (std::vector<uint8_t>{200, 100, 50, 255, 200, 100, 50, 255}));
 }
 
+// Art declaring a huge size is refused from its header, before gigabytes are decoded.
+TEST(Sprites, PicturesBeyondTheSizeBoundAreRefusedUnread) {
+    const std::string dir = ::testing::TempDir() + "/stairhop_huge_art";
+    std::filesystem::create_directories(dir + "/Image/UI");
+    std::string why;
+    const struct {
+        const char* name;
+        uint32_t w, h;
+        bool refused;
+    } cases[] = {{"Huge", 16384, 16384, true}, {"Tall", 2, kMaxPictureSide + 1, true}, {"Bound", 2, kMaxPictureSide, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir + "/Image/UI/" + c.name + ".png";
+        ASSERT_TRUE(WritePng(file, 2, 2, std::vector<uint8_t>(16, 255), &why)) << why;
+        // The header's width and height (big-endian, after the signature and the chunk's
+        // length and type); the pixel data stays that of 2x2.
+        std::fstream png(file, std::ios::in | std::ios::out | std::ios::binary);
+        png.seekp(16);
+        for (uint32_t v : {c.w, c.h})
+            for (int shift = 24; shift >= 0; shift -= 8) png.put(static_cast<char>((v >> shift) & 0xFF));
+        png.close();
+        Picture pic;
+        const PreparedSprite sprite = PrepareSprite(dir, std::string("Image/UI/") + c.name);
+        if (c.refused) {
+            EXPECT_FALSE(LoadPicture(file, &pic, &why));
+            EXPECT_NE(why.find(std::to_string(c.w) + "x" + std::to_string(c.h)), std::string::npos) << why;
+            EXPECT_TRUE(sprite.levels.empty());
+            EXPECT_NE(sprite.problem.find("beyond the 4096 a side allowed; drawn as a plain box"), std::string::npos)
+                << sprite.problem;
+        } else {
+            // Within the bound the picture is decoded, and found short of its declared data.
+            EXPECT_EQ(sprite.problem.find("beyond"), std::string::npos) << sprite.problem;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace eng::desktop
 

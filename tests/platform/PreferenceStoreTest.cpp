@@ -498,6 +498,31 @@ TEST_F(PreferenceStoreTest, RefusedWritesKeepTheCacheEqualToTheDisk) {
     EXPECT_FALSE(store->HasKey("s22new"));
 }
 
+// Several integers set together land together: a refusal of the last leaves the first
+// unchanged on disk and in the cache, so a balance and what is owed to it never disagree.
+TEST_F(PreferenceStoreTest, SetIntsCommitsAllOrNone) {
+    auto store = Open();
+    ASSERT_TRUE(store->SetInts({{"s22gold", 3}, {"s22rewardowed", 40}}));
+    Sql(path_,
+        "CREATE TRIGGER refuse_owed BEFORE INSERT ON prefs WHEN NEW.key = 's22rewardowed' AND NEW.ivalue = 0 "
+        "BEGIN SELECT RAISE(ABORT, 'simulated disk full'); END;");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store->SetInts({{"s22gold", 43}, {"s22rewardowed", 0}}));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("s22rewardowed"), std::string::npos) << log;
+    EXPECT_EQ(store->GetInt("s22gold"), 3);
+    EXPECT_EQ(store->GetInt("s22rewardowed"), 40);
+    EXPECT_NE(store->LastWriteError().find("simulated disk full"), std::string::npos) << store->LastWriteError();
+
+    // The store is not left inside the refused transaction: later writes commit.
+    ASSERT_TRUE(store->SetInts({{"s22gold", 50}, {"s22stage", 2}}));
+    store.reset();
+    store = Open();
+    EXPECT_EQ(store->GetInt("s22gold"), 50);
+    EXPECT_EQ(store->GetInt("s22stage"), 2);
+    EXPECT_EQ(store->GetInt("s22rewardowed"), 40);
+}
+
 TEST(PreferenceStorePaths, DefaultPathFollowsTheEnvironment) {
     struct Case {
         const char* profile;

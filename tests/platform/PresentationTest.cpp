@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Presentation.h"
 #include "platform/World.h"
 
@@ -155,6 +163,48 @@ TEST(Links, OnlyWebAndMarketLinksReachTheOpener) {
                  {"https://", false}};
     for (const auto& c : cases) EXPECT_EQ(world.application().OpenURL(c.url), c.ok) << c.url;
     EXPECT_EQ(opened.size(), 3u);
+}
+
+// Children of this process, running or ended and not reaped.
+int Children() {
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string text;
+        if (!stat || !std::getline(stat, text)) continue;
+        // pid (comm) state ppid ...: the name may hold spaces, so read after its last ')'.
+        std::istringstream rest(text.substr(text.rfind(')') + 1));
+        char state = 0;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == ::getpid()) ++count;
+    }
+    return count;
+}
+
+// Each click starts the desktop's opener; it is reaped once it ends, without the caller
+// waiting for it, and a refused link is logged once.
+TEST(Links, TheOpenerIsReapedAndARefusalIsLoggedOnce) {
+    const std::string bin = ::testing::TempDir() + "/stairhop_opener";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    eng::World world;
+    for (int click = 0; click < 3; ++click) EXPECT_TRUE(world.application().OpenURL("https://example.org/app"));
+    bool reaped = false;
+    for (int i = 0; i < 200 && !reaped; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reaped = Children() == 0;
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(reaped) << Children() << " openers left unreaped";
+
+    std::vector<std::string> lines;
+    eng::Log::Capture(&lines);
+    EXPECT_FALSE(world.application().OpenURL("javascript:alert(1)"));
+    eng::Log::Capture(nullptr);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 struct TintedMesh : eng::MeshRenderer {};

@@ -247,16 +247,17 @@ TEST(ResultScreen, AClearPlayedThroughPaysOnTopOfTheCoins) {
 namespace {
 
 // The continue control shows only once the show is over; leaving earlier (as tools may)
-// must not let the show go on in the lobby, nor lose a payout already begun.
+// must not let the show go on in the lobby, nor lose the reward owed or a payout begun.
 TEST(ResultScreen, LeavingMidShowStopsItAndKeepsABegunPayout) {
     ResultScreen early(100);
     early.End(true, false);
     early.f->RunFor(0.5f);
     early.f->ReturnToLobby();
+    EXPECT_EQ(early.data->Gold(), 100) << "the plain reward was owed from the clear";
     early.f->RunFor(6.f);
     EXPECT_FALSE(early.ui->DctRoulette->gameObject()->activeSelf());
     EXPECT_FALSE(Shown(early.ui->GoRewardBtnParent));
-    EXPECT_EQ(early.data->Gold(), 0) << "no reward was taken";
+    EXPECT_EQ(early.data->Gold(), 100) << "paid once";
 
     ResultScreen paying(100);
     paying.End(true, false);
@@ -273,6 +274,63 @@ TEST(ResultScreen, LeavingMidShowStopsItAndKeepsABegunPayout) {
 }  // namespace
 
 namespace {
+
+// The game may end at any moment of the show (closed, killed). The clear and the reward it
+// owes so far are stored together and the balance stays as shown until the payout's end; a
+// clean quit pays what is owed, and so does the next start after a crash, once.
+struct LeftShowCase {
+    const char* name;
+    bool lucky;
+    bool advert;     // the advert button was taken with the needle over x5
+    float seconds;   // shown after the clear (or after the advert closed)
+    int owed;
+};
+
+class LeftShow : public ::testing::TestWithParam<LeftShowCase> {};
+
+TEST_P(LeftShow, OwesTheRewardAndPaysItOnceOnQuitOrNextStart) {
+    const LeftShowCase& c = GetParam();
+    ResultScreen s(100);
+    s.End(true, c.lucky);
+    if (c.advert) {
+        ASSERT_TRUE(s.RunToOffer());
+        s.NeedleAt(0.f);
+        ASSERT_TRUE(Press(s.AdvertButton()));
+        ASSERT_TRUE(s.f->RunUntil([&] { return !s.f->scene().ads->IsRequestOpen(); }, 10.f));
+    }
+    s.f->RunFor(c.seconds);
+    EXPECT_EQ(s.data->Stage(), 2);
+    EXPECT_EQ(s.data->RewardOwed(), c.owed);
+    EXPECT_EQ(s.data->Gold(), 0) << "the balance changes only at the end of the show";
+
+    // A crash: the next start finds the stored values as they are now.
+    const std::vector<eng::PreferenceStore::Entry> left = s.f->world().prefs().All();
+    auto restore = [](const std::vector<eng::PreferenceStore::Entry>& entries) {
+        return [entries](eng::PreferenceStore& p) {
+            for (const auto& e : entries) e.isInt ? p.SetInt(e.key, e.intValue) : p.SetString(e.key, e.textValue);
+        };
+    };
+    {
+        StageFixture next({.stage = 2, .prefs = restore(left)});
+        EXPECT_EQ(next.scene().data->Gold(), c.owed);
+        EXPECT_EQ(next.scene().data->RewardOwed(), 0);
+        StageFixture after({.stage = 2, .prefs = restore(next.world().prefs().All())});
+        EXPECT_EQ(after.scene().data->Gold(), c.owed) << "paid once";
+    }
+
+    // A clean quit of the first game pays it there.
+    s.f->world().SendApplicationQuit();
+    EXPECT_EQ(s.data->Gold(), c.owed);
+    EXPECT_EQ(s.data->RewardOwed(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultScreen, LeftShow,
+                         ::testing::Values(LeftShowCase{"counting", false, false, 0.5f, 100},
+                                           LeftShowCase{"lucky_box", true, false, 1.5f, 150},
+                                           LeftShowCase{"offer", false, false, 2.5f, 100},
+                                           LeftShowCase{"advert_counting", false, true, 0.5f, 500},
+                                           LeftShowCase{"coin_flight", true, true, 3.f, 750}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GoldGainFx, CoinsFlyOneAfterAnotherUnderTheirKeysAndHideOnArrival) {
     eng::World world;
