@@ -161,8 +161,11 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     auto* shotCmd = app.add_subcommand("shot", "Render one deterministic frame offscreen and write it as a PNG");
     shotCmd->add_option("--stage", shotStage, "Stage number (default 1)")->check(IntInRange(1))->type_name("N");
     shotCmd->add_option("--seed", shotSeed, "Seed of the run (default 1)")->check(SeedValue())->type_name("S");
-    shotCmd->add_option("--at", shot.at, "lobby, playing or result (default lobby)")
-        ->check(OneOf({"lobby", "playing", "result"}));
+    shotCmd->add_option("--at", shot.at,
+                        "lobby, settings, exit, achievements, leaderboard, playing, result (cleared, reward "
+                        "taken), fail, roulette, luckybox or housead (default lobby)")
+        ->check(OneOf({"lobby", "settings", "exit", "achievements", "leaderboard", "playing", "result", "fail",
+                       "roulette", "luckybox", "housead"}));
     shotCmd->add_option("--time", shot.time, "Seconds at the lobby, of play, or after the result")
         ->check(CLI::Range(0.0, 900.0))
         ->type_name("T");

@@ -258,13 +258,16 @@ constexpr SplitLook kRouletteSplits[] = {
 };
 
 void BuildRoulette(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
-    eng::Image* dial = b.Picture("Roulette", panel, {0.f, -120.f}, {620.f, 320.f}, "RouletteDial");
-    eng::Image* needle = b.Picture("Needle", dial->transform(), {0.f, -140.f}, {40.f, 300.f}, "RouletteNeedle");
-    auto* rotator = needle->gameObject()->AddComponent<VexorTweenRotation>();
+    // The dial at its picture's shape; the needle turns about the hub, 140 px below the
+    // dial's centre, so it hangs from a pivot there with its foot on the pivot.
+    eng::Image* dial = b.Picture("Roulette", panel, {0.f, -100.f}, {640.f, 360.f}, "RouletteDial");
+    eng::GameObject* pivot = b.Node("NeedlePivot", dial->transform(), {0.f, -140.f}, {0.f, 0.f});
+    b.Picture("Needle", pivot->transform(), {0.f, 118.f}, {72.f, 234.f}, "RouletteNeedle");
+    auto* rotator = pivot->AddComponent<VexorTweenRotation>();
     rotator->Loop = -1;
     rotator->LoopType = eng::LoopType::Yoyo;
     auto* roulette = dial->gameObject()->AddComponent<VexorTweenRoulette>();
-    roulette->RectTransIndicator = needle->transform();
+    roulette->RectTransIndicator = pivot->transform();
     roulette->DctRotator = rotator;
     for (size_t i = 0; i < std::size(kRouletteSplits); ++i) {
         const SplitLook& look = kRouletteSplits[i];

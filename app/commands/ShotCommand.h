@@ -1,8 +1,10 @@
 #pragma once
 // stairhop shot: one deterministic frame rendered offscreen and written as a PNG. The
-// game runs at fixed steps from a fixed seed: at the lobby for T seconds, playing (the
-// perfect bot climbs up to game time T), or at the result (T seconds after the bot's
-// run ended, its reward taken).
+// game runs at fixed steps from a fixed seed: at the lobby for T seconds, with one of its
+// screens open for T seconds (settings, exit, achievements, leaderboard), playing (the
+// perfect bot climbs up to game time T), at the result (T seconds after the bot's run
+// ended, its reward taken), after a wrong first step (fail), or T seconds into a moment of
+// the reward show (roulette, luckybox, housead).
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -12,7 +14,7 @@
 struct ShotOptions {
     int stage = 1;
     uint64_t seed = 1;
-    std::string at = "lobby";  // lobby, playing, result
+    std::string at = "lobby";  // one of the moments above
     double time = -1;          // below 0: the moment's default
     int width = 540, height = 960;
     std::string out;

@@ -638,7 +638,9 @@ void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, f
     UiVertex v[4];
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 local(xs[i] * h.x, ys[i] * h.y);
-        v[i] = {r.center.x + local.x, r.center.y + local.y,
+        // A turned item lays its pieces out unturned about its centre, then turns them all.
+        const glm::vec2 at = uiTurn_ ? uiTurn_->Place(r.center + local - uiTurn_->center) : r.center + local;
+        v[i] = {at.x, at.y,
                 xs[i] < 0 ? uv.x : uv.z, ys[i] < 0 ? uv.w : uv.y,
                 color.r, color.g, color.b, color.a,
                 local.x + boxOffset.x, local.y + boxOffset.y, boxHalf.x, boxHalf.y,
@@ -749,9 +751,11 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
     uiTexture_ = whiteTexture_;
     pendingFlushes_ = 0;
     for (const UiItem& item : list.ui) {
+        uiTurn_ = item.rect.Turned() ? &item.rect : nullptr;
         if (item.kind == UiKind::Text || item.kind == UiKind::RichText) AddText(item);
         else AddImage(item);
     }
+    uiTurn_ = nullptr;
     if (list.pausedOverlay) {
         AddUiQuad({{kCanvasWidth * 0.5f, kCanvasHeight * 0.5f}, {kCanvasWidth, kCanvasHeight}}, {0, 0, 1, 1},
                   {0.02f, 0.03f, 0.08f, 0.6f}, 0.f, 4.f, whiteTexture_);

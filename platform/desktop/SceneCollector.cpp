@@ -127,6 +127,14 @@ CanvasRect CanvasRectOf(const Component& c, const Camera& ui) {
     const glm::vec3 local = glm::inverse(cam->rotation()) * (t->position() - cam->position());
     CanvasRect r;
     r.center = glm::vec2(local.x, local.y) * scale + glm::vec2(kCanvasWidth, kCanvasHeight) * 0.5f;
+    // Its own axes as the UI camera sees them (an unturned object's come out exact).
+    const glm::quat turn = glm::inverse(cam->rotation()) * t->rotation();
+    const glm::vec2 ax(turn * glm::vec3(1.f, 0.f, 0.f)), ay(turn * glm::vec3(0.f, 1.f, 0.f));
+    // Seen edge-on an axis has no length on the canvas: the plain one stands in.
+    if (glm::length(ax) > 1e-4f && glm::length(ay) > 1e-4f) {
+        r.axisX = glm::normalize(ax);
+        r.axisY = glm::normalize(ay);
+    }
     const glm::vec3 lossy = t->lossyScale();
     const RectTransform* rect = c.GetComponent<RectTransform>();
     r.size = (rect ? rect->sizeDelta : kDefaultLabelSize) * glm::abs(glm::vec2(lossy.x, lossy.y));
