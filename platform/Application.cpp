@@ -33,6 +33,11 @@ bool Application::OpenURL(const std::string& url) {
     }
     lastUrl_ = url;
     if (opener_) return opener_(url);
+    // A desktop has no store app: its opener would take a store-app link and show nothing.
+    if (url.compare(0, 9, "market://") == 0 || url.compare(0, 9, "MARKET://") == 0) {
+        Log::Warning("no store app here to open: " + url);
+        return false;
+    }
     // The link is one argument of the opener's argument vector; no shell is involved.
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;

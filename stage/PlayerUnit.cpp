@@ -120,7 +120,7 @@ void PlayerUnit::DropWithRoad() {
                        GameConfig::RoadDisappearDuration)
         .SetEase(eng::Ease::InQuad);
     ClearCameraTarget();
-    main->OnResultGame(false);
+    main->OnResultGame(false, eRunEndCause::FloorsFell);
 }
 
 void PlayerUnit::KnockbackOnRace() {

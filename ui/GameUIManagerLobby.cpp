@@ -4,6 +4,7 @@
 
 #include "data/TableCharacter.h"
 #include "platform/Log.h"
+#include "platform/gameservices/Social.h"
 #include "stage/PlayerUnit.h"
 #include "ui/ScreenHelpers.h"
 
@@ -192,7 +193,12 @@ void GameUIManager::OnClickMuteToggleSFX() {
 void GameUIManager::OnClickBack() {
     const eng::GameObject* alert = GoExitAlertUI.get();
     const eng::GameObject* setting = GoSettingUI.get();
-    if (alert && alert->activeSelf()) {
+    // The achievements and leaderboard screens lie over every panel: the key closes them
+    // first, and never opens the exit alert under them.
+    eng::ISocialPlatform* social = eng::Social::Active();
+    if (social && social->CloseUI()) {
+        PlaySound(SoundType::Click);
+    } else if (alert && alert->activeSelf()) {
         OnClickExitAlertNo();
     } else if (setting && setting->activeSelf()) {
         OnClickCloseSetting();
@@ -221,7 +227,12 @@ void GameUIManager::OnClickBanner() {
     const std::string url = ads && ads->settings ? ads->settings->StoreURL() : std::string();
     if (url.empty()) {
         eng::Log::Error("banner: the settings asset gives no store link (SharedInfo.playStoreURL)");
+        ShowToast(kNoStoreLinkText);
         return;
     }
-    if (!world().application().OpenURL(url)) eng::Log::Error("banner: the store link \"" + url + "\" was refused");
+    // A link nothing here can open is said on screen, never left as a click that does nothing.
+    if (!world().application().OpenURL(url)) {
+        eng::Log::Error("banner: the store link \"" + url + "\" was refused");
+        ShowToast(kNoStoreLinkText);
+    }
 }

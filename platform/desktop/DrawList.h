@@ -80,9 +80,10 @@ struct UiItem {
 };
 
 // A button where it was drawn this frame, for hit-testing with the same rectangle.
-// Pictures catch the pointer as a Unity-style raycast target would: for their own button
-// (or the button they are part of), and otherwise they block what lies below. Texts are
-// transparent to the pointer unless they belong to a button.
+// Pictures that are raycast targets (Graphic::raycastTarget) catch the pointer for their
+// own button (or the button they are part of), and otherwise block what lies below; the
+// others let it through. Texts are transparent to the pointer unless they belong to a
+// button.
 struct UiHit {
     CanvasRect rect;
     Button* button = nullptr;

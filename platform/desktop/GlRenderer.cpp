@@ -762,12 +762,15 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
         static const std::string kPaused = "PAUSED", kResume = "Tap or press a key to play on";
         UiItem title;
         title.kind = UiKind::Text;
-        title.rect = {{kCanvasWidth * 0.5f, kCanvasHeight * 0.56f}, {900.f, 160.f}};
+        // Above the middle band of the canvas, where the screens keep their side controls
+        // (the lobby's arrows): the hint must not run over them.
+        title.rect = {{kCanvasWidth * 0.5f, kCanvasHeight * 0.64f}, {900.f, 160.f}};
         title.text = &kPaused;
         title.fontSize = 120.f;
         AddText(title);
         UiItem hint = title;
-        hint.rect.center.y = kCanvasHeight * 0.47f;
+        hint.rect.center.y = kCanvasHeight * 0.57f;
+        hint.rect.size.x = 760.f;
         hint.text = &kResume;
         hint.fontSize = 52.f;
         AddText(hint);

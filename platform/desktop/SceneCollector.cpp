@@ -96,6 +96,40 @@ bool FillsView(MeshShape shape, const glm::mat4& view, const glm::mat4& viewProj
     return true;
 }
 
+int Depth(const Transform* t) {
+    int d = 0;
+    for (; t->parent(); t = t->parent()) ++d;
+    return d;
+}
+
+int SiblingIndex(const Transform* t) {
+    const Transform* p = t->parent();
+    for (int i = 0; i < p->childCount(); ++i)
+        if (p->GetChild(i) == t) return i;
+    return 0;
+}
+
+// Whether a is drawn before b in hierarchy order: a parent before its children, siblings in
+// their order, separate hierarchies in the order their roots were made.
+bool DrawnBefore(const Transform* a, const Transform* b) {
+    int da = Depth(a), db = Depth(b);
+    for (; da > db; --da) a = a->parent();
+    for (; db > da; --db) b = b->parent();
+    // One holds the other: the holder (the lifted one) comes first only when it was lifted.
+    if (a == b) return false;
+    while (a->parent() != b->parent()) a = a->parent(), b = b->parent();
+    if (!a->parent()) return a->gameObject()->GetInstanceID() < b->gameObject()->GetInstanceID();
+    return SiblingIndex(a) < SiblingIndex(b);
+}
+
+bool DrawnBeforeGraphic(const Graphic* a, const Graphic* b) {
+    const Transform* ta = a->transform();
+    const Transform* tb = b->transform();
+    if (ta != tb && tb->IsChildOf(ta)) return true;
+    if (ta != tb && ta->IsChildOf(tb)) return false;
+    return DrawnBefore(ta, tb);
+}
+
 }  // namespace
 
 glm::mat4 AnimatorMotion(const std::string& state, float t) {
@@ -171,6 +205,17 @@ bool SceneCollector::Refresh(World& world) {
         const Animator* a = renderers_[i]->gameObject()->GetComponentInParent<Animator>();
         const auto it = std::find(animators_.begin(), animators_.end(), a);
         rendererAnimator_[i] = it == animators_.end() ? -1 : static_cast<int32_t>(it - animators_.begin());
+    }
+    // The canvas is drawn in hierarchy order, as a UI system draws it: what a panel holds
+    // over what it covers, whenever each was made. An insertion sort: the list comes in the
+    // order of creation, which is nearly that order already, and it needs no heap.
+    for (size_t i = 1; i < graphics_.size(); ++i) {
+        Graphic* g = graphics_[i];
+        if (!g->IsAlive()) continue;
+        size_t j = i;
+        for (; j > 0 && graphics_[j - 1]->IsAlive() && DrawnBeforeGraphic(g, graphics_[j - 1]); --j)
+            graphics_[j] = graphics_[j - 1];
+        graphics_[j] = g;
     }
     ReserveFor(graphicButton_, graphics_.size());
     graphicButton_.resize(graphics_.size());
@@ -528,8 +573,15 @@ void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
             item.focused = state.showFocus;  // marked below for the one focused control
         }
         out.ui.push_back(item);
-        out.hits.push_back({item.rect, button, item.kind == UiKind::Box || item.kind == UiKind::Sprite});
+        const bool target = g->raycastTarget;
+        out.hits.push_back({item.rect, target ? button : nullptr,
+                            target && (item.kind == UiKind::Box || item.kind == UiKind::Sprite)});
     }
+    // Only what a click could reach takes the focus: a panel over the screen (the cover of
+    // a dialog, say) keeps the keys and the pad among its own controls.
+    lastButtons_.erase(std::remove_if(lastButtons_.begin(), lastButtons_.end(),
+                                      [&](Button* b) { return out.HitTest(CanvasRectOf(*b, *uiCamera_).center) != b; }),
+                       lastButtons_.end());
     if (state.showFocus) {
         const Button* focus = FocusedButton(*world_);
         for (size_t i = 0; i < out.ui.size(); ++i)

@@ -125,6 +125,14 @@ void LocalGameServices::ShowLeaderboardUI() {
 
 GameObject* LocalGameServices::panel() const { return panel_.get(); }
 
+bool LocalGameServices::CloseUI() {
+    GameObject* open = panel_.get();
+    panel_ = nullptr;
+    if (!open || !open->activeInHierarchy()) return false;
+    open->world().Destroy(open);
+    return true;
+}
+
 // One screen at a time: the first line is the heading, the others rows; the close button
 // takes the panel away.
 void LocalGameServices::ShowPanel(const std::string& name, const std::vector<std::string>& lines) {

@@ -58,6 +58,7 @@ public:
     void LoadAchievements(const std::function<void(const std::vector<AchievementInfo>&)>& done) override;
     void ShowAchievementsUI() override;
     void ShowLeaderboardUI() override;
+    bool CloseUI() override;
     void ReportProgress(const std::string& id, double percent, const std::function<void(bool)>& done) override;
     void ReportScore(long long score, const std::string& boardID, const std::function<void(bool)>& done) override;
     void LoadScores(const std::string& boardID,
