@@ -164,7 +164,7 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
         b.Picture("Icon", btn->transform(), {0.f, 8.f}, {88.f, 88.f}, std::string("Buff_") + slot.name);
         auto* ctrl = btn->AddComponent<BuffButtonCtrl>();
         // Inside the card's face, clear of its rim.
-        ctrl->TxtLevel = b.Label("Level", btn->transform(), {0.f, 74.f}, "Lv.1", 34);
+        ctrl->TxtLevel = b.Label("Level", btn->transform(), {0.f, 64.f}, "Lv.1", 32);
         ctrl->TxtLevel->GetComponent<eng::RectTransform>()->sizeDelta = {200.f, 46.f};
         ctrl->TxtPrice = b.Label("Price", btn->transform(), {22.f, -70.f}, "-", 40, kPriceColor);
         ctrl->TxtPrice->GetComponent<eng::RectTransform>()->sizeDelta = {140.f, 56.f};

@@ -34,7 +34,9 @@ bool Application::OpenURL(const std::string& url) {
     lastUrl_ = url;
     if (opener_) return opener_(url);
     // A desktop has no store app: its opener would take a store-app link and show nothing.
-    if (url.compare(0, 9, "market://") == 0 || url.compare(0, 9, "MARKET://") == 0) {
+    std::string scheme = url.substr(0, 9);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (scheme == "market://") {
         Log::Warning("no store app here to open: " + url);
         return false;
     }
