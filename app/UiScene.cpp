@@ -316,7 +316,7 @@ void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->TxtResult->gameObject()->GetComponent<eng::RectTransform>()->sizeDelta = {900.f, 320.f};
     eng::Image* scoreInfo = b.Picture("ScoreInfo", panel, {0.f, 260.f}, {600.f, 160.f}, "ScorePanel");
     ui->GoScoreInfo = scoreInfo->gameObject();
-    ui->TxtResultReason = b.Label("RunLine", panel, {0.f, 290.f}, "", 44);
+    ui->TxtResultReason = b.Label("RunLine", panel, {0.f, 290.f}, "", 52, kPriceColor);
     ui->TxtResultReason->GetComponent<eng::RectTransform>()->sizeDelta = {900.f, 140.f};
 
     // The balance block grows about its coin while the balance counts up: the coin sits at

@@ -558,13 +558,13 @@ void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
         Button* button = graphicButton_[i];
         if (button && !ActiveAndEnabled(button)) button = nullptr;
         if (button && button == state.pressed) {
-            // Pressed feedback: the whole control (its pictures and texts) shrinks a little
-            // about the button's centre and darkens.
+            // Pressed feedback: the whole control (its pictures and texts) squashes about the
+            // button's centre, lower more than narrower as a soft thing pressed does, and darkens.
             const CanvasRect br = CanvasRectOf(*button, *uiCamera_);
-            constexpr float kPressScale = 0.93f;
-            item.rect.center = br.center + (item.rect.center - br.center) * kPressScale;
+            constexpr glm::vec2 kPressScale{0.96f, 0.86f};
+            item.rect.center = br.Place(br.Local(item.rect.center) * kPressScale);
             item.rect.size *= kPressScale;
-            item.fontSize *= kPressScale;
+            item.fontSize *= kPressScale.y;
             item.color = glm::vec4(glm::vec3(item.color) * 0.82f, item.color.a);
             item.pressed = true;
         }

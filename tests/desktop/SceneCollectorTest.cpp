@@ -116,6 +116,8 @@ TEST(SceneCollector, PressedButtonShrinksAndDarkensWithItsCaption) {
         ++changed;
         EXPECT_TRUE(pressed.ui[i].pressed);
         EXPECT_LT(pressed.ui[i].rect.size.x, normal.ui[i].rect.size.x);
+        // Squashed: lower by more than it is narrower.
+        EXPECT_LT(pressed.ui[i].rect.size.y / normal.ui[i].rect.size.y, pressed.ui[i].rect.size.x / normal.ui[i].rect.size.x);
         EXPECT_LT(pressed.ui[i].color.r, normal.ui[i].color.r + 1e-6f);
     }
     EXPECT_GE(changed, 2) << "the picture and its caption";

@@ -157,6 +157,12 @@ TEST(Links, OnlyWebAndMarketLinksReachTheOpener) {
     EXPECT_EQ(opened.size(), 3u);
 }
 
+TEST(Links, TheDesktopOpenerRefusesStoreAppLinksItCannotShow) {
+    eng::World world;  // the system opener: no store app behind it
+    for (const char* url : {"market://details?id=x", "Market://details?id=x"})
+        EXPECT_FALSE(world.application().OpenURL(url)) << url;
+}
+
 struct TintedMesh : eng::MeshRenderer {};
 struct Spinner : eng::Behaviour {};
 
