@@ -175,7 +175,10 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
         *slot.field = ctrl;
         x += 260.f;
     }
-    eng::Image* lock = b.Picture("BuffLock", module->transform(), {0.f, 0.f}, {1040.f, 220.f}, "Lock", kCoverColor);
+    // A locked character's buffs lie under a dim cover that takes their clicks; the padlock
+    // sits above them, where the start button is while a character is owned.
+    eng::Image* lock = b.Picture("BuffLock", module->transform(), {0.f, 0.f}, {1040.f, 220.f}, {}, kCoverColor);
+    b.Picture("Padlock", lock->transform(), {0.f, 180.f}, {120.f, 120.f}, "Lock");
     lock->gameObject()->SetActive(false);
     ui->GoBuffLock = lock->gameObject();
 }
