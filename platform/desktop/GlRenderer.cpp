@@ -286,18 +286,6 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
 }
 
 // The atlas measures text for the layout, rasterising glyphs the first time they are met.
-class AtlasMetrics final : public TextMetrics {
-public:
-    explicit AtlasMetrics(GlyphAtlas& atlas) : atlas_(atlas) {}
-    float baseSize() const override { return static_cast<float>(GlyphAtlas::kBaseSize); }
-    float ascent() const override { return atlas_.ascent(); }
-    float lineHeight() const override { return atlas_.lineHeight(); }
-    float Advance(uint32_t codepoint, bool bold) override { return atlas_.Get(codepoint, bold).advance; }
-
-private:
-    GlyphAtlas& atlas_;
-};
-
 }  // namespace
 
 GlRenderer::~GlRenderer() {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/TextLayout.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace eng::desktop {
@@ -79,5 +81,18 @@ uint32_t NextCodepoint(std::string_view text, size_t* pos);
 // Font files, by what they hold; empty when none is found.
 std::string FindFontFile(bool bold);
 std::string FindFontFor(uint32_t codepoint);
+
+// The atlas's fonts as a layout measures them (needs the fonts only, no GL).
+class AtlasMetrics final : public TextMetrics {
+public:
+    explicit AtlasMetrics(GlyphAtlas& atlas) : atlas_(atlas) {}
+    float baseSize() const override { return static_cast<float>(GlyphAtlas::kBaseSize); }
+    float ascent() const override { return atlas_.ascent(); }
+    float lineHeight() const override { return atlas_.lineHeight(); }
+    float Advance(uint32_t codepoint, bool bold) override { return atlas_.Get(codepoint, bold).advance; }
+
+private:
+    GlyphAtlas& atlas_;
+};
 
 }  // namespace eng::desktop

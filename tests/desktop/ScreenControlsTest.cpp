@@ -10,7 +10,9 @@
 #include "app/bots/Bot.h"
 #include "app/commands/HeadlessStage.h"
 #include "platform/World.h"
+#include "platform/desktop/GlyphAtlas.h"
 #include "platform/desktop/SceneCollector.h"
+#include "platform/desktop/TextLayout.h"
 #include "platform/gameservices/LocalGameServices.h"
 #include "stage/GameMainManager.h"
 #include "ui/GameUIManager.h"
@@ -58,6 +60,35 @@ bool ShowsWhatItDoes(const DrawList& list, const Button* b) {
     return false;
 }
 
+// The screens' fonts, measured without a GPU; none when the machine has no font.
+GlyphAtlas* Fonts() {
+    static GlyphAtlas atlas;
+    static const bool loaded = [] {
+        std::string why;
+        return atlas.LoadFonts(&why);
+    }();
+    return loaded ? &atlas : nullptr;
+}
+
+// Every label drawn in this frame lays out in its own box at close to the size asked for
+// (the layout shrinks what does not fit; a label shrunk far has too small a box). The
+// canvas keeps its shape in every window (the letterbox), so this holds at every one.
+constexpr float kReadableFit = 0.7f;
+void ExpectTextsFit(const DrawList& list, const std::string& name) {
+    GlyphAtlas* fonts = Fonts();
+    if (!fonts) return;
+    AtlasMetrics metrics(*fonts);
+    TextLayout layout;
+    std::vector<TextRun> runs;
+    for (const UiItem& item : list.ui) {
+        if (item.kind != UiKind::Text || !item.text) continue;
+        runs.assign(1, TextRun{*item.text, item.color, item.fontSize, true, false});
+        layout.Lay(runs, item.rect.center, item.rect.size, metrics);
+        EXPECT_GE(layout.fit(), kReadableFit) << name << ": \"" << *item.text << "\" is squeezed into "
+                                              << item.rect.size.x << "x" << item.rect.size.y;
+    }
+}
+
 // Every control of the screen on top (under `screen`) in this frame: shown, interactable
 // and hit at its centre and just inside each edge of its own rectangle.
 void ExpectEveryControlWorks(HeadlessStage& g, const std::string& name, const GameObject* screen, size_t atLeast) {
@@ -74,6 +105,7 @@ void ExpectEveryControlWorks(HeadlessStage& g, const std::string& name, const Ga
             h.button->transform()->IsChildOf(screen->transform()))
             controls.insert(h.button);
     EXPECT_GE(controls.size(), atLeast) << name;
+    ExpectTextsFit(list, name);
     for (Button* b : controls) {
         const std::string control = name + ": " + b->gameObject()->name();
         EXPECT_TRUE(ShowsWhatItDoes(list, b)) << control << " shows neither a label nor an icon";
