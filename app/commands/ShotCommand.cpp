@@ -3,20 +3,20 @@
 #include <cstdlib>
 
 #include <cmath>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "app/bots/Bot.h"
 #include "app/commands/CliArgs.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
+#include "platform/Presentation.h"
 #include "platform/World.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneCollector.h"
 #include "platform/desktop/Screenshot.h"
 #include "ui/GameUIManager.h"
-#include "platform/Presentation.h"
-#include <optional>
-#include <string>
 
 namespace {
 constexpr double kLobbySeconds = 1.0;
