@@ -557,6 +557,9 @@ void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
         if (item.color.a <= 0.f) continue;
         Button* button = graphicButton_[i];
         if (button && !ActiveAndEnabled(button)) button = nullptr;
+        // The pointer meets a control at its resting shape: a press held to the rim and let
+        // go there is still a click, however the pressed look squashes it.
+        const CanvasRect resting = item.rect;
         if (button && button == state.pressed) {
             // Pressed feedback: the whole control (its pictures and texts) squashes about the
             // button's centre, lower more than narrower as a soft thing pressed does, and darkens.
@@ -574,7 +577,7 @@ void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
         }
         out.ui.push_back(item);
         const bool target = g->raycastTarget;
-        out.hits.push_back({item.rect, target ? button : nullptr,
+        out.hits.push_back({resting, target ? button : nullptr,
                             target && (item.kind == UiKind::Box || item.kind == UiKind::Sprite)});
     }
     // Only what a click could reach takes the focus: a panel over the screen (the cover of

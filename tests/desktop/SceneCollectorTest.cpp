@@ -119,6 +119,10 @@ TEST(SceneCollector, PressedButtonShrinksAndDarkensWithItsCaption) {
         // Squashed: lower by more than it is narrower.
         EXPECT_LT(pressed.ui[i].rect.size.y / normal.ui[i].rect.size.y, pressed.ui[i].rect.size.x / normal.ui[i].rect.size.x);
         EXPECT_LT(pressed.ui[i].color.r, normal.ui[i].color.r + 1e-6f);
+        // Let go at the rim it was pressed at: still on the control.
+        EXPECT_EQ(pressed.hits[i].rect.size, normal.hits[i].rect.size);
+        const CanvasRect& r = normal.hits[i].rect;
+        EXPECT_EQ(pressed.HitTest(r.center + r.size * glm::vec2(0.f, 0.48f)), start);
     }
     EXPECT_GE(changed, 2) << "the picture and its caption";
 }
