@@ -196,8 +196,12 @@ void GameUIManager::OnClickBack() {
     // The achievements and leaderboard screens lie over every panel: the key closes them
     // first, and never opens the exit alert under them.
     eng::ISocialPlatform* social = eng::Social::Active();
+    GameAdsHelper* ads = Ads();
     if (social && social->CloseUI()) {
         PlaySound(SoundType::Click);
+    } else if (ads && ads->IsRequestOpen()) {
+        // An advert on screen answers only its own controls; no dialog opens under it.
+        return;
     } else if (alert && alert->activeSelf()) {
         OnClickExitAlertNo();
     } else if (setting && setting->activeSelf()) {

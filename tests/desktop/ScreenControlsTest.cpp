@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "app/bots/Bot.h"
 #include "app/commands/HeadlessStage.h"
 #include "platform/World.h"
+#include "services/GameAdsHelper.h"
 #include "platform/desktop/GlyphAtlas.h"
 #include "platform/desktop/SceneCollector.h"
 #include "platform/desktop/TextLayout.h"
@@ -22,10 +24,11 @@ namespace {
 
 constexpr int kMaxFrames = 60 * 300;
 
-HeadlessStage Game(int stage = 1) {
+HeadlessStage Game(int stage = 1, std::optional<eng::ads::NetworkKind> ads = std::nullopt) {
     RunRequest r;
     r.stage = stage;
     r.stillServices = true;
+    r.ads.network = ads;
     std::string message;
     return HeadlessStage(r, &message);
 }
@@ -231,6 +234,21 @@ TEST(ScreenControls, AnOpenPanelTakesTheBackKeyAndTheFocus) {
     g.world().input().PressBack();
     g.Step();
     EXPECT_FALSE(Shown(ui->GoExitAlertUI));
+}
+
+TEST(ScreenControls, AnAdvertOnScreenKeepsTheBackKeyFromOpeningADialogUnderIt) {
+    HeadlessStage g = Game(1, eng::ads::NetworkKind::House);
+    Frames(g, 30);
+    PlayToResult(g, true);
+    GameUIManager* ui = g.scene().ui.get();
+    for (int f = 0; f < kMaxFrames && !Shown(ui->GoRewardBtnParent); ++f) g.Step();
+    ASSERT_TRUE(ui->ImgAdsRewardBtn->GetComponent<Button>()->Click());
+    g.Step();
+    ASSERT_TRUE(g.scene().ads->IsRequestOpen());
+    g.world().input().PressBack();
+    g.Step();
+    EXPECT_FALSE(Shown(ui->GoExitAlertUI));
+    EXPECT_TRUE(g.scene().ads->IsRequestOpen()) << "the advert ends by its own controls or its countdown";
 }
 
 }  // namespace
