@@ -142,7 +142,7 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     // The caption after the decorations, so it is drawn over them.
     // Between the paws at either end of the button: a long stage number shrinks to fit.
     eng::Text* caption = b.Label("StageText", start->transform(), {0.f, 0.f}, "STAGE 1", 64);
-    caption->GetComponent<eng::RectTransform>()->sizeDelta = {330.f, 96.f};
+    caption->GetComponent<eng::RectTransform>()->sizeDelta = {270.f, 96.f};
     ui->TxtStageList.emplace_back(caption);
 
     eng::GameObject* module = b.Node("BuffModule", panel, {0.f, -760.f}, {1040.f, 220.f});
