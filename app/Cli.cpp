@@ -163,9 +163,9 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     shotCmd->add_option("--seed", shotSeed, "Seed of the run (default 1)")->check(SeedValue())->type_name("S");
     shotCmd->add_option("--at", shot.at,
                         "lobby, settings, exit, achievements, leaderboard, playing, result (cleared, reward "
-                        "taken), fail, roulette, luckybox or housead (default lobby)")
+                        "taken), fail, roulette, luckybox, housead or payout (default lobby)")
         ->check(OneOf({"lobby", "settings", "exit", "achievements", "leaderboard", "playing", "result", "fail",
-                       "roulette", "luckybox", "housead"}));
+                       "roulette", "luckybox", "housead", "payout"}));
     shotCmd->add_option("--time", shot.time, "Seconds at the lobby, of play, or after the result")
         ->check(CLI::Range(0.0, 900.0))
         ->type_name("T");

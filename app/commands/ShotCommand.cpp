@@ -29,6 +29,7 @@ constexpr double kReadySeconds = 0.5;
 constexpr double kRouletteSeconds = 1.2;
 constexpr double kLuckyBoxSeconds = 2.2;
 constexpr double kHouseAdSeconds = 1.0;
+constexpr double kPayoutSeconds = 2.0;
 constexpr int kMaxFailFrames = 600;
 constexpr int kMaxRewardFrames = 1200;
 
@@ -84,13 +85,15 @@ bool PlayToClear(HeadlessStage& game, std::ostream& err) {
 bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
 
 // From a clear, steps to the moment of the reward show asked for: the roulette swinging
-// over the offer, the lucky box opening (the seed must draw it) or the house advert the
-// offer's advert button brings up.
+// over the offer, the lucky box opening (the seed must draw it), the house advert the
+// offer's advert button brings up, or the payout after the plain reward (coins flying, the
+// balance counting up).
 bool ReachRewardMoment(HeadlessStage& game, GameUIManager& ui, const ShotOptions& o, std::ostream& err) {
     const bool box = o.at == "luckybox";
     int frame = 0;
     for (; frame < kMaxRewardFrames; ++frame) {
-        if (box ? ui.IsLucky() : Shown(ui.GoRewardBtnParent)) break;
+        const bool offered = o.at == "payout" ? Shown(ui.GoRewardBtn) : Shown(ui.GoRewardBtnParent);
+        if (box ? ui.IsLucky() : offered) break;
         game.Step();
     }
     if (frame == kMaxRewardFrames) {
@@ -99,6 +102,13 @@ bool ReachRewardMoment(HeadlessStage& game, GameUIManager& ui, const ShotOptions
             << game.Rules().stage << "\n";
         return false;
     }
+    if (o.at == "payout") {
+        eng::Button* plain = ui.GoRewardBtn ? ui.GoRewardBtn->GetComponent<eng::Button>() : nullptr;
+        if (!plain || !plain->Click()) {
+            err << "stairhop: shot: the plain reward could not be taken\n";
+            return false;
+        }
+    }
     if (o.at == "housead") {
         eng::Button* advert = ui.ImgAdsRewardBtn ? ui.ImgAdsRewardBtn->GetComponent<eng::Button>() : nullptr;
         if (!advert || !advert->Click()) {
@@ -106,7 +116,11 @@ bool ReachRewardMoment(HeadlessStage& game, GameUIManager& ui, const ShotOptions
             return false;
         }
     }
-    StepFor(game, o.time >= 0 ? o.time : box ? kLuckyBoxSeconds : o.at == "housead" ? kHouseAdSeconds : kRouletteSeconds);
+    const double moment = box                   ? kLuckyBoxSeconds
+                          : o.at == "housead" ? kHouseAdSeconds
+                          : o.at == "payout"  ? kPayoutSeconds
+                                              : kRouletteSeconds;
+    StepFor(game, o.time >= 0 ? o.time : moment);
     return true;
 }
 }  // namespace
@@ -151,7 +165,7 @@ int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out,
             return 1;
         }
         StepFor(*game, o.time >= 0 ? o.time : kResultSeconds);
-    } else if (o.at == "roulette" || o.at == "luckybox" || o.at == "housead") {
+    } else if (o.at == "roulette" || o.at == "luckybox" || o.at == "housead" || o.at == "payout") {
         if (!PlayToClear(*game, err)) return 1;
         if (!ReachRewardMoment(*game, *ui, o, err)) return 1;
     } else if (o.at == "lobby") {

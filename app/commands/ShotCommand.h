@@ -4,7 +4,7 @@
 // screens open for T seconds (settings, exit, achievements, leaderboard), playing (the
 // perfect bot climbs up to game time T), at the result (T seconds after the bot's run
 // ended, its reward taken), after a wrong first step (fail), or T seconds into a moment of
-// the reward show (roulette, luckybox, housead).
+// the reward show (roulette, luckybox, housead, payout).
 #include <cstdint>
 #include <iosfwd>
 #include <string>
