@@ -239,7 +239,9 @@ TEST(SceneCollector, ATurnedPictureIsDrawnAndHitAsTurned) {
         EXPECT_NEAR(along.y, c.tip.y, 0.05f) << c.euler.z;
         EXPECT_EQ(list.HitTest(centre + c.tip), needle) << "hit where it is drawn, " << c.euler.z;
         // The needle as it would stand unturned is missed once it is turned away.
-        if (c.euler.z != 0.f) EXPECT_EQ(list.HitTest(centre + glm::vec2(0.f, 140.f)), nullptr) << c.euler.z;
+        if (c.euler.z != 0.f) {
+            EXPECT_EQ(list.HitTest(centre + glm::vec2(0.f, 140.f)), nullptr) << c.euler.z;
+        }
         EXPECT_EQ(list.hits[0].rect.axisX, drawn.axisX);
     }
 }
