@@ -180,11 +180,12 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     auto* shotCmd = app.add_subcommand("shot", "Render one deterministic frame offscreen and write it as a PNG");
     shotCmd->add_option("--stage", shotStage, "Stage number (default 1)")->check(IntInRange(1))->type_name("N");
     shotCmd->add_option("--seed", shotSeed, "Seed of the run (default 1)")->check(SeedValue())->type_name("S");
-    shotCmd->add_option("--at", shot.at, "lobby, playing, fail or result (default lobby)")
-        ->check(OneOf({"lobby", "playing", "fail", "result"}));
-    shotCmd
-        ->add_option("--time", shot.time,
-                     "Seconds at the lobby, of play (before the wrong tap at a fail), or after the result")
+    shotCmd->add_option("--at", shot.at,
+                        "lobby, settings, exit, achievements, leaderboard, playing, result (cleared, reward "
+                        "taken), fail, falling, roulette, luckybox, housead or payout (default lobby)")
+        ->check(OneOf({"lobby", "settings", "exit", "achievements", "leaderboard", "playing", "result", "fail", "falling",
+                       "roulette", "luckybox", "housead", "payout"}));
+    shotCmd->add_option("--time", shot.time, "Seconds at the lobby, of play (before the wrong tap when falling), or after the result")
         ->check(NumberInRange(0.0, 900.0))
         ->type_name("T");
     shotCmd->add_option("--size", shotSize, "Picture size (default 540x960)")->check(SizeValue())->type_name("WxH");

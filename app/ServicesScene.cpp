@@ -12,6 +12,7 @@
 #include "platform/Presentation.h"
 #include "platform/ServiceBackends.h"
 #include "platform/analytics/EventRecorder.h"
+#include "platform/gameservices/LocalGameServices.h"
 #include "platform/notifications/DesktopNotifications.h"
 #include "services/AnalyticsManager.h"
 #include "services/AttributionController.h"
@@ -43,16 +44,21 @@ std::string OsUserName() {
     return "player";
 }
 
-// A lobby button that runs one operation of the game-services manager.
+const eng::Sprite* SceneSprite(eng::World& world, const std::string& path) {
+    if (const eng::Sprite* s = world.resources().LoadSprite(path)) return s;
+    return world.resources().AddSprite(path.substr(path.rfind('/') + 1), path);
+}
+
+// A lobby button that runs one operation of the game-services manager: its icon, with its
+// word under it on the badge's rim.
 void ServiceButton(eng::World& world, eng::Transform* parent, const std::string& name, const std::string& caption,
-                   glm::vec2 pos, void (VexorLab::SocialManager::*show)()) {
-    eng::GameObject* go = eng::CreateUiNode(world, name, parent, pos, {110.f, 110.f});
-    go->AddComponent<eng::Image>()->color = eng::Color{0.25f, 0.45f, 0.85f, 1.f};
-    eng::GameObject* label = world.CreateGameObject("Caption", go->transform());
-    label->AddComponent<eng::RectTransform>()->sizeDelta = {110.f, 40.f};
+                   glm::vec2 pos, const char* sprite, void (VexorLab::SocialManager::*show)()) {
+    eng::GameObject* go = eng::CreateUiNode(world, name, parent, pos, {120.f, 120.f});
+    go->AddComponent<eng::Image>()->sprite = SceneSprite(world, sprite);
+    eng::GameObject* label = eng::CreateUiNode(world, "Caption", go->transform(), {0.f, -58.f}, {150.f, 40.f});
     auto* text = label->AddComponent<eng::Text>();
     text->text = caption;
-    text->fontSize = 26;
+    text->fontSize = 28;
     go->AddComponent<eng::Button>()->onClick.push_back([show] {
         if (VexorLab::SocialManager* social = VexorLab::SocialManager::Instance()) (social->*show)();
     });
@@ -114,9 +120,13 @@ void BuildServicesScene(eng::World& world, GameScene& scene) {
     eng::GameObject* lobby = ui ? ui->GoTitleUI.get() : nullptr;
     if (lobby) {
         services.panelParent = lobby->transform()->parent();
-        ServiceButton(world, lobby->transform(), "AchievementsBtn", "TROPHY", {460.f, 720.f},
-                      &VexorLab::SocialManager::ShowAchievementsUI);
-        ServiceButton(world, lobby->transform(), "LeaderboardBtn", "BEST", {460.f, 580.f},
-                      &VexorLab::SocialManager::ShowLeaderboardUI);
+        // Down the right edge under the settings, clear of the banner.
+        ServiceButton(world, lobby->transform(), "AchievementsBtn", "TROPHY", {460.f, 700.f},
+                      eng::LocalGameServices::kTrophySprite, &VexorLab::SocialManager::ShowAchievementsUI);
+        ServiceButton(world, lobby->transform(), "LeaderboardBtn", "BEST", {460.f, 530.f},
+                      eng::LocalGameServices::kBestSprite, &VexorLab::SocialManager::ShowLeaderboardUI);
+        for (const char* sprite : {eng::LocalGameServices::kFrameSprite, eng::LocalGameServices::kCardSprite,
+                                   eng::LocalGameServices::kDoneCardSprite, eng::LocalGameServices::kButtonSprite})
+            SceneSprite(world, sprite);
     }
 }

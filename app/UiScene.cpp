@@ -28,6 +28,8 @@ constexpr eng::Color kTextColor{1.f, 1.f, 1.f, 1.f};
 constexpr eng::Color kPriceColor{1.f, 0.93f, 0.55f, 1.f};
 constexpr eng::Color kCoinPopupColor{1.f, 0.85f, 0.2f, 1.f};
 constexpr eng::Color kCoverColor{0.f, 0.f, 0.f, 0.45f};
+constexpr eng::Color kDarkText{0.17f, 0.13f, 0.25f, 1.f};
+constexpr eng::Color kToastColor{0.1f, 0.08f, 0.16f, 0.88f};
 
 class UiBuilder {
 public:
@@ -71,6 +73,16 @@ public:
         counter->TxtValue = txt;
         return counter;
     }
+    // A picture that only decorates what lies under it: clicks go through it.
+    eng::Image* Decor(const std::string& name, eng::Transform* parent, glm::vec2 pos, glm::vec2 size,
+                      const std::string& sprite) {
+        eng::Image* img = Picture(name, parent, pos, size, sprite);
+        img->raycastTarget = false;
+        return img;
+    }
+    // The dim cover of a dialog over the whole canvas: it shows the screen behind is out of
+    // reach and catches the clicks meant for it.
+    eng::Image* Cover(eng::Transform* panel) { return Picture("Cover", panel, {}, {1080.f, 1920.f}, {}, kCoverColor); }
     eng::GameObject* Panel(const std::string& name, eng::Transform* canvas, bool shown) {
         eng::GameObject* go = Node(name, canvas, {}, {1080.f, 1920.f});
         go->SetActive(shown);
@@ -128,7 +140,10 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
         ui->GoGameStartMaskedList.emplace_back(mask->gameObject());
     }
     // The caption after the decorations, so it is drawn over them.
-    ui->TxtStageList.emplace_back(b.Label("StageText", start->transform(), {0.f, 0.f}, "STAGE 1", 64));
+    // Between the paws at either end of the button: a long stage number shrinks to fit.
+    eng::Text* caption = b.Label("StageText", start->transform(), {0.f, 0.f}, "STAGE 1", 64);
+    caption->GetComponent<eng::RectTransform>()->sizeDelta = {270.f, 96.f};
+    ui->TxtStageList.emplace_back(caption);
 
     eng::GameObject* module = b.Node("BuffModule", panel, {0.f, -760.f}, {1040.f, 220.f});
     ui->GoBuffUIModule = module;
@@ -146,10 +161,13 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
         eng::GameObject* btn =
             b.ButtonNode(std::string("Buff") + slot.name + "Btn", module->transform(), {x, 0.f}, {240.f, 220.f}, "BuffButton",
                                            slot.handler);
-        b.Picture("Icon", btn->transform(), {0.f, 40.f}, {96.f, 96.f}, std::string("Buff_") + slot.name);
+        b.Picture("Icon", btn->transform(), {0.f, 8.f}, {88.f, 88.f}, std::string("Buff_") + slot.name);
         auto* ctrl = btn->AddComponent<BuffButtonCtrl>();
-        ctrl->TxtLevel = b.Label("Level", btn->transform(), {0.f, 100.f}, "Lv.1", 36);
-        ctrl->TxtPrice = b.Label("Price", btn->transform(), {20.f, -70.f}, "-", 40, kPriceColor);
+        // Inside the card's face, clear of its rim.
+        ctrl->TxtLevel = b.Label("Level", btn->transform(), {0.f, 64.f}, "Lv.1", 32);
+        ctrl->TxtLevel->GetComponent<eng::RectTransform>()->sizeDelta = {200.f, 46.f};
+        ctrl->TxtPrice = b.Label("Price", btn->transform(), {22.f, -70.f}, "-", 40, kPriceColor);
+        ctrl->TxtPrice->GetComponent<eng::RectTransform>()->sizeDelta = {140.f, 56.f};
         ctrl->GoGoldIcon = b.Picture("GoldIcon", btn->transform(), {-80.f, -70.f}, {44.f, 44.f}, "Coin")->gameObject();
         eng::Image* ads = b.Picture("AdsIcon", btn->transform(), {-80.f, -70.f}, {44.f, 44.f}, "AdsIcon");
         ads->gameObject()->SetActive(false);
@@ -157,7 +175,10 @@ void BuildLobby(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
         *slot.field = ctrl;
         x += 260.f;
     }
-    eng::Image* lock = b.Picture("BuffLock", module->transform(), {0.f, 0.f}, {1040.f, 220.f}, "Lock", kCoverColor);
+    // A locked character's buffs lie under a dim cover that takes their clicks; the padlock
+    // sits above them, where the start button is while a character is owned.
+    eng::Image* lock = b.Picture("BuffLock", module->transform(), {0.f, 0.f}, {1040.f, 220.f}, {}, kCoverColor);
+    b.Picture("Padlock", lock->transform(), {0.f, 180.f}, {120.f, 120.f}, "Lock");
     lock->gameObject()->SetActive(false);
     ui->GoBuffLock = lock->gameObject();
 }
@@ -238,9 +259,13 @@ void BuildInGame(UiBuilder& b, eng::World& world, GameUIManager* ui, eng::Transf
     ui->DctColorInGameCoin = fade;
 
     eng::Image* tutorial = b.Picture("TouchTutorial", panel, {0.f, 0.f}, {1080.f, 1920.f}, {}, kCoverColor);
-    b.Picture("Hand", tutorial->transform(), {0.f, -320.f}, {220.f, 220.f}, "TapHand");
-    b.Picture("LeftHalf", tutorial->transform(), {-270.f, -600.f}, {500.f, 160.f}, "TapLeft");
-    b.Picture("RightHalf", tutorial->transform(), {270.f, -600.f}, {500.f, 160.f}, "TapRight");
+    // The words above the road and the hand below the tap halves: the character and the
+    // first floors, in the middle of the view, stay in sight.
+    eng::Text* hint = b.Label("Hint", tutorial->transform(), {0.f, 400.f}, "Tap the side the next step is on", 56);
+    hint->GetComponent<eng::RectTransform>()->sizeDelta = {900.f, 170.f};
+    b.Picture("LeftHalf", tutorial->transform(), {-270.f, -610.f}, {500.f, 160.f}, "TapLeft");
+    b.Picture("RightHalf", tutorial->transform(), {270.f, -610.f}, {500.f, 160.f}, "TapRight");
+    b.Picture("Hand", tutorial->transform(), {60.f, -800.f}, {170.f, 170.f}, "TapHand");
     tutorial->gameObject()->SetActive(false);
     ui->GoTouchTutorial = tutorial->gameObject();
 }
@@ -258,13 +283,16 @@ constexpr SplitLook kRouletteSplits[] = {
 };
 
 void BuildRoulette(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
-    eng::Image* dial = b.Picture("Roulette", panel, {0.f, -120.f}, {620.f, 320.f}, "RouletteDial");
-    eng::Image* needle = b.Picture("Needle", dial->transform(), {0.f, -140.f}, {40.f, 300.f}, "RouletteNeedle");
-    auto* rotator = needle->gameObject()->AddComponent<VexorTweenRotation>();
+    // The dial at its picture's shape; the needle turns about the hub, 140 px below the
+    // dial's centre, so it hangs from a pivot there with its foot on the pivot.
+    eng::Image* dial = b.Decor("Roulette", panel, {0.f, -110.f}, {640.f, 360.f}, "RouletteDial");
+    eng::GameObject* pivot = b.Node("NeedlePivot", dial->transform(), {0.f, -140.f}, {0.f, 0.f});
+    b.Decor("Needle", pivot->transform(), {0.f, 118.f}, {72.f, 234.f}, "RouletteNeedle");
+    auto* rotator = pivot->AddComponent<VexorTweenRotation>();
     rotator->Loop = -1;
     rotator->LoopType = eng::LoopType::Yoyo;
     auto* roulette = dial->gameObject()->AddComponent<VexorTweenRoulette>();
-    roulette->RectTransIndicator = needle->transform();
+    roulette->RectTransIndicator = pivot->transform();
     roulette->DctRotator = rotator;
     for (size_t i = 0; i < std::size(kRouletteSplits); ++i) {
         const SplitLook& look = kRouletteSplits[i];
@@ -291,20 +319,25 @@ void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->TxtResult->gameObject()->GetComponent<eng::RectTransform>()->sizeDelta = {900.f, 320.f};
     eng::Image* scoreInfo = b.Picture("ScoreInfo", panel, {0.f, 260.f}, {600.f, 160.f}, "ScorePanel");
     ui->GoScoreInfo = scoreInfo->gameObject();
+    ui->TxtResultReason = b.Label("RunLine", panel, {0.f, 290.f}, "", 52, kPriceColor);
+    ui->TxtResultReason->GetComponent<eng::RectTransform>()->sizeDelta = {900.f, 140.f};
 
-    eng::GameObject* gold = b.Node("ResultGold", panel, {-260.f, 860.f}, {400.f, 100.f});
+    // The balance block grows about its coin while the balance counts up: the coin sits at
+    // the block's origin, so it stays on screen however large the block gets.
+    eng::GameObject* gold = b.Node("ResultGold", panel, {-440.f, 860.f}, {400.f, 100.f});
     ui->TransResultCurrGold = gold->transform();
-    ui->TransResultCurrGoldIcon = b.Picture("GoldIcon", gold->transform(), {-180.f, 0.f}, {72.f, 72.f}, "Coin")->transform();
-    ui->DctResCurrGold = b.Counter("GoldCounter", gold->transform(), {20.f, 0.f}, 56);
+    ui->TransResultCurrGoldIcon = b.Picture("GoldIcon", gold->transform(), {0.f, 0.f}, {72.f, 72.f}, "Coin")->transform();
+    ui->DctResCurrGold = b.Counter("GoldCounter", gold->transform(), {180.f, 0.f}, 56);
+    ui->DctResCurrGold->GetComponent<eng::RectTransform>()->sizeDelta = {260.f, 84.f};
 
-    VexorTweenNumberText* reward = b.Counter("RewardCounter", panel, {40.f, 80.f}, 88);
+    VexorTweenNumberText* reward = b.Counter("RewardCounter", panel, {40.f, 150.f}, 88);
     ui->DctResRewardGold = reward;
     ui->GoResRewardIcon = b.Picture("RewardIcon", reward->transform(), {-220.f, 0.f}, {96.f, 96.f}, "Coin")->gameObject();
     eng::Image* buffed = b.Picture("RewardBuffIcon", reward->transform(), {-220.f, 0.f}, {96.f, 96.f}, "CoinBuffed");
     buffed->gameObject()->SetActive(false);
     ui->GoResRewardBuffIcon = buffed->gameObject();
 
-    eng::GameObject* rewards = b.Node("RewardButtons", panel, {0.f, -360.f}, {900.f, 400.f});
+    eng::GameObject* rewards = b.Node("RewardButtons", panel, {0.f, -420.f}, {900.f, 400.f});
     rewards->SetActive(false);
     ui->GoRewardBtnParent = rewards;
     eng::GameObject* ads = b.ButtonNode("AdsRewardBtn", rewards->transform(), {0.f, 60.f}, {560.f, 170.f}, "ButtonGreen",
@@ -313,6 +346,8 @@ void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->TxtAdsBonusRewardBtn = b.Label("Caption", ads->transform(), {0.f, 0.f}, "", 56);
     eng::GameObject* plain = b.ButtonNode("RewardBtn", rewards->transform(), {0.f, -140.f}, {360.f, 110.f}, "ButtonPlain",
                                           &GameUIManager::OnClickRewardBtn);
+    b.Label("Caption", plain->transform(), {0.f, 4.f}, "CLAIM", 48, kDarkText)
+        ->GetComponent<eng::RectTransform>()->sizeDelta = {300.f, 72.f};
     plain->SetActive(false);
     ui->GoRewardBtn = plain;
 
@@ -332,16 +367,22 @@ void BuildResult(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
 }
 
 void BuildSettings(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
+    b.Cover(panel);
     b.Picture("Frame", panel, {0.f, 0.f}, {860.f, 900.f}, "Popup");
+    b.Label("Title", panel, {0.f, 370.f}, "SETTINGS", 64, kDarkText);
+    b.Label("FrameRateLabel", panel, {0.f, 292.f}, "FRAME RATE", 40, kDarkText);
+    b.Label("BgmLabel", panel, {-200.f, -240.f}, "MUSIC", 40, kDarkText)->GetComponent<eng::RectTransform>()->sizeDelta = {300.f, 60.f};
+    b.Label("SfxLabel", panel, {200.f, -240.f}, "SOUND", 40, kDarkText)->GetComponent<eng::RectTransform>()->sizeDelta = {300.f, 60.f};
     b.ButtonNode("CloseBtn", panel, {380.f, 400.f}, {100.f, 100.f}, "Close", &GameUIManager::OnClickCloseSetting);
     b.ButtonNode("Frame30Btn", panel, {-200.f, 200.f}, {260.f, 120.f}, "Toggle30", &GameUIManager::OnClickFrameRate_30);
     b.ButtonNode("Frame60Btn", panel, {200.f, 200.f}, {260.f, 120.f}, "Toggle60", &GameUIManager::OnClickFrameRate_60);
     b.ButtonNode("BgmBtn", panel, {-200.f, -100.f}, {200.f, 200.f}, "Bgm", &GameUIManager::OnClickMuteToggleBGM);
     b.ButtonNode("SfxBtn", panel, {200.f, -100.f}, {200.f, 200.f}, "Sfx", &GameUIManager::OnClickMuteToggleSFX);
-    ui->GoToggleFrame30 = b.Picture("Frame30Mark", panel, {-200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
-    ui->GoToggleFrame60 = b.Picture("Frame60Mark", panel, {200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
-    ui->GoToggleBgm = b.Picture("BgmMark", panel, {-200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
-    ui->GoToggleSfx = b.Picture("SfxMark", panel, {200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
+    // The marks lie over their buttons and only decorate them.
+    ui->GoToggleFrame30 = b.Decor("Frame30Mark", panel, {-200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
+    ui->GoToggleFrame60 = b.Decor("Frame60Mark", panel, {200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
+    ui->GoToggleBgm = b.Decor("BgmMark", panel, {-200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
+    ui->GoToggleSfx = b.Decor("SfxMark", panel, {200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
 }
 
 // The game's own adverts promote its stage modes, on the lobby's mode decorations.
@@ -359,7 +400,12 @@ constexpr HousePromoLook kHousePromos[] = {
 };
 
 void BuildExitAlert(UiBuilder& b, eng::Transform* panel) {
+    b.Cover(panel);
     b.Picture("Frame", panel, {0.f, 0.f}, {760.f, 480.f}, "Popup");
+    b.Label("Question", panel, {0.f, 110.f}, "Quit the game?", 60, kDarkText)
+        ->GetComponent<eng::RectTransform>()->sizeDelta = {660.f, 90.f};
+    b.Label("Kept", panel, {0.f, 30.f}, "Your progress is kept.", 36, kDarkText)
+        ->GetComponent<eng::RectTransform>()->sizeDelta = {660.f, 60.f};
     b.ButtonNode("YesBtn", panel, {-180.f, -120.f}, {260.f, 120.f}, "ButtonYes", &GameUIManager::OnClickExitAlertYes);
     b.ButtonNode("NoBtn", panel, {180.f, -120.f}, {260.f, 120.f}, "ButtonNo", &GameUIManager::OnClickExitAlertNo);
 }
@@ -402,7 +448,14 @@ GameUIManager* BuildUiScene(eng::World& world) {
         BuildSettings(b, ui, setting->transform());
         BuildExitAlert(b, exitAlert->transform());
 
-        // Over every panel: the spinner shown while an advert is up.
+        // Over every panel: a toast, then the spinner shown while an advert is up.
+        eng::Image* toast = b.Picture("Toast", canvas->transform(), {0.f, 620.f}, {920.f, 120.f}, {}, kToastColor);
+        toast->raycastTarget = false;
+        ui->TxtToast = b.Label("Caption", toast->transform(), {0.f, 0.f}, "", 40);
+        ui->TxtToast->GetComponent<eng::RectTransform>()->sizeDelta = {880.f, 100.f};
+        toast->gameObject()->SetActive(false);
+        ui->GoToast = toast->gameObject();
+
         eng::Image* indicator = b.Picture("Indicator", canvas->transform(), {0.f, 0.f}, {1080.f, 1920.f}, {}, kCoverColor);
         ui->TransIndicator = b.Picture("Spinner", indicator->transform(), {0.f, 0.f}, {160.f, 160.f}, "Spinner")->transform();
         indicator->gameObject()->SetActive(false);

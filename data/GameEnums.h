@@ -10,3 +10,8 @@ enum class eBuffType : int { None = 0, Freeze = 1, LimitTime = 2, Coin = 3, Rewa
 
 // How a character is obtained; tells what its PRICE counts.
 enum class ePriceType : int { None = 0, Free = 1, Gold = 2, Ads = 3 };
+
+// Why a run ended short of its goal, for the result screen to say: a step into an empty or
+// blocked cell, the floors falling away under the player, the clock running out, a
+// thunder strike on a live floor, or a racer reaching the goal first.
+enum class eRunEndCause : int { None = 0, WrongSide = 1, FloorsFell = 2, TimeUp = 3, Struck = 4, RacerFirst = 5 };

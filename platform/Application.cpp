@@ -35,6 +35,13 @@ bool Application::OpenURL(const std::string& url) {
     }
     lastUrl_ = url;
     if (opener_) return opener_(url);
+    // A desktop has no store app: its opener would take a store-app link and show nothing.
+    std::string scheme = url.substr(0, 9);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (scheme == "market://") {
+        Log::Warning("no store app here to open: " + url);
+        return false;
+    }
     // The link is one argument of the opener's argument vector; no shell is involved.
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;

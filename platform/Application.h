@@ -16,7 +16,8 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
     // Accepts only http, https and market links. The link is handed as one argument to the
-    // system opener (never through a shell). Returns false for a refused link.
+    // system opener (never through a shell); the desktop's opener has no store app, so it
+    // refuses market links. Returns false for a refused link.
     bool OpenURL(const std::string& url);
     static bool IsAllowedUrl(const std::string& url);
     // Tests and headless runs replace the opener; by default it runs xdg-open.

@@ -158,6 +158,12 @@ public:
 class Graphic : public Behaviour {
 public:
     Color color = Color::White();
+    // Whether the pointer stops at this graphic where it is drawn. A picture that catches
+    // it presses its button (its own, or the nearest one above it) and otherwise blocks
+    // what lies under it; one that does not (a mark, a glow, a dial drawn over a control)
+    // lets a click through to whatever lies below, so a decoration never leaves a dead
+    // spot on a control.
+    bool raycastTarget = true;
 };
 
 // The plain UI text.

@@ -6,9 +6,11 @@
 #include "library/GameUtility.h"
 #include "platform/Log.h"
 #include "platform/ServiceBackends.h"
+#include "platform/gameservices/Social.h"
 #include "services/NotificationManager.h"
 #include "services/SocialManager.h"
 #include "stage/GameMainManager.h"
+#include "ui/GameUIManager.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ void GameServicesReporter::ParseRules(const std::string& json, std::vector<Achie
             if (!e.is_object() || !e.contains("id") || !e["id"].is_string() || !e.contains("unlock")) continue;
             AchievementRule r;
             r.id = e["id"].get<std::string>();
+            r.title = e.contains("title") && e["title"].is_string() ? e["title"].get<std::string>() : r.id;
             const auto& u = e["unlock"];
             const std::string where = "achievement " + r.id;
             if (!u.is_object()) {
@@ -137,15 +140,32 @@ void GameServicesReporter::Update() {
 
 void GameServicesReporter::Report(const RunReport& run) {
     if (VexorLab::SocialManager* social = VexorLab::SocialManager::Instance()) {
+        // What was unlocked before this run, so only a new unlock is told on screen.
+        std::set<std::string> had;
+        if (eng::ISocialPlatform* platform = eng::Social::Active())
+            platform->LoadAchievements([&had](const std::vector<eng::AchievementInfo>& list) {
+                for (const eng::AchievementInfo& a : list)
+                    if (a.completed) had.insert(a.id);
+            });
+        std::vector<const AchievementRule*> unlocked;
         for (const AchievementRule& rule : AchievementRules) {
             if (reported_.count(rule.id) || !Earns(rule, run)) continue;
             reported_.insert(rule.id);
             social->AchievementReportProgress(rule.id, 100.0);
+            if (!had.count(rule.id)) unlocked.push_back(&rule);
         }
+        if (!unlocked.empty() && GameUIManager::IsValid())
+            GameUIManager::Instance()->ShowToast(UnlockToastText(unlocked.front()->title, unlocked.size() - 1));
         for (const BoardRule& board : BoardRules)
             if (board.mode == run.mode) social->LeaderboardReportScore(run.floor, board.id);
     }
     QueueReminder(run.success ? GameUtility::SaturatingAdd(run.stage, 1) : run.stage);
+}
+
+std::string GameServicesReporter::UnlockToastText(const std::string& title, size_t more) {
+    std::string text = "Achievement unlocked: " + title;
+    if (more > 0) text += " (+" + std::to_string(more) + " more)";
+    return text;
 }
 
 void GameServicesReporter::QueueReminder(int stage) {

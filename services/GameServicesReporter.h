@@ -14,6 +14,7 @@ class GameServicesReporter : public MonoSingleton<GameServicesReporter> {
 public:
     struct AchievementRule {
         std::string id;
+        std::string title;  // as the player reads it (the id when the asset gives none)
         bool clear = false;
         eStageMode mode = eStageMode::None;  // None: any mode
         int stageAtLeast = 0;
@@ -41,7 +42,10 @@ public:
     // The reminder queued for the player's absence.
     static constexpr int kReminderHours = 20;
 
+    // Also tells the player, in a toast, of an achievement this run unlocked.
     void Report(const RunReport& run);
+    // The toast of an unlock: the first title, and how many more came with it.
+    static std::string UnlockToastText(const std::string& title, size_t more);
 
 protected:
     void Awake() override;

@@ -335,7 +335,7 @@ void GameMainManager::Update() {
         case eStageMode::Electric:
             if (gamePlayingTime_ >= static_cast<float>(StageLimitTime) - GameConfig::StageLimitTimeTicTokAlertDuration)
                 if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlayTicTokSound();
-            if (gamePlayingTime_ >= static_cast<float>(StageLimitTime)) OnResultGame(false);
+            if (gamePlayingTime_ >= static_cast<float>(StageLimitTime)) OnResultGame(false, eRunEndCause::TimeUp);
             break;
         case eStageMode::Race:
             break;
@@ -375,7 +375,7 @@ void GameMainManager::OnJumpUnit(int destFloor, bool isTweenDrop, bool isPlayer,
                 ui->OnJumpUnit(std::max(0, enemy->CurrFloor - player->CurrFloor));
     }
     if (IsGoalMode() && currStageData_ && destFloor == currStageData_->GOAL_FLOOR) {
-        OnResultGame(isPlayer && isSuccess);
+        OnResultGame(isPlayer && isSuccess, isPlayer ? eRunEndCause::WrongSide : eRunEndCause::RacerFirst);
         if (currStageMode_ == eStageMode::Race && !isPlayer)
             if (GameCameraManager* cam = CamMng())
                 if (RoadUnit* goal = FindRoadUnit(destFloor)) cam->Target = goal->transform();
@@ -557,7 +557,7 @@ void GameMainManager::InitRoadData() {
 
 // ---- result ----------------------------------------------------------------------------
 
-void GameMainManager::OnResultGame(bool isSuccess) {
+void GameMainManager::OnResultGame(bool isSuccess, eRunEndCause cause) {
     if (!IsGamePlaying) return;
     IsGamePlaying = false;
 
@@ -567,6 +567,7 @@ void GameMainManager::OnResultGame(bool isSuccess) {
     outcome_.stageIndex = currStageData_ ? currStageData_->STAGE_INDEX : 0;
     outcome_.playerFloor = Player ? Player->CurrFloor : 0;
     outcome_.playingTime = gamePlayingTime_;
+    outcome_.cause = isSuccess ? eRunEndCause::None : cause;
 
     if (GameUIManager* ui = GameUIManager::Instance()) ui->OnResultGame(isSuccess);
     GameSoundManager* sound = GameSoundManager::Instance();
@@ -680,5 +681,5 @@ void GameMainManager::OnThunderStrike() {
     if (!floor || !floor->IsElecRoad) return;
     if (GameSoundManager* sound = GameSoundManager::Instance()) sound->PlayRandOuchSound();
     player->ExplodePlayer(true);
-    OnResultGame(false);
+    OnResultGame(false, eRunEndCause::Struck);
 }

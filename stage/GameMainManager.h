@@ -57,7 +57,8 @@ public:
     void OnReadyGame();
     void OnStartGame();
     void OnJumpUnit(int destFloor, bool isTweenDrop, bool isPlayer = false, bool isSuccess = false);
-    void OnResultGame(bool isSuccess);
+    // The cause says why a run that failed ended (ignored for a clear).
+    void OnResultGame(bool isSuccess, eRunEndCause cause = eRunEndCause::WrongSide);
     int GetRemainTime() const;
     int GetPlayerRankOnRace() const;
     int GetArrestedSheepCount() const;
@@ -92,6 +93,7 @@ public:
         int stageIndex = 0;
         int playerFloor = 0;
         float playingTime = 0.f;
+        eRunEndCause cause = eRunEndCause::None;  // None after a clear
     };
     const Outcome& LastOutcome() const { return outcome_; }
 

@@ -132,7 +132,7 @@ void PlayerUnit::DropWithRoad() {
     PlayFalling();
     ClearCameraTarget();
     ShakeCamera(0.35f, 0.2f);
-    main->OnResultGame(false);
+    main->OnResultGame(false, eRunEndCause::FloorsFell);
 }
 
 void PlayerUnit::KnockbackOnRace() {

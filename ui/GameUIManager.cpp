@@ -104,6 +104,50 @@ void GameUIManager::Update() {
     if (world().input().GetBackDown()) OnClickBack();
     RefreshRemainTime();
     TurnIndicator();
+    CountDownToast();
+}
+
+void GameUIManager::ShowToast(const std::string& text) {
+    if (!GoToast) return;
+    SetText(TxtToast, text);
+    SetActive(GoToast, true);
+    toastLeft_ = kToastSeconds;
+}
+
+void GameUIManager::CountDownToast() {
+    if (toastLeft_ <= 0.f) return;
+    // Real time: a toast shown while an advert stops the game clock still goes away.
+    toastLeft_ -= world().time().unscaledDeltaTime;
+    if (toastLeft_ <= 0.f) SetActive(GoToast, false);
+}
+
+const char* GameUIManager::CauseText(eRunEndCause cause) {
+    switch (cause) {
+        case eRunEndCause::FloorsFell: return "The floors fell away!";
+        case eRunEndCause::TimeUp: return "Time up!";
+        case eRunEndCause::Struck: return "Struck by thunder!";
+        case eRunEndCause::RacerFirst: return "A racer got there first!";
+        case eRunEndCause::WrongSide: return "Wrong side!";
+        case eRunEndCause::None: break;
+    }
+    return "";
+}
+
+// The floor reached and the best floor so far, after a failure with its cause above them.
+// The best is the stored best score, raised here when the run went higher.
+void GameUIManager::ShowRunLine(bool isSuccess) {
+    GameMainManager* main = Main();
+    if (!TxtResultReason || !main) return;
+    const GameMainManager::Outcome& run = main->LastOutcome();
+    GameDataManager* data = Data();
+    int best = data ? data->BestScore() : run.playerFloor;
+    if (data && run.playerFloor > best) {
+        data->SetBestScore(run.playerFloor);
+        best = data->BestScore();
+    }
+    std::string line = isSuccess ? std::string() : std::string(CauseText(run.cause)) + "\n";
+    line += "Floor " + Comma(run.playerFloor) + "   Best " + Comma(best);
+    SetText(TxtResultReason, line);
 }
 
 void GameUIManager::RefreshRemainTime() {
@@ -451,6 +495,7 @@ void GameUIManager::OnResultGame(bool isSuccess) {
         SetText(TxtResult, kFail);
     }
     SetText(TxtResLobbyBtn, isSuccess ? "TAP TO NEXT" : "TAP TO RETRY");
+    ShowRunLine(isSuccess);
 
     const bool rewarded = isSuccess && baseReward > 0;
     if (data) {

@@ -59,6 +59,12 @@ public:
     eng::Ref<eng::GameObject> GoIndicator;
     eng::Ref<eng::Transform> TransIndicator;
     eng::Ref<eng::GameObject> GoTitleUI, GoInGameUI, GoResultUI, GoSettingUI, GoExitAlertUI;
+    // Beside the headline of the result: why a run failed, the floor reached and the best.
+    eng::Ref<eng::Text> TxtResultReason;
+    // A short line over every screen for a few seconds (an achievement, a link that cannot
+    // be opened here), and its text.
+    eng::Ref<eng::GameObject> GoToast;
+    eng::Ref<eng::Text> TxtToast;
 
     // In-game HUD.
     void OnClickGameStart();
@@ -101,6 +107,12 @@ public:
     void OnClickExitAlertYes();
     void OnClickExitAlertNo();
     void OnClickBanner();
+    // Shows the toast with this text for kToastSeconds of real time (a newer one replaces it).
+    void ShowToast(const std::string& text);
+    static constexpr float kToastSeconds = 2.5f;
+    static constexpr const char* kNoStoreLinkText = "MORE GAMES is not available here";
+    // The result's line for why a run ended.
+    static const char* CauseText(eRunEndCause cause);
 
     // Result.
     void OnResultGame(bool isSuccess);
@@ -149,6 +161,8 @@ private:
     void InstallDataHooks();
     void RefreshRemainTime();
     void TurnIndicator();
+    void CountDownToast();
+    void ShowRunLine(bool isSuccess);
     void MoveCoinPopupToPlayer(VexorTweenPosition* popup);
     void UpgradeBuff(eBuffType buff);
     void RefreshSettingMarks();
@@ -171,6 +185,7 @@ private:
     int showGeneration_ = 0;
     // The remaining time last written and its text: the clock shows whole seconds, so most
     // frames would write the same text again.
+    float toastLeft_ = 0.f;
     int shownRemainTime_ = 0;
     std::string shownRemainText_;
 };

@@ -4,6 +4,7 @@
 
 #include "data/TableCharacter.h"
 #include "platform/Log.h"
+#include "platform/gameservices/Social.h"
 #include "stage/PlayerUnit.h"
 #include "ui/ScreenHelpers.h"
 
@@ -192,7 +193,16 @@ void GameUIManager::OnClickMuteToggleSFX() {
 void GameUIManager::OnClickBack() {
     const eng::GameObject* alert = GoExitAlertUI.get();
     const eng::GameObject* setting = GoSettingUI.get();
-    if (alert && alert->activeSelf()) {
+    // The achievements and leaderboard screens lie over every panel: the key closes them
+    // first, and never opens the exit alert under them.
+    eng::ISocialPlatform* social = eng::Social::Active();
+    GameAdsHelper* ads = Ads();
+    if (social && social->CloseUI()) {
+        PlaySound(SoundType::Click);
+    } else if (ads && ads->IsRequestOpen()) {
+        // An advert on screen answers only its own controls; no dialog opens under it.
+        return;
+    } else if (alert && alert->activeSelf()) {
         OnClickExitAlertNo();
     } else if (setting && setting->activeSelf()) {
         OnClickCloseSetting();
@@ -221,8 +231,10 @@ void GameUIManager::OnClickBanner() {
     const std::string url = ads && ads->settings ? ads->settings->StoreURL() : std::string();
     if (url.empty()) {
         eng::Log::Error("banner: the settings asset gives no store link (SharedInfo.playStoreURL)");
+        ShowToast(kNoStoreLinkText);
         return;
     }
-    // A link that is refused or cannot be opened is logged by the application, once.
-    world().application().OpenURL(url);
+    // A link that is refused or cannot be opened is logged by the application, once; the
+    // player is told on screen, never left with a click that does nothing.
+    if (!world().application().OpenURL(url)) ShowToast(kNoStoreLinkText);
 }

@@ -38,6 +38,9 @@ struct RunRequest {
     uint64_t seed = 1;       // the world's random seed
     std::string profileDir;  // empty: a fresh profile in memory
     bool services = false;   // analytics, game services and notifications, as a player's game has
+    // The service objects without the world's back ends: nothing recorded, the clock at 0
+    // and the player named "player" (pictures and tests that must not change by the day).
+    bool stillServices = false;
     bool recordAnalytics = true;
     bool desktopNotifications = false;  // the desktop's notification service instead of the log
     AdsPlan ads;

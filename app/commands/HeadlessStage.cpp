@@ -67,6 +67,7 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
         if (message && !problem.empty()) *message += (message->empty() ? "" : "\n") + problem;
         options.services = true;
     }
+    if (request.stillServices) options.services = true;
     scene_ = BuildGameScene(*world_, options);
     world_->Step(kFrameDt);  // the scene starts: lobby entry
     view_.road = this;

@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "app/TerminalText.h"
 #include "app/bots/Bot.h"
 #include "app/commands/CliArgs.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
+#include "platform/Presentation.h"
 #include "platform/World.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneCollector.h"
@@ -24,9 +27,104 @@ constexpr double kFailTapSeconds = 3.0;
 constexpr double kAfterFailSeconds = 0.22;
 constexpr double kMaxPlaySeconds = 900.0;
 
+constexpr double kPopupSeconds = 0.5;
+constexpr double kReadySeconds = 0.5;
+constexpr double kRouletteSeconds = 1.2;
+constexpr double kLuckyBoxSeconds = 2.2;
+constexpr double kHouseAdSeconds = 1.0;
+constexpr double kPayoutSeconds = 2.0;
+constexpr int kMaxFailFrames = 600;
+constexpr int kMaxRewardFrames = 1200;
+
 void StepFor(HeadlessStage& game, double seconds) {
     const int frames = static_cast<int>(std::lround(seconds / HeadlessGame::kFrameDt));
     for (int i = 0; i < frames; ++i) game.Step();
+}
+
+// The screens that open over the lobby.
+enum class LobbyScreen { Settings, Exit, Achievements, Leaderboard };
+
+std::optional<LobbyScreen> LobbyScreenOf(const std::string& at) {
+    if (at == "settings") return LobbyScreen::Settings;
+    if (at == "exit") return LobbyScreen::Exit;
+    if (at == "achievements") return LobbyScreen::Achievements;
+    if (at == "leaderboard") return LobbyScreen::Leaderboard;
+    return std::nullopt;
+}
+
+// Presses the lobby control that opens the screen (the back key for the exit dialog), as
+// a player would.
+bool OpenLobbyScreen(HeadlessStage& game, LobbyScreen screen) {
+    eng::World& world = game.world();
+    if (screen == LobbyScreen::Exit) {
+        world.input().PressBack();
+        game.Step();
+        return true;
+    }
+    const char* name = screen == LobbyScreen::Settings       ? "SettingBtn"
+                       : screen == LobbyScreen::Achievements ? "AchievementsBtn"
+                                                             : "LeaderboardBtn";
+    eng::GameObject* go = world.Find(name);
+    eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
+    return button && button->Click();
+}
+
+bool PlayToClear(HeadlessStage& game, std::ostream& err) {
+    auto bot = MakeBot(BotKind::Perfect, 1);
+    game.PressStart();
+    for (int64_t frame = 0; frame < static_cast<int64_t>(kMaxPlaySeconds / HeadlessGame::kFrameDt); ++frame) {
+        const GameView& view = game.View();
+        if (view.ended) break;
+        if (auto tap = bot->OnFrame(view, HeadlessGame::kFrameDt)) game.Press(*tap);
+        game.Step();
+    }
+    if (!game.View().ended || !game.Outcome().success) {
+        err << "stairhop: shot: stage " << game.Rules().stage << " was not cleared\n";
+        return false;
+    }
+    return true;
+}
+
+bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
+
+// From a clear, steps to the moment of the reward show asked for: the roulette swinging
+// over the offer, the lucky box opening (the seed must draw it), the house advert the
+// offer's advert button brings up, or the payout after the plain reward (coins flying, the
+// balance counting up).
+bool ReachRewardMoment(HeadlessStage& game, GameUIManager& ui, const ShotOptions& o, std::ostream& err) {
+    const bool box = o.at == "luckybox";
+    int frame = 0;
+    for (; frame < kMaxRewardFrames; ++frame) {
+        const bool offered = o.at == "payout" ? Shown(ui.GoRewardBtn) : Shown(ui.GoRewardBtnParent);
+        if (box ? ui.IsLucky() : offered) break;
+        game.Step();
+    }
+    if (frame == kMaxRewardFrames) {
+        err << "stairhop: shot: " << (box ? "seed " + std::to_string(o.seed) + " drew no lucky box on stage "
+                                          : std::string("no reward offer on stage "))
+            << game.Rules().stage << "\n";
+        return false;
+    }
+    if (o.at == "payout") {
+        eng::Button* plain = ui.GoRewardBtn ? ui.GoRewardBtn->GetComponent<eng::Button>() : nullptr;
+        if (!plain || !plain->Click()) {
+            err << "stairhop: shot: the plain reward could not be taken\n";
+            return false;
+        }
+    }
+    if (o.at == "housead") {
+        eng::Button* advert = ui.ImgAdsRewardBtn ? ui.ImgAdsRewardBtn->GetComponent<eng::Button>() : nullptr;
+        if (!advert || !advert->Click()) {
+            err << "stairhop: shot: the advert reward could not be taken\n";
+            return false;
+        }
+    }
+    const double moment = box                   ? kLuckyBoxSeconds
+                          : o.at == "housead" ? kHouseAdSeconds
+                          : o.at == "payout"  ? kPayoutSeconds
+                                              : kRouletteSeconds;
+    StepFor(game, o.time >= 0 ? o.time : moment);
+    return true;
 }
 }  // namespace
 
@@ -37,6 +135,10 @@ int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out,
     RunRequest request;
     request.stage = o.stage;
     request.seed = o.seed;
+    // The lobby as a player has it (its trophy and best-scores buttons), on a clock that
+    // stands still and a player with a fixed name, so the picture is the same on every run.
+    request.stillServices = true;
+    if (o.at == "housead") request.ads.network = eng::ads::NetworkKind::House;
     std::string message;
     std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
     if (!message.empty()) err << "stairhop: shot: " << message << "\n";
@@ -45,10 +147,34 @@ int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out,
         err << "stairhop: shot: this game cannot be drawn\n";
         return 1;
     }
-    if (o.at == "lobby") {
+    GameUIManager* ui = game->scene().ui.get();
+    const auto lobbyScreen = LobbyScreenOf(o.at);
+    if (lobbyScreen) {
+        StepFor(*game, kLobbySeconds);
+        if (!OpenLobbyScreen(*game, *lobbyScreen)) {
+            err << "stairhop: shot: the lobby has no " << o.at << " screen\n";
+            return 1;
+        }
+        StepFor(*game, o.time >= 0 ? o.time : kPopupSeconds);
+    } else if (o.at == "fail") {
+        // The first tap goes to the side with no floor: the run a new player fears.
+        game->PressStart();
+        StepFor(*game, kReadySeconds);
+        const RoadFloorData* under = game->View().Under();
+        game->Press(Tap{.right = under && under->NextRight != eRoadType::Road});
+        for (int frame = 0; frame < kMaxFailFrames && !game->View().ended; ++frame) game->Step();
+        if (!game->View().ended || game->Outcome().success) {
+            err << "stairhop: shot: stage " << game->Rules().stage << " did not fail on a wrong first step\n";
+            return 1;
+        }
+        StepFor(*game, o.time >= 0 ? o.time : kResultSeconds);
+    } else if (o.at == "roulette" || o.at == "luckybox" || o.at == "housead" || o.at == "payout") {
+        if (!PlayToClear(*game, err)) return 1;
+        if (!ReachRewardMoment(*game, *ui, o, err)) return 1;
+    } else if (o.at == "lobby") {
         StepFor(*game, o.time >= 0 ? o.time : kLobbySeconds);
     } else {
-        const bool fail = o.at == "fail";
+        const bool fail = o.at == "falling";
         const double until = o.at == "playing" ? (o.time >= 0 ? o.time : kPlayingSeconds)
                              : fail            ? (o.time >= 0 ? o.time : kFailTapSeconds)
                                                : kMaxPlaySeconds;

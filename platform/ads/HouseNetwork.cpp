@@ -21,11 +21,16 @@ Image* Picture(World& world, const std::string& name, Transform* parent, glm::ve
     img->color = color;
     return img;
 }
+// Ink on the frame's pale face; a label keeps inside the width given, so long words shrink
+// rather than run over the frame's border.
+constexpr Color kInk{0.17f, 0.13f, 0.25f, 1.f};
+constexpr float kFrameTextWidth = 740.f;
 Text* Label(World& world, const std::string& name, Transform* parent, glm::vec2 pos, const std::string& text,
-            int fontSize) {
-    auto* txt = Node(world, name, parent, pos, {900.f, static_cast<float>(fontSize) * 1.5f})->AddComponent<Text>();
+            int fontSize, float width = 900.f, float lines = 1.f, Color color = Color::White()) {
+    auto* txt = Node(world, name, parent, pos, {width, static_cast<float>(fontSize) * 1.5f * lines})->AddComponent<Text>();
     txt->text = text;
     txt->fontSize = fontSize;
+    txt->color = color;
     return txt;
 }
 }  // namespace
@@ -88,10 +93,10 @@ void HouseNetwork::BuildPanel(AdKind kind, const HousePromo& promo) {
     Transform* root = panel->transform();
     Picture(w, "Shade", root, {}, kScreen, {}, kShade);
     Picture(w, "Frame", root, {0.f, 60.f}, {900.f, 1300.f}, "Image/UI/HouseAdFrame");
-    Picture(w, "Promo", root, {0.f, 160.f}, {760.f, 760.f}, promo.spritePath);
-    Label(w, "Title", root, {0.f, 640.f}, promo.title, 80);
-    Label(w, "Caption", root, {0.f, -320.f}, promo.caption, 48);
-    countdown_ = Label(w, "Countdown", root, {0.f, -500.f}, {}, 56);
+    Picture(w, "Promo", root, {0.f, 170.f}, {680.f, 680.f}, promo.spritePath);
+    Label(w, "Title", root, {0.f, 590.f}, promo.title, 72, kFrameTextWidth, 1.f, kInk);
+    Label(w, "Caption", root, {0.f, -290.f}, promo.caption, 48, kFrameTextWidth, 2.f, kInk);
+    countdown_ = Label(w, "Countdown", root, {0.f, -470.f}, {}, 52, kFrameTextWidth, 1.f, kInk);
     Image* closeImage = Picture(w, "CloseBtn", root, {400.f, 760.f}, {110.f, 110.f}, "Image/UI/HouseAdClose");
     auto* button = closeImage->gameObject()->AddComponent<Button>();
     button->onClick.push_back([self = Ref<HouseNetwork>(this)] {

@@ -41,12 +41,25 @@ struct Billboard {
     glm::vec4 color{1.f};
 };
 
-// A piece of the canvas in canvas pixels (bottom-left origin, 1080x1920).
+// A piece of the canvas in canvas pixels (bottom-left origin, 1080x1920). A turned UI
+// object (a roulette's needle) keeps its size along its own axes: axisX and axisY are
+// where its x and y point on the canvas (unit vectors, mirrored when the object is seen
+// from behind). Drawing and hit-testing both go through them, so a click lands on the
+// picture as drawn.
 struct CanvasRect {
     glm::vec2 center{0.f};
     glm::vec2 size{0.f};
+    glm::vec2 axisX{1.f, 0.f}, axisY{0.f, 1.f};
+    // A canvas point in the rectangle's own frame, its centre at the origin.
+    glm::vec2 Local(glm::vec2 p) const {
+        const glm::vec2 d = p - center;
+        return {glm::dot(d, axisX), glm::dot(d, axisY)};
+    }
+    // A point of the rectangle's own frame on the canvas.
+    glm::vec2 Place(glm::vec2 local) const { return center + axisX * local.x + axisY * local.y; }
+    bool Turned() const { return axisX != glm::vec2(1.f, 0.f) || axisY != glm::vec2(0.f, 1.f); }
     bool Contains(glm::vec2 p) const {
-        const glm::vec2 d = glm::abs(p - center);
+        const glm::vec2 d = glm::abs(Local(p));
         return d.x <= size.x * 0.5f && d.y <= size.y * 0.5f;
     }
 };
@@ -67,9 +80,10 @@ struct UiItem {
 };
 
 // A button where it was drawn this frame, for hit-testing with the same rectangle.
-// Pictures catch the pointer as a Unity-style raycast target would: for their own button
-// (or the button they are part of), and otherwise they block what lies below. Texts are
-// transparent to the pointer unless they belong to a button.
+// Pictures that are raycast targets (Graphic::raycastTarget) catch the pointer for their
+// own button (or the button they are part of), and otherwise block what lies below; the
+// others let it through. Texts are transparent to the pointer unless they belong to a
+// button.
 struct UiHit {
     CanvasRect rect;
     Button* button = nullptr;

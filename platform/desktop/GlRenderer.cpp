@@ -286,18 +286,6 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
 }
 
 // The atlas measures text for the layout, rasterising glyphs the first time they are met.
-class AtlasMetrics final : public TextMetrics {
-public:
-    explicit AtlasMetrics(GlyphAtlas& atlas) : atlas_(atlas) {}
-    float baseSize() const override { return static_cast<float>(GlyphAtlas::kBaseSize); }
-    float ascent() const override { return atlas_.ascent(); }
-    float lineHeight() const override { return atlas_.lineHeight(); }
-    float Advance(uint32_t codepoint, bool bold) override { return atlas_.Get(codepoint, bold).advance; }
-
-private:
-    GlyphAtlas& atlas_;
-};
-
 }  // namespace
 
 GlRenderer::~GlRenderer() {
@@ -645,7 +633,9 @@ void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, f
     UiVertex v[4];
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 local(xs[i] * h.x, ys[i] * h.y);
-        v[i] = {r.center.x + local.x, r.center.y + local.y,
+        // A turned item lays its pieces out unturned about its centre, then turns them all.
+        const glm::vec2 at = uiTurn_ ? uiTurn_->Place(r.center + local - uiTurn_->center) : r.center + local;
+        v[i] = {at.x, at.y,
                 xs[i] < 0 ? uv.x : uv.z, ys[i] < 0 ? uv.w : uv.y,
                 color.r, color.g, color.b, color.a,
                 local.x + boxOffset.x, local.y + boxOffset.y, boxHalf.x, boxHalf.y,
@@ -756,21 +746,26 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
     uiTexture_ = whiteTexture_;
     pendingFlushes_ = 0;
     for (const UiItem& item : list.ui) {
+        uiTurn_ = item.rect.Turned() ? &item.rect : nullptr;
         if (item.kind == UiKind::Text || item.kind == UiKind::RichText) AddText(item);
         else AddImage(item);
     }
+    uiTurn_ = nullptr;
     if (list.pausedOverlay) {
         AddUiQuad({{kCanvasWidth * 0.5f, kCanvasHeight * 0.5f}, {kCanvasWidth, kCanvasHeight}}, {0, 0, 1, 1},
                   {0.02f, 0.03f, 0.08f, 0.6f}, 0.f, 4.f, whiteTexture_);
         static const std::string kPaused = "PAUSED", kResume = "Tap or press a key to play on";
         UiItem title;
         title.kind = UiKind::Text;
-        title.rect = {{kCanvasWidth * 0.5f, kCanvasHeight * 0.56f}, {900.f, 160.f}};
+        // Above the middle band of the canvas, where the screens keep their side controls
+        // (the lobby's arrows): the hint must not run over them.
+        title.rect = {{kCanvasWidth * 0.5f, kCanvasHeight * 0.64f}, {900.f, 160.f}};
         title.text = &kPaused;
         title.fontSize = 120.f;
         AddText(title);
         UiItem hint = title;
-        hint.rect.center.y = kCanvasHeight * 0.47f;
+        hint.rect.center.y = kCanvasHeight * 0.57f;
+        hint.rect.size.x = 760.f;
         hint.text = &kResume;
         hint.fontSize = 52.f;
         AddText(hint);

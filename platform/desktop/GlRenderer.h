@@ -83,6 +83,7 @@ private:
     std::vector<UiVertex> uiVertices_;
     std::vector<float> shadowData_, billboardData_;
     unsigned uiTexture_ = 0;
+    const CanvasRect* uiTurn_ = nullptr;  // the turned item being added, if it is turned
     int pendingFlushes_ = 0;
     std::vector<TextRun> runs_;
     // Sprites a changed hierarchy holds but has not shown yet: decoded on a worker from the

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/TextLayout.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace eng::desktop {
@@ -81,5 +83,18 @@ std::string FindFontFile(bool bold);
 // The font the system provides, whatever the environment names.
 std::string InstalledFontFile(bool bold);
 std::string FindFontFor(uint32_t codepoint);
+
+// The atlas's fonts as a layout measures them (needs the fonts only, no GL).
+class AtlasMetrics final : public TextMetrics {
+public:
+    explicit AtlasMetrics(GlyphAtlas& atlas) : atlas_(atlas) {}
+    float baseSize() const override { return static_cast<float>(GlyphAtlas::kBaseSize); }
+    float ascent() const override { return atlas_.ascent(); }
+    float lineHeight() const override { return atlas_.lineHeight(); }
+    float Advance(uint32_t codepoint, bool bold) override { return atlas_.Get(codepoint, bold).advance; }
+
+private:
+    GlyphAtlas& atlas_;
+};
 
 }  // namespace eng::desktop

@@ -96,6 +96,40 @@ bool FillsView(MeshShape shape, const glm::mat4& view, const glm::mat4& viewProj
     return true;
 }
 
+int Depth(const Transform* t) {
+    int d = 0;
+    for (; t->parent(); t = t->parent()) ++d;
+    return d;
+}
+
+int SiblingIndex(const Transform* t) {
+    const Transform* p = t->parent();
+    for (int i = 0; i < p->childCount(); ++i)
+        if (p->GetChild(i) == t) return i;
+    return 0;
+}
+
+// Whether a is drawn before b in hierarchy order: a parent before its children, siblings in
+// their order, separate hierarchies in the order their roots were made.
+bool DrawnBefore(const Transform* a, const Transform* b) {
+    int da = Depth(a), db = Depth(b);
+    for (; da > db; --da) a = a->parent();
+    for (; db > da; --db) b = b->parent();
+    // One holds the other: the holder (the lifted one) comes first only when it was lifted.
+    if (a == b) return false;
+    while (a->parent() != b->parent()) a = a->parent(), b = b->parent();
+    if (!a->parent()) return a->gameObject()->GetInstanceID() < b->gameObject()->GetInstanceID();
+    return SiblingIndex(a) < SiblingIndex(b);
+}
+
+bool DrawnBeforeGraphic(const Graphic* a, const Graphic* b) {
+    const Transform* ta = a->transform();
+    const Transform* tb = b->transform();
+    if (ta != tb && tb->IsChildOf(ta)) return true;
+    if (ta != tb && ta->IsChildOf(tb)) return false;
+    return DrawnBefore(ta, tb);
+}
+
 }  // namespace
 
 glm::mat4 AnimatorMotion(const std::string& state, float t) {
@@ -127,6 +161,14 @@ CanvasRect CanvasRectOf(const Component& c, const Camera& ui) {
     const glm::vec3 local = glm::inverse(cam->rotation()) * (t->position() - cam->position());
     CanvasRect r;
     r.center = glm::vec2(local.x, local.y) * scale + glm::vec2(kCanvasWidth, kCanvasHeight) * 0.5f;
+    // Its own axes as the UI camera sees them (an unturned object's come out exact).
+    const glm::quat turn = glm::inverse(cam->rotation()) * t->rotation();
+    const glm::vec2 ax(turn * glm::vec3(1.f, 0.f, 0.f)), ay(turn * glm::vec3(0.f, 1.f, 0.f));
+    // Seen edge-on an axis has no length on the canvas: the plain one stands in.
+    if (glm::length(ax) > 1e-4f && glm::length(ay) > 1e-4f) {
+        r.axisX = glm::normalize(ax);
+        r.axisY = glm::normalize(ay);
+    }
     const glm::vec3 lossy = t->lossyScale();
     const RectTransform* rect = c.GetComponent<RectTransform>();
     r.size = (rect ? rect->sizeDelta : kDefaultLabelSize) * glm::abs(glm::vec2(lossy.x, lossy.y));
@@ -163,6 +205,17 @@ bool SceneCollector::Refresh(World& world) {
         const Animator* a = renderers_[i]->gameObject()->GetComponentInParent<Animator>();
         const auto it = std::find(animators_.begin(), animators_.end(), a);
         rendererAnimator_[i] = it == animators_.end() ? -1 : static_cast<int32_t>(it - animators_.begin());
+    }
+    // The canvas is drawn in hierarchy order, as a UI system draws it: what a panel holds
+    // over what it covers, whenever each was made. An insertion sort: the list comes in the
+    // order of creation, which is nearly that order already, and it needs no heap.
+    for (size_t i = 1; i < graphics_.size(); ++i) {
+        Graphic* g = graphics_[i];
+        if (!g->IsAlive()) continue;
+        size_t j = i;
+        for (; j > 0 && graphics_[j - 1]->IsAlive() && DrawnBeforeGraphic(g, graphics_[j - 1]); --j)
+            graphics_[j] = graphics_[j - 1];
+        graphics_[j] = g;
     }
     ReserveFor(graphicButton_, graphics_.size());
     graphicButton_.resize(graphics_.size());
@@ -504,14 +557,17 @@ void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
         if (item.color.a <= 0.f) continue;
         Button* button = graphicButton_[i];
         if (button && !ActiveAndEnabled(button)) button = nullptr;
+        // The pointer meets a control at its resting shape: a press held to the rim and let
+        // go there is still a click, however the pressed look squashes it.
+        const CanvasRect resting = item.rect;
         if (button && button == state.pressed) {
-            // Pressed feedback: the whole control (its pictures and texts) shrinks a little
-            // about the button's centre and darkens.
+            // Pressed feedback: the whole control (its pictures and texts) squashes about the
+            // button's centre, lower more than narrower as a soft thing pressed does, and darkens.
             const CanvasRect br = CanvasRectOf(*button, *uiCamera_);
-            constexpr float kPressScale = 0.93f;
-            item.rect.center = br.center + (item.rect.center - br.center) * kPressScale;
+            constexpr glm::vec2 kPressScale{0.96f, 0.86f};
+            item.rect.center = br.Place(br.Local(item.rect.center) * kPressScale);
             item.rect.size *= kPressScale;
-            item.fontSize *= kPressScale;
+            item.fontSize *= kPressScale.y;
             item.color = glm::vec4(glm::vec3(item.color) * 0.82f, item.color.a);
             item.pressed = true;
         }
@@ -520,8 +576,15 @@ void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
             item.focused = state.showFocus;  // marked below for the one focused control
         }
         out.ui.push_back(item);
-        out.hits.push_back({item.rect, button, item.kind == UiKind::Box || item.kind == UiKind::Sprite});
+        const bool target = g->raycastTarget;
+        out.hits.push_back({resting, target ? button : nullptr,
+                            target && (item.kind == UiKind::Box || item.kind == UiKind::Sprite)});
     }
+    // Only what a click could reach takes the focus: a panel over the screen (the cover of
+    // a dialog, say) keeps the keys and the pad among its own controls.
+    lastButtons_.erase(std::remove_if(lastButtons_.begin(), lastButtons_.end(),
+                                      [&](Button* b) { return out.HitTest(CanvasRectOf(*b, *uiCamera_).center) != b; }),
+                       lastButtons_.end());
     if (state.showFocus) {
         const Button* focus = FocusedButton(*world_);
         for (size_t i = 0; i < out.ui.size(); ++i)

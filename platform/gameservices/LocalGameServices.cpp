@@ -1,5 +1,9 @@
 #include "platform/gameservices/LocalGameServices.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "platform/Log.h"
 #include "platform/Presentation.h"
 #include "platform/ServiceBackends.h"
@@ -15,24 +19,42 @@ struct Slot {
 };
 Slot& TheSlot() { return World::Current().Statics<Slot>(); }
 
-constexpr Color kPanelCover{0.05f, 0.07f, 0.12f, 0.92f};
-constexpr Color kHeadingColor{1.f, 0.85f, 0.3f, 1.f};
-constexpr float kFirstRowY = 700.f;
-constexpr float kRowHeight = 70.f;
-constexpr int kMaxRows = 22;
+constexpr Color kPanelCover{0.05f, 0.07f, 0.12f, 0.72f};
+constexpr Color kInk{0.17f, 0.13f, 0.25f, 1.f};
 constexpr size_t kPanelScoresPerBoard = 3;
+// The lists sit on the screens' popup frame, one card a row, as the lobby's own panels do.
+constexpr glm::vec2 kFrameSize{1000.f, 1700.f};
+constexpr float kCardWidth = 880.f;
+constexpr float kListTop = 670.f;
+constexpr float kListBottom = -610.f;
+constexpr float kCardGap = 12.f;
+constexpr float kTitleSize = 40.f, kDetailSize = 32.f;
 
 GameObject* UiNode(World& world, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size) {
     return CreateUiNode(world, name, parent, pos, size);
 }
 
-Text* UiText(World& world, const std::string& name, Transform* parent, glm::vec2 pos, const std::string& text,
-             int fontSize, Color color = Color::White()) {
-    auto* t = UiNode(world, name, parent, pos, {1000.f, fontSize * 1.5f})->AddComponent<Text>();
+Text* UiText(World& world, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size,
+             const std::string& text, float fontSize, Color color = kInk) {
+    auto* t = UiNode(world, name, parent, pos, size)->AddComponent<Text>();
     t->text = text;
-    t->fontSize = fontSize;
+    t->fontSize = static_cast<int>(fontSize);
     t->color = color;
     return t;
+}
+
+// A picture by its resource path, registered on first use when the game has not done so.
+const Sprite* SpriteAt(World& world, const std::string& path) {
+    if (const Sprite* s = world.resources().LoadSprite(path)) return s;
+    return world.resources().AddSprite(path.substr(path.rfind('/') + 1), path);
+}
+
+Image* UiPicture(World& world, const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size,
+                 const std::string& sprite, Color color = Color::White()) {
+    auto* img = UiNode(world, name, parent, pos, size)->AddComponent<Image>();
+    img->sprite = SpriteAt(world, sprite);
+    img->color = color;
+    return img;
 }
 
 }  // namespace
@@ -115,34 +137,105 @@ void LocalGameServices::LoadScores(const std::string& boardID,
     if (done) done(store_.Scores(boardID));
 }
 
-void LocalGameServices::ShowAchievementsUI() { ShowPanel("AchievementsPanel", store_.AchievementLines()); }
+void LocalGameServices::ShowAchievementsUI() {
+    const std::vector<AchievementInfo> states = store_.Achievements();
+    const auto& defs = store_.definitions().achievements;
+    int done = 0;
+    std::vector<PanelRow> rows;
+    for (size_t i = 0; i < states.size() && i < defs.size(); ++i) {
+        const AchievementInfo& s = states[i];
+        done += s.completed ? 1 : 0;
+        std::string state;
+        if (s.completed) {
+            const auto at = store_.CompletedAt(defs[i].id);
+            state = "unlocked" + (at ? " " + GameServicesStore::FormatDate(*at) : std::string());
+        } else {
+            char pct[16];
+            std::snprintf(pct, sizeof pct, "%.0f%%", std::floor(s.percentCompleted));
+            state = pct;
+        }
+        rows.push_back({defs[i].title, {defs[i].description + " - " + state}, s.completed});
+    }
+    ShowPanel("AchievementsPanel",
+              "Achievements: " + std::to_string(done) + " of " + std::to_string(states.size()) + " unlocked", rows,
+              kTrophySprite);
+}
+
 void LocalGameServices::ShowLeaderboardUI() {
-    std::vector<std::string> lines{"Leaderboards"};
+    std::vector<PanelRow> rows;
     // The screen has room for the best three of every board; the terminal lists them all.
-    for (auto& line : store_.LeaderboardLines(kPanelScoresPerBoard)) lines.push_back(std::move(line));
-    ShowPanel("LeaderboardPanel", lines);
+    for (const auto& board : store_.definitions().leaderboards) {
+        const auto scores = store_.Scores(board.id);
+        PanelRow row{board.title, {}, !scores.empty()};
+        if (scores.empty()) row.details.push_back("no scores yet");
+        for (size_t i = 0; i < scores.size() && i < kPanelScoresPerBoard; ++i)
+            row.details.push_back(std::to_string(i + 1) + ". " + scores[i].formattedValue + "  " + scores[i].userID +
+                                  "  " + scores[i].date);
+        rows.push_back(std::move(row));
+    }
+    ShowPanel("LeaderboardPanel", "Leaderboards", rows, kBestSprite);
 }
 
 GameObject* LocalGameServices::panel() const { return panel_.get(); }
 
-// One screen at a time: the first line is the heading, the others rows; the close button
-// takes the panel away.
-void LocalGameServices::ShowPanel(const std::string& name, const std::vector<std::string>& lines) {
+bool LocalGameServices::CloseUI() {
+    GameObject* open = panel_.get();
+    panel_ = nullptr;
+    if (!open || !open->activeInHierarchy()) return false;
+    open->world().Destroy(open);
+    return true;
+}
+
+// One screen at a time, over every panel: a dim cover, the popup frame, the heading, a card
+// a row (its title, then its lines), and the close button. Cards share the height between
+// the heading and the button, so a longer list gets slimmer cards rather than running off.
+void LocalGameServices::ShowPanel(const std::string& name, const std::string& heading, const std::vector<PanelRow>& rows,
+                                  const char* iconSprite) {
     World& world = World::Current();
     if (GameObject* old = panel_.get()) world.DestroyImmediate(old);
     Transform* parent = Services().panelParent.get();
     GameObject* panel = UiNode(world, name, parent, {0.f, 0.f}, {1080.f, 1920.f});
     panel->AddComponent<Image>()->color = kPanelCover;
-    for (size_t i = 0; i < lines.size() && i < kMaxRows; ++i) {
-        const bool heading = i == 0;
-        UiText(world, heading ? "Heading" : "Row" + std::to_string(i), panel->transform(),
-               {0.f, heading ? 820.f : kFirstRowY - kRowHeight * static_cast<float>(i - 1)}, lines[i],
-               heading ? 64 : 34, heading ? kHeadingColor : Color::White());
+    Transform* root = panel->transform();
+    UiPicture(world, "Frame", root, {0.f, 20.f}, kFrameSize, kFrameSprite)->type = Image::Type::Sliced;
+    UiText(world, "Heading", root, {0.f, 760.f}, {900.f, 96.f}, heading, 54.f);
+
+    float lines = 0.f;
+    for (const PanelRow& row : rows) lines += 1.f + 0.8f * static_cast<float>(row.details.size());
+    const float room = kListTop - kListBottom - kCardGap * static_cast<float>(rows.size());
+    // A line's height on a card, capped so a short list keeps cards of a usual size.
+    const float line = rows.empty() ? 0.f : std::min(64.f, room / std::max(1.f, lines + 0.6f * static_cast<float>(rows.size())));
+    // Titles shrink with their cards; the lines under them keep most of their size, since
+    // they are the smaller type already.
+    const float scale = std::min(1.f, line / 64.f);
+    const float detailScale = std::min(1.f, 0.35f + 0.65f * scale);
+    float top = kListTop;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PanelRow& row = rows[i];
+        const float height = line * (1.6f + 0.8f * static_cast<float>(row.details.size()));
+        Image* card = UiPicture(world, "Card" + std::to_string(i), root, {0.f, top - height * 0.5f}, {kCardWidth, height},
+                                row.done ? kDoneCardSprite : kCardSprite);
+        card->type = Image::Type::Sliced;
+        Transform* c = card->transform();
+        const float icon = std::min(height - 24.f, 88.f);
+        UiPicture(world, "Icon", c, {-kCardWidth * 0.5f + 30.f + icon * 0.5f, 0.f}, {icon, icon}, iconSprite,
+                  row.done ? Color::White() : Color{0.55f, 0.55f, 0.6f, 0.6f});
+        const float textX = 50.f, textW = kCardWidth - 2.f * 50.f - icon - 20.f;
+        float y = height * 0.5f - line * 0.8f;
+        UiText(world, "Title", c, {textX, y}, {textW, line * 0.9f}, row.title, kTitleSize * scale);
+        for (size_t k = 0; k < row.details.size(); ++k) {
+            y -= line * 0.8f;
+            UiText(world, "Line" + std::to_string(k), c, {textX, y}, {textW, line * 0.75f}, row.details[k],
+                   kDetailSize * detailScale, kInk);
+        }
+        top -= height + kCardGap;
     }
-    GameObject* close = UiNode(world, "CloseBtn", panel->transform(), {0.f, -820.f}, {360.f, 120.f});
-    close->AddComponent<Image>();
-    UiText(world, "Caption", close->transform(), {0.f, 0.f}, "CLOSE", 48, Color{0.1f, 0.1f, 0.1f, 1.f});
+
+    GameObject* close = UiNode(world, "CloseBtn", root, {0.f, -720.f}, {380.f, 130.f});
+    close->AddComponent<Image>()->sprite = SpriteAt(world, kButtonSprite);
+    UiText(world, "Caption", close->transform(), {0.f, 4.f}, {320.f, 80.f}, "CLOSE", 52.f);
     auto* button = close->AddComponent<Button>();
+    button->preferredFocus = true;
     button->onClick.push_back([target = Ref<GameObject>(panel)] {
         if (GameObject* p = target.get()) p->world().Destroy(p);
     });

@@ -58,6 +58,7 @@ public:
     void LoadAchievements(const std::function<void(const std::vector<AchievementInfo>&)>& done) override;
     void ShowAchievementsUI() override;
     void ShowLeaderboardUI() override;
+    bool CloseUI() override;
     void ReportProgress(const std::string& id, double percent, const std::function<void(bool)>& done) override;
     void ReportScore(long long score, const std::string& boardID, const std::function<void(bool)>& done) override;
     void LoadScores(const std::string& boardID,
@@ -67,11 +68,24 @@ public:
     bool debugLog() const { return debugLog_; }
     // The screen on show, if any.
     GameObject* panel() const;
+    // The pictures the screens are drawn with, by resource path (the game registers them).
+    static constexpr const char* kFrameSprite = "Image/UI/Popup";
+    static constexpr const char* kCardSprite = "Image/UI/Card";
+    static constexpr const char* kDoneCardSprite = "Image/UI/CardDone";
+    static constexpr const char* kTrophySprite = "Image/UI/Trophy";
+    static constexpr const char* kBestSprite = "Image/UI/Best";
+    static constexpr const char* kButtonSprite = "Image/UI/ButtonYellow";
 
 private:
     friend class LocalPlayer;
     LocalGameServices(const GameServicesConfiguration& configuration, GameServicesDefinitions definitions);
-    void ShowPanel(const std::string& name, const std::vector<std::string>& lines);
+    struct PanelRow {
+        std::string title;
+        std::vector<std::string> details;
+        bool done = false;  // unlocked, or a board with scores: a gold card, its icon lit
+    };
+    void ShowPanel(const std::string& name, const std::string& heading, const std::vector<PanelRow>& rows,
+                   const char* iconSprite);
     void Debug(const std::string& line) const;
 
     GameServicesConfiguration config_;

@@ -36,6 +36,9 @@ public:
     virtual void LoadAchievements(const std::function<void(const std::vector<AchievementInfo>&)>& done) = 0;
     virtual void ShowAchievementsUI() = 0;
     virtual void ShowLeaderboardUI() = 0;
+    // Closes the achievements or leaderboard screen if one is open (the back key's first
+    // duty); true when one was.
+    virtual bool CloseUI() { return false; }
     virtual void ReportProgress(const std::string& id, double percent, const std::function<void(bool)>& done) = 0;
     virtual void ReportScore(long long score, const std::string& boardID, const std::function<void(bool)>& done) = 0;
     virtual void LoadScores(const std::string& boardID,

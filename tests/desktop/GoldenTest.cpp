@@ -2,6 +2,7 @@
 // SDL's offscreen driver and compared pixel by pixel with a small tolerance.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,23 @@ TEST(Golden, ShotFramesMatchTheReviewedPictures) {
         EXPECT_LE(share, kMaxDifferentShare) << different << " pixels differ, by up to " << worst << "; the new frame is "
                                              << out << " (a look changed on purpose: scripts/update-goldens.sh)";
     }
+}
+
+// A moment the run never reaches draws nothing and says why, so a golden cannot silently
+// show another moment.
+TEST(Golden, AMomentTheRunDoesNotReachIsRefusedWithItsReason) {
+    const std::string out = ::testing::TempDir() + "/stairhop_no_box.png";
+    const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(STAIRHOP_BINARY) +
+                                "' shot --stage 1 --seed 1 --at luckybox '" + out + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) said += buf;
+    const int status = pclose(pipe);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(said.find("seed 1 drew no lucky box on stage 1"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace

@@ -116,7 +116,13 @@ TEST(SceneCollector, PressedButtonShrinksAndDarkensWithItsCaption) {
         ++changed;
         EXPECT_TRUE(pressed.ui[i].pressed);
         EXPECT_LT(pressed.ui[i].rect.size.x, normal.ui[i].rect.size.x);
+        // Squashed: lower by more than it is narrower.
+        EXPECT_LT(pressed.ui[i].rect.size.y / normal.ui[i].rect.size.y, pressed.ui[i].rect.size.x / normal.ui[i].rect.size.x);
         EXPECT_LT(pressed.ui[i].color.r, normal.ui[i].color.r + 1e-6f);
+        // Let go at the rim it was pressed at: still on the control.
+        EXPECT_EQ(pressed.hits[i].rect.size, normal.hits[i].rect.size);
+        const CanvasRect& r = normal.hits[i].rect;
+        EXPECT_EQ(pressed.HitTest(r.center + r.size * glm::vec2(0.f, 0.48f)), start);
     }
     EXPECT_GE(changed, 2) << "the picture and its caption";
 }
@@ -181,6 +187,118 @@ TEST(SceneCollector, HitTestingThroughAnchorsAtSeveralWindowShapes) {
     // A control made non-interactable is not hit, and it still hides what lies below.
     buttons[0]->interactable = false;
     EXPECT_EQ(list.HitTest({540.f, 960.f}), nullptr);
+}
+
+// A UI camera over a bare 1080x1920 canvas whose centre is canvas point (540, 960).
+struct BareCanvas {
+    World world;
+    Transform* canvas = nullptr;
+    BareCanvas() {
+        GameObject* camGo = world.CreateGameObject("UICamera");
+        camGo->transform()->setPosition({0.f, 0.f, -10.f});
+        camGo->AddComponent<Camera>()->orthographicSize = 960.f;
+        canvas = CreateUiNode(world, "Canvas", nullptr, {}, {1080.f, 1920.f})->transform();
+    }
+    Image* Picture(const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size) {
+        return CreateUiNode(world, name, parent ? parent : canvas, pos, size)->AddComponent<Image>();
+    }
+    Button* ButtonAt(const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size) {
+        return Picture(name, parent, pos, size)->gameObject()->AddComponent<Button>();
+    }
+    DrawList Collect(SceneCollector& c) {
+        world.Step(1.f / 60.f);
+        DrawList list;
+        c.Collect(world, {}, list);
+        return list;
+    }
+};
+
+TEST(SceneCollector, ATurnedPictureIsDrawnAndHitAsTurned) {
+    BareCanvas s;
+    // A needle on a pivot at the canvas centre, standing 300 tall with its foot on the pivot;
+    // the pivot turned a quarter turn about z, and then seen from behind (y 180, as the
+    // roulette swings it): the needle lies flat, pointing one way or the other.
+    Transform* pivot = CreateUiNode(s.world, "Pivot", s.canvas, {}, {0.f, 0.f})->transform();
+    Button* needle = s.ButtonAt("Needle", pivot, {0.f, 150.f}, {40.f, 300.f});
+    const struct {
+        glm::vec3 euler;
+        glm::vec2 tip;  // canvas offset of the point 140 along the needle from the pivot
+    } cases[] = {{{0.f, 0.f, 0.f}, {0.f, 140.f}}, {{0.f, 0.f, 90.f}, {-140.f, 0.f}}, {{0.f, 180.f, 90.f}, {140.f, 0.f}},
+                 {{0.f, 0.f, -30.f}, {70.f, 121.24f}}};
+    const glm::vec2 centre{540.f, 960.f};
+    for (const auto& c : cases) {
+        pivot->setLocalEulerAngles(c.euler);
+        SceneCollector collector;
+        const DrawList list = s.Collect(collector);
+        ASSERT_EQ(list.ui.size(), 1u);
+        const CanvasRect& drawn = list.ui[0].rect;
+        EXPECT_EQ(drawn.size, glm::vec2(40.f, 300.f)) << "the size stays along its own axes";
+        // The drawn needle's long axis points from the pivot to the tip.
+        const glm::vec2 along = drawn.Place({0.f, 140.f - 150.f}) - centre;
+        EXPECT_NEAR(along.x, c.tip.x, 0.05f) << c.euler.z;
+        EXPECT_NEAR(along.y, c.tip.y, 0.05f) << c.euler.z;
+        EXPECT_EQ(list.HitTest(centre + c.tip), needle) << "hit where it is drawn, " << c.euler.z;
+        // The needle as it would stand unturned is missed once it is turned away.
+        if (c.euler.z != 0.f) {
+            EXPECT_EQ(list.HitTest(centre + glm::vec2(0.f, 140.f)), nullptr) << c.euler.z;
+        }
+        EXPECT_EQ(list.hits[0].rect.axisX, drawn.axisX);
+    }
+}
+
+TEST(SceneCollector, TheCanvasIsDrawnInHierarchyOrderWhateverTheOrderOfMaking) {
+    BareCanvas s;
+    Transform* lower = CreateUiNode(s.world, "LowerPanel", s.canvas, {}, {1080.f, 1920.f})->transform();
+    Transform* upper = CreateUiNode(s.world, "UpperPanel", s.canvas, {}, {1080.f, 1920.f})->transform();
+    s.Picture("Dialog", upper, {}, {600.f, 400.f});
+    // Made after the dialog, but a child of the panel under it: drawn under it, and the
+    // dialog takes the click where they overlap.
+    Button* late = s.ButtonAt("LateButton", lower, {}, {200.f, 200.f});
+    s.Picture("Badge", late->transform(), {}, {50.f, 50.f});
+    SceneCollector c;
+    const DrawList list = s.Collect(c);
+    ASSERT_EQ(list.ui.size(), 3u);
+    EXPECT_EQ(list.ui[0].rect.size, glm::vec2(200.f)) << "the lower panel's button first";
+    EXPECT_EQ(list.ui[1].rect.size, glm::vec2(50.f)) << "then its child";
+    EXPECT_EQ(list.ui[2].rect.size, glm::vec2(600.f, 400.f)) << "then the upper panel's dialog";
+    EXPECT_EQ(list.HitTest({540.f, 960.f}), nullptr);
+}
+
+TEST(SceneCollector, DecorationsLetClicksThroughAndCoversKeepTheFocusOnTheirPanel) {
+    BareCanvas s;
+    Button* below = s.ButtonAt("Below", nullptr, {0.f, -300.f}, {400.f, 160.f});
+    Button* side = s.ButtonAt("Side", nullptr, {400.f, 800.f}, {120.f, 120.f});
+    // A mark over the middle of the button, drawn after it.
+    Image* mark = s.Picture("Mark", nullptr, {0.f, -300.f}, {100.f, 100.f});
+    SceneCollector c;
+    {
+        const DrawList list = s.Collect(c);
+        EXPECT_EQ(list.HitTest({540.f, 660.f}), nullptr) << "a picture that catches the pointer blocks it";
+    }
+    mark->raycastTarget = false;
+    {
+        const DrawList list = s.Collect(c);
+        EXPECT_EQ(list.HitTest({540.f, 660.f}), below) << "a decoration lets it through";
+        EXPECT_EQ(list.HitTest({540.f + 190.f, 660.f - 70.f}), below);
+    }
+    // A dialog's cover over the whole canvas with its one button: the keys stay on it.
+    GameObject* dialog = CreateUiNode(s.world, "Dialog", s.canvas, {}, {1080.f, 1920.f});
+    dialog->AddComponent<Image>();
+    Button* ok = s.ButtonAt("Ok", dialog->transform(), {0.f, 0.f}, {200.f, 100.f});
+    {
+        const DrawList list = s.Collect(c);
+        EXPECT_EQ(c.FocusedButton(s.world), ok);
+        c.MoveFocus(s.world, 1);
+        EXPECT_EQ(c.FocusedButton(s.world), ok) << "nothing behind the cover takes the focus";
+        EXPECT_EQ(list.HitTest({540.f, 660.f}), nullptr);
+    }
+    dialog->SetActive(false);
+    {
+        s.Collect(c);
+        c.MoveFocus(s.world, 1);
+        const Button* f = c.FocusedButton(s.world);
+        EXPECT_TRUE(f == below || f == side) << "the screen's own controls again";
+    }
 }
 
 TEST(SceneCollector, FocusWalksEveryControlInReadingOrderAndBack) {

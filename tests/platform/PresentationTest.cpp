@@ -207,6 +207,12 @@ TEST(Links, TheOpenerIsReapedAndARefusalIsLoggedOnce) {
     EXPECT_EQ(lines.size(), 1u);
 }
 
+TEST(Links, TheDesktopOpenerRefusesStoreAppLinksItCannotShow) {
+    eng::World world;  // the system opener: no store app behind it
+    for (const char* url : {"market://details?id=x", "Market://details?id=x"})
+        EXPECT_FALSE(world.application().OpenURL(url)) << url;
+}
+
 struct TintedMesh : eng::MeshRenderer {};
 struct Spinner : eng::Behaviour {};
 

@@ -146,3 +146,22 @@ TEST(GameServicesReporterTest, TheLobbyButtonsOpenTheScreensOnTheCanvas) {
     }
     EXPECT_EQ(f.world().Find("AchievementsPanel"), nullptr) << "one screen at a time";
 }
+
+TEST(GameServicesReporterTest, ANewUnlockIsToldInAToastOnceAndTheToastGoesAway) {
+    StageFixture f(WithServices(1));
+    GameUIManager* ui = f.scene().ui.get();
+    PlayThrough(f);
+    ASSERT_TRUE(f.Outcome().isSuccess);
+    ASSERT_TRUE(ui->GoToast && ui->TxtToast);
+    EXPECT_TRUE(ui->GoToast->activeInHierarchy());
+    // Stage 1 is a Chaser stage: two unlocks, the first named.
+    EXPECT_EQ(ui->TxtToast->text, "Achievement unlocked: First Steps (+1 more)");
+    f.RunFor(GameUIManager::kToastSeconds + 0.1f);
+    EXPECT_FALSE(ui->GoToast->activeSelf());
+
+    // The next clear of the same mode unlocks nothing new: no toast.
+    f.ReturnToLobby();
+    PlayThrough(f);
+    ASSERT_TRUE(f.Outcome().isSuccess);
+    EXPECT_FALSE(ui->GoToast->activeSelf()) << ui->TxtToast->text;
+}

@@ -219,10 +219,18 @@ TEST_F(SocialManagerTest, TheScreensArePanelsOfUiObjectsWithACloseButton) {
     ASSERT_NE(panel, nullptr);
     std::vector<eng::Text*> texts;
     panel->GetComponentsInChildren<eng::Text>(texts);
-    ASSERT_GE(texts.size(), 3u);
+    ASSERT_GE(texts.size(), 5u);
     EXPECT_EQ(texts[0]->text, "Achievements: 1 of 2 unlocked");
-    EXPECT_EQ(texts[1]->text.rfind("[x] First Steps - Clear a stage (unlocked ", 0), 0u) << texts[1]->text;
-    EXPECT_EQ(texts[2]->text, "[ ] Climber - Clear stage 10 (0%)");
+    // A card a row: the title, then what it asks and how far the player is.
+    EXPECT_EQ(texts[1]->text, "First Steps");
+    EXPECT_EQ(texts[2]->text.rfind("Clear a stage - unlocked ", 0), 0u) << texts[2]->text;
+    EXPECT_EQ(texts[3]->text, "Climber");
+    EXPECT_EQ(texts[4]->text, "Clear stage 10 - 0%");
+    // The unlocked one is on the gold card, the other on the plain one.
+    const eng::Image* unlocked = texts[1]->transform()->parent()->gameObject()->GetComponent<eng::Image>();
+    const eng::Image* locked = texts[3]->transform()->parent()->gameObject()->GetComponent<eng::Image>();
+    ASSERT_TRUE(unlocked && locked && unlocked->sprite && locked->sprite);
+    EXPECT_NE(unlocked->sprite, locked->sprite);
     eng::Button* close = nullptr;
     for (int i = 0; i < panel->transform()->childCount(); ++i)
         if (auto* b = panel->transform()->GetChild(i)->gameObject()->GetComponent<eng::Button>()) close = b;
@@ -307,8 +315,8 @@ TEST_F(SocialManagerTest, TheLeaderboardScreenShowsEveryBoardWithItsBestThree) {
     ASSERT_EQ(shown.size(), 21u);
     EXPECT_EQ(shown[0], "Leaderboards");
     EXPECT_EQ(shown[1], "One");
-    EXPECT_EQ(shown[2].rfind("  1. 40  player  ", 0), 0u) << shown[2];
-    EXPECT_EQ(shown[4].rfind("  3. 20  player  ", 0), 0u) << shown[4];
+    EXPECT_EQ(shown[2].rfind("1. 40  player  ", 0), 0u) << shown[2];
+    EXPECT_EQ(shown[4].rfind("3. 20  player  ", 0), 0u) << shown[4];
     EXPECT_EQ(shown[17], "Five");
     // The terminal listing keeps all four.
     EXPECT_EQ(eng::LocalGameServices::Instance()->store().LeaderboardLines().size(), 25u);

@@ -264,6 +264,20 @@ TEST(LobbyBanner, OpensTheStoreLinkOfTheSettingsAsset) {
     EXPECT_EQ(opened[0], l.f->scene().ads->settings->StoreURL());
 }
 
+TEST(LobbyBanner, ALinkThatCannotOpenIsSaidOnScreenForAFewSeconds) {
+    Lobby l(0);
+    l.f->world().application().setUrlOpener([](const std::string&) { return false; });
+    ASSERT_TRUE(l.ui->GoToast);
+    EXPECT_FALSE(l.ui->GoToast->activeSelf());
+    ASSERT_TRUE(Press(l.ui->GoTitleUI->transform()->Find("Banner")->gameObject()));
+    EXPECT_TRUE(l.ui->GoToast->activeInHierarchy());
+    EXPECT_EQ(l.ui->TxtToast->text, GameUIManager::kNoStoreLinkText);
+    // Real time: the note goes away even while the game clock stands still.
+    l.f->world().time().timeScale = 0.f;
+    l.f->RunFor(GameUIManager::kToastSeconds + 0.1f);
+    EXPECT_FALSE(l.ui->GoToast->activeSelf());
+}
+
 TEST(LobbyBusySpinner, TurnsOnRealTimeWhileTheGameIsPaused) {
     Lobby l(0);
     l.ui->SetIndicator(true);
