@@ -1,6 +1,7 @@
 #include "app/commands/HeadlessStage.h"
 
 #include "app/ServicesScene.h"
+#include "app/replay/ObservedState.h"
 #include "data/ProfileRules.h"
 
 #include "data/GameDataManager.h"
@@ -36,6 +37,26 @@ bool Clickable(const eng::Ref<eng::GameObject>& go) {
     const eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
     return button && button->interactable && button->isActiveAndEnabled();
 }
+// The keys the progress a run reads is kept under; buff levels are per character.
+void StoreProgress(eng::PreferenceStore& prefs, const ReplayProgress& p) {
+    const std::string c = std::to_string(p.character);
+    prefs.SetInt("s22character", p.character);
+    // Owned, so the data manager keeps it as the current character.
+    prefs.SetString("s22characterInven", c);
+    prefs.SetInt("s22gold", p.gold);
+    prefs.SetInt("s22freezelevel_char" + c, p.freeze);
+    prefs.SetInt("s22limittimelevel_char" + c, p.limitTime);
+    prefs.SetInt("s22coinlevel_char" + c, p.coin);
+    prefs.SetInt("s22rewardlevel_char" + c, p.reward);
+}
+
+void AddPosition(StateHasher& h, const eng::Component* c) {
+    if (!c) return h.Add(false);
+    const glm::vec3 p = c->transform()->position();
+    h.Add(p.x);
+    h.Add(p.y);
+    h.Add(p.z);
+}
 }  // namespace
 
 HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
@@ -53,6 +74,7 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     // The stored stage is what lobby entry builds, so it must be in place before the
     // managers are created.
     if (request.stage > 0) world_->prefs().SetInt(kStoredStageKey, request.stage);
+    if (request.progress) StoreProgress(world_->prefs(), *request.progress);
     GameSceneOptions options;
     if (request.services) {
         std::string problem;
@@ -117,6 +139,8 @@ void HeadlessStage::Press(const Tap& tap) {
         input.PressLeft();
     }
 }
+
+void HeadlessStage::PressBack() { world_->input().PressBack(); }
 
 void HeadlessStage::Step() { world_->Step(kFrameDt); }
 
@@ -230,6 +254,38 @@ std::vector<RoadFloorData> HeadlessStage::Floors() const {
 }
 
 const RoadFloorData* HeadlessStage::FloorAt(int floor) const { return scene_.main->FindRoadData(floor); }
+
+uint64_t HeadlessStage::StateHash() {
+    StateHasher h;
+    AddObservedState(h, View(), Gold());
+    // Where the units stand, to the last bit: a hop that lands elsewhere shows here first.
+    const GameMainManager& m = *scene_.main;
+    AddPosition(h, m.Player.get());
+    AddPosition(h, m.Enemy.get());
+    for (const auto& r : m.RacerList) AddPosition(h, r.get());
+    for (const auto& s : m.SheepList) AddPosition(h, s.get());
+    return h.value();
+}
+
+ReplayProgress HeadlessStage::Progress() const {
+    ReplayProgress p;
+    if (const GameDataManager* d = scene_.data.get()) {
+        p.character = d->CurrCharacter();
+        p.gold = d->Gold();
+        p.freeze = d->FreezeBuffLevel();
+        p.limitTime = d->LimitTimeBuffLevel();
+        p.coin = d->CoinBuffLevel();
+        p.reward = d->RewardBuffLevel();
+    }
+    return p;
+}
+
+uint64_t HeadlessStage::TablesHash() const {
+    StateHasher h;
+    for (const char* name : {"TableStageAsset.json", "TableCharacterAsset.json", "TableBuffAsset.json"})
+        for (char c : Vexor53::ShippedAssetText(name)) h.Add(static_cast<int>(static_cast<unsigned char>(c)));
+    return h.value();
+}
 
 int ShippedStageCount() { return static_cast<int>(Vexor53::ShippedTableStageAsset().GetDataArray().size()); }
 

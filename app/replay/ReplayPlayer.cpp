@@ -1,0 +1,96 @@
+#include "app/replay/ReplayPlayer.h"
+
+#include <cmath>
+
+RunRequest ReplayRequest(const Replay& replay) {
+    RunRequest request;
+    request.stage = replay.stage;
+    request.seed = replay.seed;
+    request.progress = replay.progress;
+    return request;
+}
+
+ReplayPlayer::ReplayPlayer(HeadlessGame& game, const Replay& replay) : game_(game), replay_(replay) {
+    report_.checkpoints = replay.checkpoints.size();
+    report_.rulesDiffer = replay.rules != kReplayRulesVersion;
+    report_.tablesDiffer = replay.tables != game.TablesHash();
+    game_.PressStart();
+}
+
+bool ReplayPlayer::StepFrame() {
+    if (done_) return false;
+    const GameView& view = game_.View();
+    if (view.ended || frames_ >= replay_.result.frames) {
+        Finish(view.ended);
+        return false;
+    }
+    for (; nextEvent_ < replay_.events.size() && replay_.events[nextEvent_].frame == frames_; ++nextEvent_) {
+        const ReplayEvent& e = replay_.events[nextEvent_];
+        if (e.kind == ReplayEvent::Kind::Back) {
+            game_.PressBack();
+            continue;
+        }
+        Tap tap;
+        tap.right = e.kind == ReplayEvent::Kind::Right;
+        tap.via = e.kind == ReplayEvent::Kind::Pointer ? Tap::Via::Pointer : Tap::Via::ArrowKey;
+        tap.position = {e.x, e.y};
+        game_.Press(tap);
+        ++taps_;
+    }
+    game_.Step();
+    ++frames_;
+    if (frames_ % replay_.every == 0) Compare();
+    return true;
+}
+
+void ReplayPlayer::Compare() {
+    if (nextCheckpoint_ >= replay_.checkpoints.size()) return;
+    const ReplayCheckpoint& want = replay_.checkpoints[nextCheckpoint_];
+    if (want.frame != frames_) return;
+    ++nextCheckpoint_;
+    const uint64_t got = game_.StateHash();
+    if (report_.firstDifference) return;
+    if (got == want.hash) {
+        ++report_.checkpointsMatched;
+        return;
+    }
+    report_.firstDifference = {nextCheckpoint_ - 1, want.frame, want.hash, got};
+}
+
+void ReplayPlayer::Finish(bool ended) {
+    done_ = true;
+    // The end's checkpoint is taken where the run ended, whether or not a whole interval fell there.
+    if (frames_ % replay_.every != 0) Compare();
+    if (!report_.firstDifference && nextCheckpoint_ < replay_.checkpoints.size()) {
+        const ReplayCheckpoint& missed = replay_.checkpoints[nextCheckpoint_];
+        report_.firstDifference = {nextCheckpoint_, missed.frame, missed.hash, std::nullopt};
+    }
+    ReplayResult& r = report_.result;
+    const GameView& view = game_.View();
+    r.frames = frames_;
+    r.timedOut = !ended;
+    r.floor = view.playerFloor;
+    r.time = std::round(static_cast<double>(view.playingTime) * 1000.0) / 1000.0;
+    r.taps = taps_;
+    if (ended) {
+        const RunEnd end = game_.Outcome();
+        r.success = end.success;
+        r.sheepCaught = end.sheepCaught;
+        r.rank = end.rank;
+        r.coins = end.coins;
+    }
+    report_.resultMatches = r == replay_.result;
+}
+
+std::optional<PlaybackReport> PlayBack(const Replay& replay, const GameBackend& backend, std::string* error) {
+    std::string message;
+    auto game = backend.make(ReplayRequest(replay), &message);
+    if (!game) {
+        if (error) *error = message.empty() ? "the stage could not be built" : message;
+        return std::nullopt;
+    }
+    ReplayPlayer player(*game, replay);
+    while (player.StepFrame()) {
+    }
+    return player.report();
+}
