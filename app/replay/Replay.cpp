@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::string_view kMagic = "stairhop-replay";
 
-uint32_t Crc32(std::string_view bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 std::string Hex64(uint64_t v) {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
@@ -116,6 +107,15 @@ std::optional<eStageMode> ModeNamed(std::string_view name) {
 
 }  // namespace
 
+uint32_t ReplayChecksum(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 std::string WriteReplay(const Replay& r) {
     std::string out;
     out.reserve(256 + r.events.size() * 12 + r.checkpoints.size() * 26);
@@ -145,7 +145,7 @@ std::string WriteReplay(const Replay& r) {
          std::to_string(s.taps) + " coins " + std::to_string(s.coins) + " sheep " + std::to_string(s.sheepCaught) +
          " rank " + std::to_string(s.rank));
     char crc[16];
-    std::snprintf(crc, sizeof crc, "%08x", Crc32(out));
+    std::snprintf(crc, sizeof crc, "%08x", ReplayChecksum(out));
     line(std::string("crc ") + crc);
     return out;
 }
@@ -159,6 +159,9 @@ std::optional<Replay> ReadReplay(std::string_view text, std::string* error) {
         return fail("the file is " + std::to_string(text.size()) + " bytes, more than a replay can be (" +
                     std::to_string(kReplayMaxBytes) + ")");
     if (text.empty()) return fail("line 1: the file is empty");
+    if (text.substr(0, kMagic.size() + 1) != std::string(kMagic) + " ")
+        return fail("line 1: not a Stairhop replay (it starts with '" +
+                    Words::Printable(text.substr(0, text.find('\n'))) + "')");
 
     Replay r;
     int number = 0;
@@ -185,8 +188,6 @@ std::optional<Replay> ReadReplay(std::string_view text, std::string* error) {
         if (section == Section::Header) {
             switch (headerLine++) {
                 case 0: {
-                    if (w.at(0) != kMagic)
-                        return fail("line 1: not a Stairhop replay (it starts with '" + Words::Printable(line) + "')");
                     int version = 0;
                     ok = w.Count(2, "'stairhop-replay VERSION'") && w.Whole(1, 0, kMaxInt, "the format version", version);
                     if (ok && version != kReplayFormatVersion)
@@ -289,7 +290,7 @@ std::optional<Replay> ReadReplay(std::string_view text, std::string* error) {
             continue;
         }
         if (section == Section::Crc && head == "crc") {
-            const uint32_t want = Crc32(text.substr(0, lineStart));
+            const uint32_t want = ReplayChecksum(text.substr(0, lineStart));
             uint64_t got = 0;
             const std::string_view hex = w.at(1);
             const auto [p, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), got, 16);

@@ -76,6 +76,9 @@ struct Replay {
     ReplayResult result;
 };
 
+// CRC-32 (the zlib polynomial) of the text before the checksum line.
+uint32_t ReplayChecksum(std::string_view text);
+
 // The file's text, ending in the checksum of everything before it.
 std::string WriteReplay(const Replay& replay);
 

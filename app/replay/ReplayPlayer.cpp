@@ -24,7 +24,7 @@ bool ReplayPlayer::StepFrame() {
         Finish(view.ended);
         return false;
     }
-    for (; nextEvent_ < replay_.events.size() && replay_.events[nextEvent_].frame == frames_; ++nextEvent_) {
+    for (; nextEvent_ < replay_.events.size() && replay_.events[nextEvent_].frame <= frames_; ++nextEvent_) {
         const ReplayEvent& e = replay_.events[nextEvent_];
         if (e.kind == ReplayEvent::Kind::Back) {
             game_.PressBack();
