@@ -7,6 +7,7 @@
 
 #include "app/Cli.h"
 #include "app/commands/HeadlessGame.h"
+#include "app/replay/Replay.h"
 #include "data/JsonHelper.h"
 #include "data/ProfileRules.h"
 #include "data/TableBuff.h"
@@ -121,6 +122,17 @@ bool CommandLine(const uint8_t* data, size_t size) {
     std::ostringstream out, err;
     const int rc = cli::Run(args, backend, out, err);
     return rc >= 0 && rc <= 2;
+}
+
+bool ReplayReader(const uint8_t* data, size_t size) {
+    std::string error;
+    const auto replay = ReadReplay(Text(data, size), &error);
+    if (!replay) return !error.empty();
+    // The written text is the canonical form: reading and writing it again changes nothing.
+    const std::string written = WriteReplay(*replay);
+    const auto again = ReadReplay(written, &error);
+    return again && WriteReplay(*again) == written && again->events == replay->events &&
+           again->checkpoints == replay->checkpoints;
 }
 
 }  // namespace fuzz
