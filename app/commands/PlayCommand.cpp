@@ -41,23 +41,9 @@ PlayResult PlayOnce(const GameBackend& backend, const RunRequest& request, BotKi
     if (!recorded) return PlayToResult(*game, *player, request.seed);
     ReplayRecorder recorder(*game, request.seed);
     PlayResult result = PlayToResult(recorder, *player, request.seed);
-    recorder.Finish(ReplayResultOf(result));
+    recorder.Finish();
     *recorded = recorder.replay();
     return result;
-}
-
-ReplayResult ReplayResultOf(const PlayResult& r) {
-    ReplayResult out;
-    out.success = r.success;
-    out.timedOut = r.timedOut;
-    out.floor = r.floor;
-    out.time = r.time;
-    out.frames = r.frames;
-    out.taps = r.taps;
-    out.coins = r.coins;
-    out.sheepCaught = r.sheepCaught;
-    out.rank = r.rank;
-    return out;
 }
 
 int RunPlay(const PlayOptions& o, const GameBackend& backend, std::ostream& out, std::ostream& err) {

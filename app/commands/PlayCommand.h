@@ -21,8 +21,6 @@ struct PlayOptions {
 };
 
 nlohmann::ordered_json PlayResultJson(const PlayResult& result, BotKind bot);
-// The part of the result line a replay keeps.
-ReplayResult ReplayResultOf(const PlayResult& result);
 
 // Plays the run of `options` on a game of `backend`.
 // With `recorded`, the run is recorded into it as it is played.

@@ -130,6 +130,7 @@ std::string WriteReplay(const Replay& r) {
     line("progress " + std::to_string(p.character) + " " + std::to_string(p.gold) + " " + std::to_string(p.freeze) +
          " " + std::to_string(p.limitTime) + " " + std::to_string(p.coin) + " " + std::to_string(p.reward));
     line("every " + std::to_string(r.every));
+    line("lobby " + std::to_string(r.lobbyFrames));
     for (const ReplayEvent& e : r.events) {
         std::string text(1, static_cast<char>(e.kind));
         text += " " + std::to_string(e.frame);
@@ -224,6 +225,10 @@ std::optional<Replay> ReadReplay(std::string_view text, std::string* error) {
                 case 7:
                     ok = w.Count(2, "'every N'") && w.Key(0, "every") &&
                          w.Whole(1, 1, static_cast<int>(kReplayMaxFrames), "the checkpoint interval", r.every);
+                    break;
+                case 8:
+                    ok = w.Count(2, "'lobby FRAMES'") && w.Key(0, "lobby") &&
+                         w.Whole<int64_t>(1, 0, kReplayMaxFrames, "the lobby's frames", r.lobbyFrames);
                     section = Section::Events;
                     break;
             }
@@ -307,7 +312,7 @@ std::optional<Replay> ReadReplay(std::string_view text, std::string* error) {
                                                                  : "the checksum line (crc)";
         return fail("line " + std::to_string(number) + ": expected " + expected + ", got '" + Words::Printable(line) + "'");
     }
-    if (section == Section::Header && headerLine < 8)
+    if (section == Section::Header && headerLine < 9)
         return fail("line " + std::to_string(number + 1) + ": the file ends inside its header (cut short)");
     if (section != Section::Done)
         return fail("line " + std::to_string(number + 1) +

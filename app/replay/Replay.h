@@ -71,6 +71,7 @@ struct Replay {
     uint64_t seed = 1;
     ReplayProgress progress;
     int every = 60;  // frames between checkpoints
+    int64_t lobbyFrames = 0;  // steps taken at the lobby before the start control was pressed
     std::vector<ReplayEvent> events;
     std::vector<ReplayCheckpoint> checkpoints;  // the last one is at the end of the run
     ReplayResult result;

@@ -1,6 +1,6 @@
 #include "app/replay/ReplayPlayer.h"
 
-#include <cmath>
+#include "app/replay/ReplayRecorder.h"
 
 RunRequest ReplayRequest(const Replay& replay) {
     RunRequest request;
@@ -14,11 +14,22 @@ ReplayPlayer::ReplayPlayer(HeadlessGame& game, const Replay& replay) : game_(gam
     report_.checkpoints = replay.checkpoints.size();
     report_.rulesDiffer = replay.rules != kReplayRulesVersion;
     report_.tablesDiffer = replay.tables != game.TablesHash();
-    game_.PressStart();
 }
 
 bool ReplayPlayer::StepFrame() {
+    if (!BeforeStep()) return false;
+    game_.Step();
+    AfterStep();
+    return true;
+}
+
+bool ReplayPlayer::BeforeStep() {
     if (done_) return false;
+    if (!started_) {
+        if (lobbyFrames_ < replay_.lobbyFrames) return true;
+        game_.PressStart();
+        started_ = true;
+    }
     const GameView& view = game_.View();
     if (view.ended || frames_ >= replay_.result.frames) {
         Finish(view.ended);
@@ -37,10 +48,16 @@ bool ReplayPlayer::StepFrame() {
         game_.Press(tap);
         ++taps_;
     }
-    game_.Step();
+    return true;
+}
+
+void ReplayPlayer::AfterStep() {
+    if (!started_) {
+        ++lobbyFrames_;
+        return;
+    }
     ++frames_;
     if (frames_ % replay_.every == 0) Compare();
-    return true;
 }
 
 void ReplayPlayer::Compare() {
@@ -65,21 +82,8 @@ void ReplayPlayer::Finish(bool ended) {
         const ReplayCheckpoint& missed = replay_.checkpoints[nextCheckpoint_];
         report_.firstDifference = {nextCheckpoint_, missed.frame, missed.hash, std::nullopt};
     }
-    ReplayResult& r = report_.result;
-    const GameView& view = game_.View();
-    r.frames = frames_;
-    r.timedOut = !ended;
-    r.floor = view.playerFloor;
-    r.time = std::round(static_cast<double>(view.playingTime) * 1000.0) / 1000.0;
-    r.taps = taps_;
-    if (ended) {
-        const RunEnd end = game_.Outcome();
-        r.success = end.success;
-        r.sheepCaught = end.sheepCaught;
-        r.rank = end.rank;
-        r.coins = end.coins;
-    }
-    report_.resultMatches = r == replay_.result;
+    report_.result = RunResultOf(game_, frames_, taps_, ended);
+    report_.resultMatches = report_.result == replay_.result;
 }
 
 std::optional<PlaybackReport> PlayBack(const Replay& replay, const GameBackend& backend, std::string* error) {

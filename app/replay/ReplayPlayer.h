@@ -34,12 +34,18 @@ RunRequest ReplayRequest(const Replay& replay);
 
 class ReplayPlayer {
 public:
-    // Presses the start control.
+    // On a game at its lobby, freshly built from ReplayRequest(replay).
     ReplayPlayer(HeadlessGame& game, const Replay& replay);
 
-    // One frame; false once the run has reached its result or the recording's last frame.
+    // One frame: BeforeStep, the game's step, AfterStep. False once the run has reached its
+    // result or the recording's last frame.
     bool StepFrame();
+    // For a session that steps the world itself (the window): the lobby's frames, the start
+    // control and this frame's presses; false (and nothing to step) once done.
+    bool BeforeStep();
+    void AfterStep();
     bool done() const { return done_; }
+    bool started() const { return started_; }
     int64_t frame() const { return frames_; }
     const PlaybackReport& report() const { return report_; }
 
@@ -51,9 +57,9 @@ private:
     const Replay& replay_;
     PlaybackReport report_;
     size_t nextEvent_ = 0, nextCheckpoint_ = 0;
-    int64_t frames_ = 0;
+    int64_t lobbyFrames_ = 0, frames_ = 0;
     int taps_ = 0;
-    bool done_ = false;
+    bool started_ = false, done_ = false;
 };
 
 // Builds the stage of `replay` on `backend` and plays it to the end; a stage that cannot be

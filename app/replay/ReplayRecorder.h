@@ -1,12 +1,15 @@
 #pragma once
-// Records a run at the door its input comes through: a headless game wrapped so that every
-// press reaches the game and the replay alike, each step counts a frame, and a checkpoint is
-// taken every `every` frames and when the result is first seen. Room for a long stage's
-// events and checkpoints is made up front, so steady play does not allocate.
+// Records a run at the door its input comes through. Headless, the game is wrapped: every
+// press reaches the game and the replay alike and each step counts a frame. In the window,
+// where the session presses and steps the world itself, the same record is kept through
+// Begin, Record and Stepped. A checkpoint is taken every `every` frames and when the result
+// is first seen. Room for a long stage's events and checkpoints is made up front, so steady
+// play does not allocate.
 #include <cstdint>
 
 #include "app/commands/HeadlessGame.h"
 #include "app/replay/Replay.h"
+#include "platform/Input.h"
 
 class ReplayRecorder : public HeadlessGame {
 public:
@@ -30,9 +33,17 @@ public:
     ReplayProgress Progress() const override { return game_.Progress(); }
     uint64_t TablesHash() const override { return game_.TablesHash(); }
 
+    // The start control has been pressed: the run begins, with the progress it reads.
+    void Begin();
+    // A press as the world's input queued it.
+    void Record(eng::Input::Press press, glm::vec2 at);
+    // One step of the world has been taken.
+    void Stepped();
+
     // Ends the recording where the run stands (the result, or a run given up) if the result
     // has not ended it already, and fills in the result line.
-    void Finish(const ReplayResult& result);
+    void Finish();
+    bool started() const { return started_; }
     bool finished() const { return finished_; }
     int64_t frames() const { return frames_; }
     const Replay& replay() const { return replay_; }
@@ -43,5 +54,9 @@ private:
     HeadlessGame& game_;
     Replay replay_;
     int64_t frames_ = 0;
-    bool started_ = false, finished_ = false;
+    int taps_ = 0;
+    bool started_ = false, finished_ = false, ended_ = false;
 };
+
+// The result line of the run `game` is playing, `frames` steps after its start control.
+ReplayResult RunResultOf(HeadlessGame& game, int64_t frames, int taps, bool ended);

@@ -226,6 +226,11 @@ void DesktopSession::WatchUnsavedProgress() {
 }
 
 void DesktopSession::Frame(float dt) {
+    StepWorld(dt);
+    Draw();
+}
+
+void DesktopSession::StepWorld(float dt) {
     if (framesDrawn_ > 0) OpenAudio();
     if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
     else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames
@@ -237,10 +242,10 @@ void DesktopSession::Frame(float dt) {
         WatchUnsavedProgress();
         if (world_.application().quitRequested()) quit_ = true;
     }
-    Draw();
 }
 
-void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std::function<bool()>& done) {
+void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std::function<bool()>& done,
+                         const std::function<void()>& afterStep) {
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Draw();
@@ -260,8 +265,21 @@ void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std
             continue;
         }
         const float dt = ClampFrameTime(elapsed);
-        if (beforeStep) beforeStep(dt);
-        Frame(dt);
+        if (fixedStep_ > 0.f) {
+            owed_ += static_cast<double>(dt) * speed_;
+            while (owed_ >= fixedStep_ && !quit_ && !paused_ && !(done && done())) {
+                if (beforeStep) beforeStep(fixedStep_);
+                StepWorld(fixedStep_);
+                if (afterStep) afterStep();
+                owed_ -= fixedStep_;
+            }
+            Draw();
+        } else {
+            if (beforeStep) beforeStep(dt);
+            StepWorld(dt);
+            if (afterStep) afterStep();
+            Draw();
+        }
         // Vsync paces 60 frames a second; a 30 setting, or a driver without vsync, waits
         // out the rest of the frame here.
         const int fps = std::clamp(world_.application().targetFrameRate(), 1, 240);

@@ -50,8 +50,18 @@ public:
     // Draws the current state without stepping (the first frame, a paused screen).
     void Draw();
     // Frames until the session ends; `beforeStep` runs before each step (a bot's taps),
-    // `done` ends the session when it returns true.
-    void Run(const std::function<void(float dt)>& beforeStep = {}, const std::function<bool()>& done = {});
+    // `afterStep` after it, `done` ends the session when it returns true.
+    void Run(const std::function<void(float dt)>& beforeStep = {}, const std::function<bool()>& done = {},
+             const std::function<void()>& afterStep = {});
+    // Steps of a fixed length instead of the measured frame time (0): the real time that
+    // passes, times `speed`, is stepped off in whole steps, none in a short frame and several
+    // in a long one, so the world steps exactly as it does headless and a run can be
+    // recorded and played again.
+    void SetFixedStep(float seconds, float speed = 1.f) {
+        fixedStep_ = seconds;
+        speed_ = speed;
+    }
+    float speed() const { return speed_; }
 
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
@@ -74,6 +84,8 @@ public:
 
 private:
     void Apply(Command c);
+    // Steps the world by dt unless paused, with sound and the frame's bookkeeping.
+    void StepWorld(float dt);
     // Tells the player once, on screen, when a change to their progress was not saved.
     void WatchUnsavedProgress();
     void OpenControllers();
@@ -99,6 +111,8 @@ private:
     int64_t framesDrawn_ = 0;
     double firstFrameMs_ = 0;
     bool recording_ = false;
+    float fixedStep_ = 0.f, speed_ = 1.f;
+    double owed_ = 0.0;  // real time not yet stepped off, in fixed steps
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
     bool padsOpened_ = false, ownsPads_ = false;

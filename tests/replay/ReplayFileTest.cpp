@@ -18,6 +18,7 @@ Replay Sample() {
     r.seed = 18446744073709551615ull;
     r.progress = {.character = 3, .gold = 2147483647, .freeze = 1, .limitTime = 2, .coin = 3, .reward = 4};
     r.every = 60;
+    r.lobbyFrames = 95;
     r.events = {{0, ReplayEvent::Kind::Right},
                 {0, ReplayEvent::Kind::Left},
                 {17, ReplayEvent::Kind::Pointer, 214.735245f, 963.315308f},
@@ -59,6 +60,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(back->seed, r.seed);
     EXPECT_EQ(back->progress, r.progress);
     EXPECT_EQ(back->every, r.every);
+    EXPECT_EQ(back->lobbyFrames, r.lobbyFrames);
     EXPECT_EQ(back->events, r.events) << "pointer positions keep every bit";
     EXPECT_EQ(back->checkpoints, r.checkpoints);
     EXPECT_EQ(back->result, r.result);
@@ -67,7 +69,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
 
 TEST(ReplayFile, DamageIsRefusedNamingTheLine) {
     const std::string good = WriteReplay(Sample());
-    // Lines of the sample: 1-8 header, 9-13 events, 14-16 checkpoints, 17 result, 18 crc.
+    // Lines of the sample: 1-9 header, 10-14 events, 15-17 checkpoints, 18 result, 19 crc.
     struct Case {
         const char* what;
         std::string text;
@@ -82,35 +84,36 @@ TEST(ReplayFile, DamageIsRefusedNamingTheLine) {
         {"foreign", "\x89PNG\r\n\x1a\n", "line 1: not a Stairhop replay"},
         {"newer format", WithLine(good, 1, "stairhop-replay 2"), "line 1: format version 2 is not read by this build"},
         {"cut inside the header", good.substr(0, good.find("progress")), "line 7: the file ends inside its header"},
-        {"cut mid-line", good.substr(0, good.find("c 120") + 3), "line 15: the last line has no end"},
-        {"cut before the result", good.substr(0, good.find("result")), "line 17: the file ends before its result line"},
-        {"cut before the checksum", good.substr(0, good.find("crc")), "line 18: the file ends before its checksum line"},
-        {"a flipped byte", flipped, "line 18: the checksum does not match"},
+        {"cut mid-line", good.substr(0, good.find("c 120") + 3), "line 16: the last line has no end"},
+        {"cut before the result", good.substr(0, good.find("result")), "line 18: the file ends before its result line"},
+        {"cut before the checksum", good.substr(0, good.find("crc")), "line 19: the file ends before its checksum line"},
+        {"a flipped byte", flipped, "line 19: the checksum does not match"},
         {"a byte that is not text", nul, "line 6: a byte that is not printable text (offset"},
-        {"text after the end", good + "L 3\n", "line 19: text after the checksum line"},
+        {"text after the end", good + "L 3\n", "line 20: text after the checksum line"},
         {"unknown mode", WithLine(good, 5, "mode Tennis"), "line 5: unknown stage mode 'Tennis'"},
         {"seed too large", WithLine(good, 6, "seed 18446744073709551616"), "line 6: the seed must be a whole number"},
         {"negative gold", WithLine(good, 7, "progress 3 -1 1 2 3 4"), "line 7: the gold must be a whole number"},
         {"progress short", WithLine(good, 7, "progress 3 0 1"), "line 7: expected 'progress CHARACTER"},
         {"no checkpoints interval", WithLine(good, 8, "every 0"), "line 8: the checkpoint interval must be"},
-        {"absurd frame", WithLine(good, 9, "R 99999999999"), "line 9: the frame must be a whole number from 0 to 216000"},
-        {"frames out of order", WithLine(good, 12, "P 10 1 1"), "line 12: frame 10 comes after frame 17"},
-        {"events out of order", WithLine(good, 13, "B 1"), "line 13: frame 1 comes after frame 17"},
-        {"pointer without y", WithLine(good, 11, "P 17 3"), "line 11: expected 'P FRAME X Y'"},
-        {"pointer far away", WithLine(good, 11, "P 17 1e30 4"), "line 11: x must be a number"},
-        {"unknown event", WithLine(good, 10, "Q 3"), "line 10: expected an event (L, R, P, B) or a checkpoint (c)"},
-        {"short hash", WithLine(good, 14, "c 60 abc"), "line 14: the checkpoint's hash must be 16 hexadecimal digits"},
-        {"checkpoints backwards", WithLine(good, 15, "c 60 0000000000000000"), "line 15: checkpoint frame 60 is not after 60"},
-        {"event after checkpoints", WithLine(good, 15, "L 100"), "line 15: expected a checkpoint (c) or the result line"},
+        {"lobby before time", WithLine(good, 9, "lobby -1"), "line 9: the lobby's frames must be a whole number"},
+        {"absurd frame", WithLine(good, 10, "R 99999999999"), "line 10: the frame must be a whole number from 0 to 216000"},
+        {"frames out of order", WithLine(good, 13, "P 10 1 1"), "line 13: frame 10 comes after frame 17"},
+        {"events out of order", WithLine(good, 14, "B 1"), "line 14: frame 1 comes after frame 17"},
+        {"pointer without y", WithLine(good, 12, "P 17 3"), "line 12: expected 'P FRAME X Y'"},
+        {"pointer far away", WithLine(good, 12, "P 17 1e30 4"), "line 12: x must be a number"},
+        {"unknown event", WithLine(good, 11, "Q 3"), "line 11: expected an event (L, R, P, B) or a checkpoint (c)"},
+        {"short hash", WithLine(good, 15, "c 60 abc"), "line 15: the checkpoint's hash must be 16 hexadecimal digits"},
+        {"checkpoints backwards", WithLine(good, 16, "c 60 0000000000000000"), "line 16: checkpoint frame 60 is not after 60"},
+        {"event after checkpoints", WithLine(good, 16, "L 100"), "line 16: expected a checkpoint (c) or the result line"},
         {"result elsewhere than the last checkpoint",
-         WithLine(good, 17, "result 130 success 1 timeout 0 floor 40 time 14.001 taps 4 coins 2 sheep 0 rank 1"),
-         "line 17: the result is at frame 130 but the last checkpoint at 131"},
-        {"result without a key", WithLine(good, 17, "result 131 success 1 timeout 0 floor 40 time 14.001 taps 4 coins 2 sheep 0 rnak 1"),
-         "line 17: expected 'rank', got 'rnak'"},
+         WithLine(good, 18, "result 130 success 1 timeout 0 floor 40 time 14.001 taps 4 coins 2 sheep 0 rank 1"),
+         "line 18: the result is at frame 130 but the last checkpoint at 131"},
+        {"result without a key", WithLine(good, 18, "result 131 success 1 timeout 0 floor 40 time 14.001 taps 4 coins 2 sheep 0 rnak 1"),
+         "line 18: expected 'rank', got 'rnak'"},
         {"success neither 0 nor 1",
-         WithLine(good, 17, "result 131 success 2 timeout 0 floor 40 time 14.001 taps 4 coins 2 sheep 0 rank 1"),
-         "line 17: success must be a whole number from 0 to 1"},
-        {"bad checksum digits", good.substr(0, good.find("crc")) + "crc zz\n", "line 18: expected 'crc' and 8 hexadecimal digits"},
+         WithLine(good, 18, "result 131 success 2 timeout 0 floor 40 time 14.001 taps 4 coins 2 sheep 0 rank 1"),
+         "line 18: success must be a whole number from 0 to 1"},
+        {"bad checksum digits", good.substr(0, good.find("crc")) + "crc zz\n", "line 19: expected 'crc' and 8 hexadecimal digits"},
         {"too large", std::string(kReplayMaxBytes + 1, 'L'), "more than a replay can be"},
     };
     for (const Case& c : cases) {
@@ -126,7 +129,7 @@ TEST(ReplayFile, AnEventOnTheResultFrameIsRefused) {
     r.events.push_back({131, ReplayEvent::Kind::Left});
     std::string error;
     EXPECT_FALSE(ReadReplay(WriteReplay(r), &error));
-    EXPECT_NE(error.find("line 18: an event at frame 131 is not before the result"), std::string::npos) << error;
+    EXPECT_NE(error.find("line 19: an event at frame 131 is not before the result"), std::string::npos) << error;
 }
 
 TEST(ReplayFile, LoadAndSaveNameThePath) {
