@@ -105,7 +105,7 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         ->type_name("DIR");
     playCmd->add_flag("--no-analytics", noAnalytics, "Record no analytics events for this run");
     std::string playRecord;
-    playCmd->add_option("--record", playRecord, "With --headless: write the run's replay to FILE")->type_name("FILE");
+    playCmd->add_option("--record", playRecord, "Write the replay of the (first) run to FILE")->type_name("FILE");
     AdsTexts playAds;
     AddAdsOptions(playCmd, playAds);
 
@@ -211,10 +211,6 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         o.profileDir = playProfile;
         o.noAnalytics = noAnalytics;
         o.recordPath = playRecord;
-        if (!playRecord.empty() && !headless) {
-            err << "stairhop: play: --record needs --headless\nTry 'stairhop --help' for more information.\n";
-            return kUsageError;
-        }
         if (!ResolveAdsPlan(playAds, std::getenv("STAIRHOP_ADS"), &o.ads, &adsError)) {
             err << "stairhop: play: " << adsError << "\n";
             return kUsageError;

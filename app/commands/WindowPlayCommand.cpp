@@ -7,9 +7,13 @@
 #include "app/commands/DemoCommand.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
+#include "app/replay/ReplayRecorder.h"
+#include "app/replay/ReplayShelf.h"
 #include "platform/PreferenceStore.h"
 #include "platform/World.h"
 #include "platform/desktop/DesktopSession.h"
+#include "stage/GameMainManager.h"
+#include "stage/PlayerUnit.h"
 #include "ui/GameUIManager.h"
 
 namespace {
@@ -142,39 +146,110 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
         std::error_code ec;
         std::filesystem::create_directories(request.profileDir, ec);
     }
+    // Every run a person plays is kept in the profile folder; a bot's only with --record.
+    std::optional<ReplayShelf> shelf;
+    if (!o.bot && !request.profileDir.empty())
+        shelf.emplace((std::filesystem::path(request.profileDir) / "replays").string());
     eng::desktop::StartupMarks marks;
     marks.Mark("main");
-    std::string message;
-    std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
-    if (!message.empty()) err << "stairhop: play: " << message << "\n";
-    auto* game = dynamic_cast<HeadlessStage*>(made.get());
-    if (!game) return headless("this game cannot be shown in a window");
-    marks.Mark("scene");
-
     GameWindow gw;
-    eng::desktop::WindowOptions wo;
-    wo.title = game->world().application().productName;
-    wo.prefs = &game->world().prefs();
-    std::string why;
-    gw.Prefetch(game->world());
-    if (!gw.Open(wo, &why, &marks)) {
-        made.reset();
-        return headless(why);
-    }
-    eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
-    marks.Mark("session");
-    session.RecordTimes(o.stats);
-    std::unique_ptr<WindowBot> bot;
-    if (o.bot) bot = std::make_unique<WindowBot>(*game, o.play, o.loop);
-    session.Run([&](float dt) { if (bot) bot->BeforeStep(dt); },
-                [&] { return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames); });
+    bool opened = false, recordWritten = false;
+    int code = 0;
+    nlohmann::ordered_json stats;
+    // A person's every run starts from a stage built afresh, as a replay of it starts: the
+    // session ends when they go back to the lobby after a result, and the next run's stage
+    // is built on the progress saved. A bot plays its stages in one world.
+    for (int run = 0;; ++run) {
+        request.seed = o.play.seed + static_cast<uint64_t>(run);
+        std::string message;
+        std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
+        if (!message.empty()) err << "stairhop: play: " << message << "\n";
+        auto* game = dynamic_cast<HeadlessStage*>(made.get());
+        if (!game && !opened) return headless("this game cannot be shown in a window");
+        if (!game) {
+            err << "stairhop: play: the next stage could not be built\n";
+            code = 1;
+            break;
+        }
+        if (!opened) {
+            marks.Mark("scene");
+            eng::desktop::WindowOptions wo;
+            wo.title = game->world().application().productName;
+            wo.prefs = &game->world().prefs();
+            std::string why;
+            gw.Prefetch(game->world());
+            if (!gw.Open(wo, &why, &marks)) {
+                made.reset();
+                return headless(why);
+            }
+            opened = true;
+        } else {
+            gw.window.SetPrefs(&game->world().prefs());
+        }
+        eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
+        if (run == 0) marks.Mark("session");
+        session.RecordTimes(o.stats);
+        session.SetFixedStep(HeadlessGame::kFrameDt);
 
-    int code = session.graphicsFailed() ? 1 : 0;
-    if (bot) {
-        if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
-        else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
+        ReplayRecorder recorder(*game, request.seed);
+        eng::Ref<PlayerUnit> runPlayer;
+        // The run begins with the start control, which the lobby's button or the bot presses.
+        const auto begin = [&] {
+            if (recorder.started() || !game->View().running) return;
+            recorder.Begin();
+            runPlayer = game->scene().main->Player;
+        };
+        eng::Input& input = game->world().input();
+        input.SetPressObserver([&](eng::Input::Press press, glm::vec2 at) {
+            begin();
+            recorder.Record(press, at);
+        });
+        bool kept = false;
+        const auto keep = [&] {
+            if (kept || !recorder.finished()) return;
+            kept = true;
+            std::string why;
+            if (!o.play.recordPath.empty() && !recordWritten) {
+                recordWritten = true;
+                if (!SaveReplay(recorder.replay(), o.play.recordPath, &why))
+                    err << "stairhop: play: the replay was not saved: " << why << "\n", code = 1;
+            }
+            if (shelf && !shelf->Keep(recorder.replay(), &why))
+                err << "stairhop: play: the run's replay was not kept: " << why << "\n";
+        };
+        // Lobby entry makes the player anew: the run's player gone is the way back to the lobby.
+        const auto backAtLobby = [&] {
+            return !o.bot && recorder.finished() && runPlayer.get() != game->scene().main->Player.get();
+        };
+        std::unique_ptr<WindowBot> bot;
+        if (o.bot) bot = std::make_unique<WindowBot>(*game, o.play, o.loop);
+        session.Run(
+            [&](float dt) {
+                begin();
+                if (bot) bot->BeforeStep(dt);
+            },
+            [&] {
+                return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames) || backAtLobby();
+            },
+            [&] {
+                recorder.Stepped();
+                recorder.View();
+                keep();
+            });
+        input.SetPressObserver({});
+
+        code = session.graphicsFailed() ? 1 : code;
+        if (o.stats) stats = StatsJson(session, marks);
+        if (bot) {
+            if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
+            else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
+            break;
+        }
+        if (!backAtLobby() || session.quitRequested()) break;
     }
-    if (o.stats) out << StatsJson(session, marks).dump() << "\n";
+    if (!o.play.recordPath.empty() && !recordWritten)
+        err << "stairhop: play: no run reached its result, so no replay was written\n", code = 1;
+    if (o.stats) out << stats.dump() << "\n";
     return code;
 }
 

@@ -216,6 +216,22 @@ TEST_F(XSession, APlayerStartsFailsReturnsToTheLobbyAndQuits) {
     EXPECT_NE(shown.find("DesktopWindowWidth = " + std::to_string(size.x)), std::string::npos)
         << "the window's size is remembered\n" << shown;
 
+    // Each run was recorded in the profile folder, and plays back headless to the same
+    // checkpoints and result line: a fall, after the taps the player made.
+    for (const char* name : {"last-000001.replay", "last-000002.replay", "best-stage-1.replay"}) {
+        const fs::path replay = profile / "replays" / name;
+        ASSERT_TRUE(fs::exists(replay)) << name;
+        const nlohmann::json info =
+            nlohmann::json::parse(Output("'" + std::string(STAIRHOP_BINARY) + "' replay --info --json '" + replay.string() + "'"),
+                                  nullptr, false);
+        ASSERT_TRUE(info.is_object()) << name;
+        EXPECT_EQ(info["stage"], 1) << name;
+        EXPECT_FALSE(info["result"]["success"].get<bool>()) << name;
+        EXPECT_GE(info["result"]["taps"].get<int>(), 1) << name;
+        const std::string played = Output("'" + std::string(STAIRHOP_BINARY) + "' replay --headless '" + replay.string() + "' 2>&1");
+        EXPECT_EQ(played.rfind("reproduced: all ", 0), 0u) << name << ": " << played;
+    }
+
     // The stats line, the last thing printed.
     std::string out = Read("out.txt");
     while (!out.empty() && out.back() == '\n') out.pop_back();
