@@ -178,6 +178,11 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     replayCmd->add_flag("--info", replay.info, "Print the replay's header and result instead of playing it");
     replayCmd->add_flag("--json", replay.json, "One JSON object instead of text");
     replayCmd->add_flag("--headless", replay.headless, "Play at full speed without a window");
+    replayCmd->add_option("--speed", replay.speed,
+                          "In the window: the speed to begin at, 0.25 to 4 (default 1); Space pauses, +/- change "
+                          "the speed, R restarts")
+        ->check(CLI::Range(0.25, 4.0))
+        ->type_name("X");
 
     int tableExitCode = 0;
     CLI::App* tableCmd = AddTableCommands(app, tableExitCode);

@@ -6,6 +6,7 @@
 
 #include "app/TerminalText.h"
 #include "app/commands/GameNames.h"
+#include "app/commands/ReplayWindow.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ int RunReplay(const ReplayOptions& o, const GameBackend& backend, std::ostream& 
             << "result: " << ResultText(r.result) << "\n";
         return 0;
     }
+    if (!o.headless && CanShowReplayWindow(nullptr))
+        return RunReplayWindow(*replay, {.speed = o.speed, .json = o.json}, backend, out, err);
     const auto report = PlayBack(*replay, backend, &why);
     if (!report) {
         err << "stairhop: replay: " << cli::ForTerminal(why) << "\n";

@@ -13,7 +13,8 @@ struct ReplayOptions {
     std::string path;
     bool info = false;      // print the header and the result instead of playing
     bool json = false;      // one JSON object instead of text
-    bool headless = false;  // at full speed without a window
+    bool headless = false;  // at full speed without a window (also when there is no display)
+    float speed = 1.f;      // in the window, 0.25 to 4
 };
 
 nlohmann::ordered_json ReplayInfoJson(const Replay& replay);

@@ -114,6 +114,7 @@ void DesktopSession::Apply(Command c) {
 }
 
 void DesktopSession::HandleEvent(const SDL_Event& e) {
+    if (filter_ && filter_(e)) return;
     switch (e.type) {
         case SDL_QUIT: quit_ = true; return;
         case SDL_WINDOWEVENT:

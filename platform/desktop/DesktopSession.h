@@ -63,6 +63,9 @@ public:
     }
     float speed() const { return speed_; }
 
+    // Sees every event first; one it returns true for goes no further (a replay's viewer
+    // keeps its keys and clicks from reaching the world).
+    void SetEventFilter(std::function<bool(const SDL_Event&)> filter) { filter_ = std::move(filter); }
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
@@ -111,6 +114,7 @@ private:
     int64_t framesDrawn_ = 0;
     double firstFrameMs_ = 0;
     bool recording_ = false;
+    std::function<bool(const SDL_Event&)> filter_;
     float fixedStep_ = 0.f, speed_ = 1.f;
     double owed_ = 0.0;  // real time not yet stepped off, in fixed steps
     std::vector<FrameTimes> times_;
