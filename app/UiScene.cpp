@@ -342,6 +342,10 @@ void BuildSettings(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->GoToggleFrame60 = b.Picture("Frame60Mark", panel, {200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
     ui->GoToggleBgm = b.Picture("BgmMark", panel, {-200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
     ui->GoToggleSfx = b.Picture("SfxMark", panel, {200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
+    eng::GameObject* ghost =
+        b.ButtonNode("GhostBtn", panel, {0.f, -320.f}, {440.f, 120.f}, "ButtonPlain", &GameUIManager::OnClickGhostToggle);
+    b.Label("Caption", ghost->transform(), {40.f, 0.f}, "GHOST RUN", 52);
+    ui->GoToggleGhost = b.Picture("GhostMark", panel, {-160.f, -320.f}, {80.f, 80.f}, "Check")->gameObject();
 }
 
 // The game's own adverts promote its stage modes, on the lobby's mode decorations.

@@ -97,7 +97,13 @@ int RunReplayWindow(const Replay& replay, const ReplayWindowOptions& o, const Ga
             opened = true;
         }
         eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
-        session.SetEventFilter([&](const SDL_Event& e) { return viewer.Filter(e); });
+        // The viewer's keys take effect at once, before the time of this frame is stepped off.
+        session.SetEventFilter([&](const SDL_Event& e) {
+            const bool kept = viewer.Filter(e);
+            session.SetFixedStep(HeadlessGame::kFrameDt, viewer.paused ? 0.f : viewer.speed);
+            return kept;
+        });
+        session.SetFixedStep(HeadlessGame::kFrameDt, viewer.paused ? 0.f : viewer.speed);
         ReplayPlayer player(*game, replay);
         int afterTheEnd = 0;
         std::string shownTitle;
@@ -107,7 +113,6 @@ int RunReplayWindow(const Replay& replay, const ReplayWindowOptions& o, const Ga
                 if (!player.done()) player.BeforeStep();
             },
             [&] {
-                session.SetFixedStep(HeadlessGame::kFrameDt, viewer.paused ? 0.f : viewer.speed);
                 const std::string title = viewer.Title(replay, player.frame());
                 if (title != shownTitle) SDL_SetWindowTitle(gw.window.sdl(), (shownTitle = title).c_str());
                 return viewer.restart || afterTheEnd >= kStepsAfterTheEnd;

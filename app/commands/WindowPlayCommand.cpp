@@ -7,11 +7,13 @@
 #include "app/commands/DemoCommand.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
+#include "app/replay/GhostRun.h"
 #include "app/replay/ReplayRecorder.h"
 #include "app/replay/ReplayShelf.h"
 #include "platform/PreferenceStore.h"
 #include "platform/World.h"
 #include "platform/desktop/DesktopSession.h"
+#include "data/GameDataManager.h"
 #include "stage/GameMainManager.h"
 #include "stage/PlayerUnit.h"
 #include "ui/GameUIManager.h"
@@ -111,6 +113,9 @@ private:
     int runs_ = 0;
 };
 
+// The ghost is see-through enough to never hide the player or the road.
+constexpr float kGhostOpacity = 0.4f;
+
 std::string PlayersProfileDir() {
     return std::filesystem::path(eng::PreferenceStore::DefaultPath()).parent_path().string();
 }
@@ -165,6 +170,17 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
         std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
         if (!message.empty()) err << "stairhop: play: " << message << "\n";
         auto* game = dynamic_cast<HeadlessStage*>(made.get());
+        // The best run of the stage climbs beside the player, on the same road: the stage is
+        // built again on the best run's seed when it had another.
+        std::optional<Replay> best;
+        if (game && shelf && game->scene().data && game->scene().data->IsGhostOn()) best = shelf->Best(game->Rules().stage);
+        if (best && !(best->result.success && !best->result.timedOut)) best.reset();
+        if (best && best->seed != request.seed) {
+            made.reset();
+            request.seed = best->seed;
+            made = backend.make(request, &message);
+            game = dynamic_cast<HeadlessStage*>(made.get());
+        }
         if (!game && !opened) return headless("this game cannot be shown in a window");
         if (!game) {
             err << "stairhop: play: the next stage could not be built\n";
@@ -191,6 +207,10 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
         session.RecordTimes(o.stats);
         session.SetFixedStep(HeadlessGame::kFrameDt);
 
+        std::unique_ptr<GhostRun> ghost;
+        if (best) ghost = GhostRun::Make(*best, backend, game->world());
+        if (ghost) session.SetGhost(&ghost->world(), ghost->Climber(), kGhostOpacity);
+
         ReplayRecorder recorder(*game, request.seed);
         eng::Ref<PlayerUnit> runPlayer;
         // The run begins with the start control, which the lobby's button or the bot presses.
@@ -198,6 +218,7 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
             if (recorder.started() || !game->View().running) return;
             recorder.Begin();
             runPlayer = game->scene().main->Player;
+            if (ghost) ghost->Begin();
         };
         eng::Input& input = game->world().input();
         input.SetPressObserver([&](eng::Input::Press press, glm::vec2 at) {
@@ -235,8 +256,10 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
                 recorder.Stepped();
                 recorder.View();
                 keep();
+                if (ghost) ghost->Step();
             });
         input.SetPressObserver({});
+        session.SetGhost(nullptr, nullptr, 0.f);
 
         code = session.graphicsFailed() ? 1 : code;
         if (o.stats) stats = StatsJson(session, marks);

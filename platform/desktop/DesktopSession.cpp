@@ -210,6 +210,7 @@ void DesktopSession::Draw() {
     state.paused = paused_;
     if (!notice_.empty() && SDL_GetTicks64() < noticeUntilMs_) state.notice = &notice_;
     collector_.Collect(world_, state, list_);
+    if (ghostWorld_ && ghostRoot_) ghostCollector_.CollectGhost(*ghostWorld_, ghostRoot_, ghostAlpha_, list_);
     const glm::ivec2 d = window_.drawableSize();
     stats_ = renderer_.Draw(list_, d.x, d.y);
     window_.Swap();

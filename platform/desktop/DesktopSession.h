@@ -57,15 +57,24 @@ public:
     // passes, times `speed`, is stepped off in whole steps, none in a short frame and several
     // in a long one, so the world steps exactly as it does headless and a run can be
     // recorded and played again.
+    // A speed of 0 holds the world where it is, dropping the time not yet stepped off.
     void SetFixedStep(float seconds, float speed = 1.f) {
         fixedStep_ = seconds;
         speed_ = speed;
+        if (speed <= 0.f) owed_ = 0.0;
     }
     float speed() const { return speed_; }
 
     // Sees every event first; one it returns true for goes no further (a replay's viewer
     // keeps its keys and clicks from reaching the world).
     void SetEventFilter(std::function<bool(const SDL_Event&)> filter) { filter_ = std::move(filter); }
+    // Another world drawn over this one, translucent, from `root` down: a ghost run. The
+    // session never steps it nor gives it input; none: no ghost.
+    void SetGhost(World* world, const Transform* root, float alpha) {
+        ghostWorld_ = world;
+        ghostRoot_ = root;
+        ghostAlpha_ = alpha;
+    }
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
@@ -102,7 +111,10 @@ private:
     World& world_;
     DesktopWindow& window_;
     GlRenderer& renderer_;
-    SceneCollector collector_;
+    SceneCollector collector_, ghostCollector_;
+    World* ghostWorld_ = nullptr;
+    const Transform* ghostRoot_ = nullptr;
+    float ghostAlpha_ = 0.f;
     DrawList list_;
     DrawStats stats_;
     AudioHookup audio_;

@@ -187,7 +187,9 @@ TEST(ReplayCommand, ReportsAsTextOrJsonAndExitsByTheOutcome) {
         std::ostringstream out, err;
         EXPECT_EQ(RunReplay(c.options, StageBackend(), out, err), c.code) << err.str();
         EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
-        if (c.options.json) EXPECT_NO_THROW((void)nlohmann::json::parse(out.str()));
+        if (c.options.json) {
+            EXPECT_TRUE(nlohmann::json::parse(out.str(), nullptr, false).is_object()) << out.str();
+        }
     }
     std::ostringstream out, err;
     EXPECT_EQ(RunReplay({.path = kReplayDir + "/replays.txt", .headless = true}, StageBackend(), out, err), 1);
