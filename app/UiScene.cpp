@@ -344,8 +344,8 @@ void BuildSettings(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->GoToggleSfx = b.Picture("SfxMark", panel, {200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
     eng::GameObject* ghost =
         b.ButtonNode("GhostBtn", panel, {0.f, -320.f}, {440.f, 120.f}, "ButtonPlain", &GameUIManager::OnClickGhostToggle);
-    b.Label("Caption", ghost->transform(), {40.f, 0.f}, "GHOST RUN", 52);
-    ui->GoToggleGhost = b.Picture("GhostMark", panel, {-160.f, -320.f}, {80.f, 80.f}, "Check")->gameObject();
+    b.Label("Caption", ghost->transform(), {45.f, 0.f}, "GHOST RUN", 46);
+    ui->GoToggleGhost = b.Picture("GhostMark", panel, {-165.f, -320.f}, {72.f, 72.f}, "Check")->gameObject();
 }
 
 // The game's own adverts promote its stage modes, on the lobby's mode decorations.
