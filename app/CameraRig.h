@@ -19,6 +19,20 @@ inline constexpr int kThemeCount = 7;
 // Creates the 7 + 7 materials in the world's resources.
 ThemeMaterials CreateThemeMaterials(eng::World& world);
 
+// The stage scene's framings, as the editor sets them on the camera manager. The road's
+// right step is +z and its left step -x: a view turned half-left about the vertical looks
+// along their bisector, so the two steps climb the screen as mirror images, right step
+// up-right and left step up-left. Turns the in-game framing (offset and angles) by that
+// yaw, a little closer and looking a little ahead; the lobby's close framing of the
+// character keeps its own.
+// Written as 315°, the way the camera reads its own angles back: it eases its angles as
+// plain numbers, so -45° would send it the long way round, a whole turn, every frame.
+inline constexpr float kRoadViewYaw = 315.f;
+// The in-game half-height of the view, and how far above the character its middle lies.
+inline constexpr float kInGameCamSize = 5.5f;
+inline constexpr float kInGameLookAhead = 1.2f;
+void TurnInGameFramingAlongRoad(GameCameraManager& camera);
+
 // Builds the camera rig under `parent` (a root object when none) and returns its manager.
 // The pieces lie behind the road on a level plane while the camera is in its in-game
 // framing, and creep towards the viewer as they scroll.

@@ -19,6 +19,7 @@
 #include "app/commands/RoadCommand.h"
 #include "app/commands/ShotCommand.h"
 #include "app/commands/SimCommand.h"
+#include "app/report/SimReport.h"
 #include "app/commands/WindowPlayCommand.h"
 
 namespace cli {
@@ -136,6 +137,21 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     simCmd->add_option("--jobs", sim.jobs, "Worker threads (default: one per core)")
         ->check(IntInRange(1, 1024))
         ->type_name("J");
+    std::string simReport, simCompare, simBuffRuns;
+    auto* reportOpt = simCmd->add_option("--report", simReport,
+                                         "Write the balance report (index.html and CSV files) into DIR instead of "
+                                         "printing; every bot plays, --bot names whose gold, buffs and seed spread "
+                                         "are figured")
+                          ->type_name("DIR");
+    simCmd->add_option("--compare", simCompare,
+                       "With --report: also play the tables of DIR (TableStage.tsv, TableCharacter.tsv, "
+                       "TableBuff.tsv; a missing sheet is the shipped one) and report both side by side")
+        ->needs(reportOpt)
+        ->type_name("DIR");
+    simCmd->add_option("--buff-runs", simBuffRuns, "With --report: runs per stage and buff level (default 10)")
+        ->needs(reportOpt)
+        ->check(IntInRange(1))
+        ->type_name("K");
     AdsTexts simAds;
     AddAdsOptions(simCmd, simAds);
     std::string adsError;
@@ -164,9 +180,11 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     auto* shotCmd = app.add_subcommand("shot", "Render one deterministic frame offscreen and write it as a PNG");
     shotCmd->add_option("--stage", shotStage, "Stage number (default 1)")->check(IntInRange(1))->type_name("N");
     shotCmd->add_option("--seed", shotSeed, "Seed of the run (default 1)")->check(SeedValue())->type_name("S");
-    shotCmd->add_option("--at", shot.at, "lobby, playing or result (default lobby)")
-        ->check(OneOf({"lobby", "playing", "result"}));
-    shotCmd->add_option("--time", shot.time, "Seconds at the lobby, of play, or after the result")
+    shotCmd->add_option("--at", shot.at, "lobby, playing, fail or result (default lobby)")
+        ->check(OneOf({"lobby", "playing", "fail", "result"}));
+    shotCmd
+        ->add_option("--time", shot.time,
+                     "Seconds at the lobby, of play (before the wrong tap at a fail), or after the result")
         ->check(CLI::Range(0.0, 900.0))
         ->type_name("T");
     shotCmd->add_option("--size", shotSize, "Picture size (default 540x960)")->check(SizeValue())->type_name("WxH");
@@ -251,7 +269,21 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
             err << "stairhop: sim: " << adsError << "\n";
             return kUsageError;
         }
-        return RunSim(o, backend, out, err, &err == &std::cerr && StderrIsTerminal());
+        const bool bar = &err == &std::cerr && StderrIsTerminal();
+        if (!simReport.empty()) {
+            SimReportOptions r;
+            r.dir = simReport;
+            r.compareDir = simCompare;
+            r.balance.stages = o.stages;
+            r.balance.runs = o.runs;
+            r.balance.player = o.bot;
+            r.balance.seed = o.seed;
+            r.balance.jobs = o.jobs;
+            r.balance.ads = o.ads;
+            if (!simBuffRuns.empty()) r.balance.buffRuns = Number(simBuffRuns);
+            return RunSimReport(r, backend, out, err, bar);
+        }
+        return RunSim(o, backend, out, err, bar);
     }
     if (profileCmd->parsed()) {
         profile.action = show->parsed() ? "show" : set->parsed() ? "set" : "reset";

@@ -72,6 +72,7 @@ GameScene BuildGameScene(eng::World& world, const GameSceneOptions& options) {
     scene.sound = BuildSoundManager(world);
     const ThemeMaterials themeMaterials = CreateThemeMaterials(world);
     scene.camera = BuildCameraRig(world);
+    TurnInGameFramingAlongRoad(*scene.camera);
 
     eng::GameObject* road = world.CreateGameObject("Road");
     scene.roadParent = road->transform();

@@ -1,6 +1,7 @@
 #include "presentation/GameCameraManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "library/GameUtility.h"
@@ -45,6 +46,37 @@ glm::vec3 GameCameraManager::GetTargetPosition(bool isLobby) const {
 }
 
 void GameCameraManager::LateUpdate() {
+    // Last frame's tremor comes off first, so the follow eases from the true pose.
+    if (shakeApplied_ != glm::vec3(0.f)) {
+        transform()->setPosition(transform()->position() - shakeApplied_);
+        shakeApplied_ = glm::vec3(0.f);
+    }
+    Follow();
+    if (IsShaking()) ApplyShake(world().time().deltaTime);
+}
+
+void GameCameraManager::Shake(float duration, float strength) {
+    shakeTime_ = 0.f;
+    shakeDuration_ = std::max(0.f, duration);
+    shakeStrength_ = strength;
+}
+
+void GameCameraManager::ApplyShake(float dt) {
+    shakeTime_ += dt;
+    if (!IsShaking()) return;
+    // Two incommensurate wobbles across and up the view, fading with the square of the
+    // time left: a jolt that settles rather than a regular swing.
+    const float left = 1.f - shakeTime_ / shakeDuration_;
+    const float amount = shakeStrength_ * left * left;
+    constexpr float kTau = 6.2831853f;
+    // Scaled so that the two together never reach farther than the strength.
+    const glm::vec3 local =
+        glm::vec3(std::sin(shakeTime_ * kTau * 17.f), std::sin(shakeTime_ * kTau * 13.f + 1.f), 0.f) * 0.7071f;
+    shakeApplied_ = transform()->rotation() * (local * amount);
+    transform()->setPosition(transform()->position() + shakeApplied_);
+}
+
+void GameCameraManager::Follow() {
     eng::Camera* cam = Cam.get();
     if (!cam || !Target) return;
     // At three frames a second or fewer the framing is reached in one frame.
@@ -75,6 +107,9 @@ glm::quat GameCameraManager::RotationOf(glm::vec3 euler) {
 
 void GameCameraManager::SetCamMode(bool isLobbyMode) {
     IsLobbyMode_ = isLobbyMode;
+    if (shakeApplied_ != glm::vec3(0.f)) transform()->setPosition(transform()->position() - shakeApplied_);
+    shakeApplied_ = glm::vec3(0.f);
+    shakeDuration_ = 0.f;
     if (eng::GameObject* img = GoBgImg.get()) img->SetActive(!isLobbyMode);
     if (!Target) return;
     if (eng::Camera* cam = Cam.get())
@@ -88,7 +123,11 @@ void GameCameraManager::SetTheme(int theme) {
     ResourceManager* res = ResourceManager::Instance();
     if (!res) return;
     if (eng::Renderer* gradient = RenderBgGradient.get())
-        if (eng::Material* m = MaterialAt(res->MatBgGradientList, index)) gradient->setSharedMaterial(m);
+        if (eng::Material* m = MaterialAt(res->MatBgGradientList, index)) {
+            gradient->setSharedMaterial(m);
+            // The clear colour, and with it the haze and the ambient light, take the sky's.
+            if (eng::Camera* cam = Cam.get()) cam->backgroundColor = m->color();
+        }
     eng::Material* img = MaterialAt(res->MatBgImgList, index);
     if (!img) return;
     for (const auto& pieceRef : TransBgList) {

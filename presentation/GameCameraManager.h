@@ -26,8 +26,15 @@ public:
     void SetTarget(eng::Transform* target) { Target = target; }
     eng::Transform* GetTarget() const { return Target.get(); }
     void SetCamMode(bool isLobbyMode);
+    // Also gives the camera the gradient's colour as its background, so the haze and the
+    // ambient light that follow the background match the theme's sky.
     void SetTheme(int theme);
     glm::vec3 GetTargetPosition(bool isLobby) const;
+    // A short tremor over whatever the camera does (following or frozen), fading out over
+    // `duration` seconds; afterwards the camera stands exactly where it would have without.
+    // A framing switch ends it at once.
+    void Shake(float duration, float strength);
+    bool IsShaking() const { return shakeTime_ < shakeDuration_; }
     bool IsLobbyMode() const { return IsLobbyMode_; }
 
     // What the camera follows; none freezes the camera. Callers may also assign it directly.
@@ -40,6 +47,8 @@ protected:
 
 private:
     void ScrollBackground();
+    void Follow();
+    void ApplyShake(float dt);
     glm::vec3 EulerOf(const glm::quat& rotation);
     glm::quat RotationOf(glm::vec3 euler);
     eng::Ref<eng::Camera> Cam;
@@ -54,4 +63,8 @@ private:
     EulerMemo readBack_;
     EulerMemo built_;
     bool IsLobbyMode_ = true;
+    float shakeTime_ = 0.f;
+    float shakeDuration_ = 0.f;
+    float shakeStrength_ = 0.f;
+    glm::vec3 shakeApplied_{0.f};  // the offset this frame's shake added to the position
 };

@@ -8,8 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev fonts-dejavu-core
   libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev libegl-dev xvfb xauth xdotool
-  librsvg2-bin libdbus-1-dev dbus libfontconfig-dev
+  librsvg2-bin libdbus-1-dev dbus libfontconfig-dev openbox
   clang libfuzzer-14-dev ccache
+  chromium time
 )
 
 missing=()

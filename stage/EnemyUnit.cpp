@@ -3,6 +3,7 @@
 #include "data/GameDataManager.h"
 #include "data/SoundType.h"
 #include "data/TableStage.h"
+#include "library/VexorTweenPunchScale.h"
 #include "platform/World.h"
 #include "platform/tween/TransformTweens.h"
 #include "presentation/GameSoundManager.h"
@@ -75,6 +76,7 @@ void EnemyUnit::Land() {
         tile->OnTrampled();
     }
     RoadHop::PlayLandingDust(transform());
+    if (VexorTweenPunchScale* squash = DctLandSquash.get()) squash->RunTween();
 }
 
 void EnemyUnit::OnFreezeEnemy() {

@@ -1,6 +1,7 @@
 #include "stage/PlayerUnit.h"
 
 #include "data/SoundType.h"
+#include "library/VexorTweenPunchScale.h"
 #include "platform/World.h"
 #include "platform/tween/TransformTweens.h"
 #include "presentation/GameCameraManager.h"
@@ -18,6 +19,11 @@ void PlaySfx(SoundType type, float delay = 0.f) {
 void ClearCameraTarget() {
     if (GameMainManager* main = GameMainManager::Instance())
         if (GameCameraManager* cam = main->CamMng()) cam->Target.reset();
+}
+// A fall or a burst jolts the view, so a lost run is felt as well as seen.
+void ShakeCamera(float duration, float strength) {
+    if (GameMainManager* main = GameMainManager::Instance())
+        if (GameCameraManager* cam = main->CamMng()) cam->Shake(duration, strength);
 }
 }  // namespace
 
@@ -76,6 +82,7 @@ void PlayerUnit::Jump(bool toRight) {
 void PlayerUnit::Land() {
     if (GameMainManager* main = GameMainManager::Instance())
         if (RoadUnit* tile = main->FindRoadUnit(CurrFloor)) tile->OnTrampled();
+    if (VexorTweenPunchScale* squash = DctLandSquash.get()) squash->RunTween();
     ResourceManager* res = ResourceManager::Instance();
     if (eng::ParticleSystem* dust = res ? res->GetPooledDustFx(true) : nullptr) {
         dust->Stop();
@@ -86,7 +93,9 @@ void PlayerUnit::Land() {
 
 void PlayerUnit::Fall() {
     PlaySfx(SoundType::PlayerFalling);
+    PlayFalling();
     ClearCameraTarget();
+    ShakeCamera(0.35f, 0.2f);
     if (GameMainManager* main = GameMainManager::Instance()) main->OnResultGame(false);
     eng::LocalMoveAxis(world().tweens(), transform(), eng::Axis::Y, transform()->localPosition().y - 20.f, 1.f);
 }
@@ -102,6 +111,7 @@ void PlayerUnit::ExplodePlayer(bool withParticle) {
     gameObject()->SetActive(false);
     if (!withParticle) return;
     PlaySfx(SoundType::PlayerExplosion);
+    ShakeCamera(0.45f, 0.3f);
     ResourceManager* res = ResourceManager::Instance();
     if (eng::ParticleSystem* fx = res ? res->FxExplosion.get() : nullptr) {
         fx->transform()->setPosition(transform()->position());
@@ -119,7 +129,9 @@ void PlayerUnit::DropWithRoad() {
     eng::LocalMoveAxis(tweens, transform(), eng::Axis::Y, transform()->localPosition().y - 10.f,
                        GameConfig::RoadDisappearDuration)
         .SetEase(eng::Ease::InQuad);
+    PlayFalling();
     ClearCameraTarget();
+    ShakeCamera(0.35f, 0.2f);
     main->OnResultGame(false);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/tween/TweenId.h"
 #include "stage/RoadFloorData.h"
 
+class VexorTweenPunchScale;
+
 class PlayerUnit : public eng::Behaviour {
 public:
     static inline const eng::TweenId kTweenJump{"PlayerJump"};
@@ -15,6 +17,8 @@ public:
     bool IsMoveLock = false;
     bool IsKnockback = false;
     int CurrFloor = 0;
+    // Editor-set: the squash and stretch of the body on landing; none skips it.
+    eng::Ref<VexorTweenPunchScale> DctLandSquash;
 
     void Init(const RoadFloorData& startFloor);
     void Jump(bool toRight);

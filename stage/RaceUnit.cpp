@@ -4,6 +4,7 @@
 
 #include "data/SoundType.h"
 #include "data/TableStage.h"
+#include "library/VexorTweenPunchScale.h"
 #include "platform/World.h"
 #include "platform/tween/TransformTweens.h"
 #include "presentation/GameSoundManager.h"
@@ -67,6 +68,7 @@ void RaceUnit::Land() {
     if (GameMainManager* main = GameMainManager::Instance())
         if (RoadUnit* tile = main->FindRoadUnit(CurrFloor)) tile->OnTrampled();
     RoadHop::PlayLandingDust(transform());
+    if (VexorTweenPunchScale* squash = DctLandSquash.get()) squash->RunTween();
 }
 
 void RaceUnit::OnTriggerEnter(eng::Collider& other) {

@@ -7,6 +7,8 @@
 #include "platform/tween/TweenId.h"
 #include "stage/RoadFloorData.h"
 
+class VexorTweenPunchScale;
+
 namespace Vexor53 {
 class TableStage;
 }
@@ -16,6 +18,8 @@ public:
     bool IsMoveLock = false;
     bool IsKnockback = false;
     int CurrFloor = 0;
+    // Editor-set: the squash and stretch of the body on landing; none skips it.
+    eng::Ref<VexorTweenPunchScale> DctLandSquash;
 
     const Vexor53::TableStage* CurrStageData() const;
     // "JumpRacer{instance id}": the id of this racer's hop and knock-back tweens.

@@ -7,6 +7,8 @@
 #include "platform/tween/TweenId.h"
 #include "stage/RoadFloorData.h"
 
+class VexorTweenPunchScale;
+
 namespace Vexor53 {
 class TableStage;
 }
@@ -17,6 +19,8 @@ public:
     bool IsArrested = false;
     int ArrestOrder = -1;
     int CurrFloor = 0;
+    // Editor-set: the squash and stretch of the body on landing; none skips it.
+    eng::Ref<VexorTweenPunchScale> DctLandSquash;
 
     const Vexor53::TableStage* CurrStageData() const;
     // "JumpSheep{instance id}": every sheep's hop can be finished or killed on its own.

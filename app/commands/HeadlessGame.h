@@ -15,6 +15,15 @@
 #include "platform/ads/MediationSdk.h"
 #include "stage/RoadFloorData.h"
 
+namespace eng {
+class PreferenceStore;
+}
+namespace Vexor53 {
+class TableStageAsset;
+class TableCharacterAsset;
+class TableBuffAsset;
+}  // namespace Vexor53
+
 // Which of the result screen's rewards a bot takes: the plain one, or the advert (and,
 // after a failure, the skip advert).
 enum class AdsChoice { Plain, Advert };
@@ -33,8 +42,13 @@ struct RunRequest {
     bool recordAnalytics = true;
     bool desktopNotifications = false;  // the desktop's notification service instead of the log
     AdsPlan ads;
-    // Stored before the managers read the profile, so a replayed run starts where it was recorded.
-    std::optional<ReplayProgress> progress;
+    // Tables other than the ones built into the program (kept alive by the caller).
+    const Vexor53::TableStageAsset* stageAsset = nullptr;
+    const Vexor53::TableCharacterAsset* characterAsset = nullptr;
+    const Vexor53::TableBuffAsset* buffAsset = nullptr;
+    // Stores progress the player is taken to have made before this run (a character, buff
+    // levels), called before the game's managers first read the profile.
+    std::function<void(eng::PreferenceStore&)> prepareProfile;
 };
 
 // What the result screen paid, read once the reward is collected.

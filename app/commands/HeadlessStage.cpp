@@ -37,19 +37,6 @@ bool Clickable(const eng::Ref<eng::GameObject>& go) {
     const eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
     return button && button->interactable && button->isActiveAndEnabled();
 }
-// The keys the progress a run reads is kept under; buff levels are per character.
-void StoreProgress(eng::PreferenceStore& prefs, const ReplayProgress& p) {
-    const std::string c = std::to_string(p.character);
-    prefs.SetInt("s22character", p.character);
-    // Owned, so the data manager keeps it as the current character.
-    prefs.SetString("s22characterInven", c);
-    prefs.SetInt("s22gold", p.gold);
-    prefs.SetInt("s22freezelevel_char" + c, p.freeze);
-    prefs.SetInt("s22limittimelevel_char" + c, p.limitTime);
-    prefs.SetInt("s22coinlevel_char" + c, p.coin);
-    prefs.SetInt("s22rewardlevel_char" + c, p.reward);
-}
-
 void AddPosition(StateHasher& h, const eng::Component* c) {
     if (!c) return h.Add(false);
     const glm::vec3 p = c->transform()->position();
@@ -74,8 +61,11 @@ HeadlessStage::HeadlessStage(const RunRequest& request, std::string* message) {
     // The stored stage is what lobby entry builds, so it must be in place before the
     // managers are created.
     if (request.stage > 0) world_->prefs().SetInt(kStoredStageKey, request.stage);
-    if (request.progress) StoreProgress(world_->prefs(), *request.progress);
+    if (request.prepareProfile) request.prepareProfile(world_->prefs());
     GameSceneOptions options;
+    options.stageAsset = request.stageAsset;
+    options.characterAsset = request.characterAsset;
+    options.buffAsset = request.buffAsset;
     if (request.services) {
         std::string problem;
         SetUpServices(*world_,

@@ -1,8 +1,7 @@
 #include "app/commands/ShotCommand.h"
 
-#include <cstdlib>
-
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 
 #include "app/bots/Bot.h"
@@ -13,12 +12,15 @@
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneCollector.h"
 #include "platform/desktop/Screenshot.h"
+#include "stage/RoadFloorData.h"
 #include "ui/GameUIManager.h"
 
 namespace {
 constexpr double kLobbySeconds = 1.0;
 constexpr double kPlayingSeconds = 6.0;
 constexpr double kResultSeconds = 1.5;
+constexpr double kFailTapSeconds = 3.0;
+constexpr double kAfterFailSeconds = 0.22;
 constexpr double kMaxPlaySeconds = 900.0;
 
 void StepFor(HeadlessStage& game, double seconds) {
@@ -45,7 +47,10 @@ int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out,
     if (o.at == "lobby") {
         StepFor(*game, o.time >= 0 ? o.time : kLobbySeconds);
     } else {
-        const double until = o.at == "playing" ? (o.time >= 0 ? o.time : kPlayingSeconds) : kMaxPlaySeconds;
+        const bool fail = o.at == "fail";
+        const double until = o.at == "playing" ? (o.time >= 0 ? o.time : kPlayingSeconds)
+                             : fail            ? (o.time >= 0 ? o.time : kFailTapSeconds)
+                                               : kMaxPlaySeconds;
         auto bot = MakeBot(BotKind::Perfect, o.seed);
         game->PressStart();
         for (int64_t frame = 0; frame < static_cast<int64_t>(kMaxPlaySeconds / HeadlessGame::kFrameDt); ++frame) {
@@ -53,6 +58,21 @@ int RunShot(const ShotOptions& o, const GameBackend& backend, std::ostream& out,
             if (view.ended || view.playingTime >= until) break;
             if (auto tap = bot->OnFrame(view, HeadlessGame::kFrameDt)) game->Press(*tap);
             game->Step();
+        }
+        if (fail) {
+            // The wrong side, as soon as the player takes a tap.
+            for (int frame = 0; frame < 600 && !game->View().ended && game->View().playerLocked; ++frame) game->Step();
+            const GameView& view = game->View();
+            const RoadFloorData* floor = view.ended ? nullptr : view.Floor(view.playerFloor);
+            if (!floor) {
+                err << "stairhop: shot: stage " << game->Rules().stage << " ended before the wrong tap\n";
+                return 1;
+            }
+            Tap wrong;
+            wrong.right = floor->NextRight != eRoadType::Road;
+            wrong.via = Tap::Via::ArrowKey;
+            game->Press(wrong);
+            StepFor(*game, kAfterFailSeconds);
         }
         if (o.at == "result") {
             if (!game->View().ended) {

@@ -32,6 +32,8 @@ RunRequest SimRequest(const SimOptions& o, StageRange stages, size_t i) {
     return request;
 }
 
+}  // namespace
+
 void PlayInOrder(size_t total, int jobs, const std::function<void(size_t)>& play,
                  const std::function<void(size_t, size_t)>& progress) {
     // The first run goes alone: it gives every per-world slot type of the game its index
@@ -44,7 +46,6 @@ void PlayInOrder(size_t total, int jobs, const std::function<void(size_t)>& play
             if (progress) progress(done + 1, total);
         });
 }
-}  // namespace
 
 std::vector<PlayResult> PlaySimRuns(const SimOptions& o, StageRange stages, const GameBackend& backend,
                                     const std::function<void(size_t, size_t)>& progress) {

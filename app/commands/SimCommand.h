@@ -47,6 +47,11 @@ struct StageSummary {
 
 uint64_t SimRunSeed(uint64_t seed, int stage, int run);
 
+// Calls play(i) for every i in [0, total) (total at least 1) on `jobs` workers, the first
+// run alone before the others start; progress(done, total) as runs finish.
+void PlayInOrder(size_t total, int jobs, const std::function<void(size_t)>& play,
+                 const std::function<void(size_t, size_t)>& progress);
+
 // Plays every run; results[i] is run i % runs of stage first + i / runs.
 std::vector<PlayResult> PlaySimRuns(const SimOptions& options, StageRange stages, const GameBackend& backend,
                                     const std::function<void(size_t done, size_t total)>& progress = nullptr);

@@ -1,6 +1,11 @@
 #include "app/commands/WindowPlayCommand.h"
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -20,7 +25,32 @@
 
 namespace {
 
-nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s, const eng::desktop::StartupMarks& marks) {
+constexpr double kStartSeconds = 2.0;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+// What the process holds, from the kernel's and the allocator's own counts (kB).
+struct MemoryFigures {
+    double peakKb = 0, residentKb = 0, anonymousKb = 0, fileKb = 0, heapKb = 0;
+};
+MemoryFigures ReadMemoryFigures() {
+    MemoryFigures m;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        double* into = key == "VmHWM" ? &m.peakKb : key == "VmRSS" ? &m.residentKb : key == "RssAnon" ? &m.anonymousKb
+                     : key == "RssFile" ? &m.fileKb : nullptr;
+        if (into) *into = std::strtod(line.c_str() + colon + 1, nullptr);
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    m.heapKb = static_cast<double>(heap.uordblks) / 1024.0;
+    return m;
+}
+
+nlohmann::ordered_json StatsJson(eng::desktop::DesktopSession& s, const eng::desktop::StartupMarks& marks,
+                                 const eng::desktop::SpriteCache& sprites) {
+    const size_t sound = s.audio().DecodedBytes();
     std::vector<double> step, draw;
     for (const auto& t : s.times()) {
         step.push_back(t.stepMs);
@@ -31,6 +61,28 @@ nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s, const en
     j["frames_drawn"] = s.framesDrawn();
     j["step_ms"] = {{"p50", round3(eng::desktop::Percentile(step, 50))}, {"p99", round3(eng::desktop::Percentile(step, 99))}};
     j["draw_ms"] = {{"p50", round3(eng::desktop::Percentile(draw, 50))}, {"p99", round3(eng::desktop::Percentile(draw, 99))}};
+    // Wall time is what a player sees stutter: the frames of a run's first seconds, when
+    // what the stage needs is still being loaded beside them.
+    double startMax = 0;
+    int startOver = 0, worst = 0;
+    for (size_t i = 0; i < s.times().size(); ++i) {
+        const auto& t = s.times()[i];
+        if (t.atMs > kStartSeconds * 1000.0) break;
+        if (t.wallMs > startMax) startMax = t.wallMs, worst = static_cast<int>(i) + 1;
+        startOver += t.wallMs > kFrameBudgetMs ? 1 : 0;
+    }
+    // The worst frame's number counts the frames stepped, from 1.
+    j["start_wall_ms"] = {{"max", round3(startMax)}, {"over_16_7", startOver}, {"worst_frame", worst}};
+    const MemoryFigures m = ReadMemoryFigures();
+    auto mb = [&](double kb) { return std::round(kb / 1024.0 * 10.0) / 10.0; };
+    j["memory_mb"] = {{"peak", mb(m.peakKb)},
+                      {"resident", mb(m.residentKb)},
+                      {"anonymous", mb(m.anonymousKb)},
+                      {"file", mb(m.fileKb)},
+                      {"heap", mb(m.heapKb)},
+                      {"decoded_sound", mb(static_cast<double>(sound) / 1024.0)},
+                      {"decoded_sprites", mb(static_cast<double>(sprites.DecodedBytes()) / 1024.0)},
+                      {"sprite_textures", mb(static_cast<double>(sprites.TextureBytes()) / 1024.0)}};
     // Wall ms since the program started at each step of the start-up, the first frame shown last.
     nlohmann::ordered_json startup = nlohmann::ordered_json::object();
     for (const auto& [name, ms] : marks.marks()) startup[name] = round3(ms);
@@ -262,7 +314,7 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
         session.SetGhost(nullptr, nullptr, 0.f);
 
         code = session.graphicsFailed() ? 1 : code;
-        if (o.stats) stats = StatsJson(session, marks);
+        if (o.stats) stats = StatsJson(session, marks, gw.renderer.sprites());
         if (bot) {
             if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
             else code = 1, err << "stairhop: play: the window closed before the stage's result\n";

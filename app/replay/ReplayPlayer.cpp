@@ -1,12 +1,28 @@
 #include "app/replay/ReplayPlayer.h"
 
 #include "app/replay/ReplayRecorder.h"
+#include "platform/PreferenceStore.h"
+
+namespace {
+// The keys the progress a run reads is kept under; buff levels are per character.
+void StoreProgress(eng::PreferenceStore& prefs, const ReplayProgress& p) {
+    const std::string c = std::to_string(p.character);
+    prefs.SetInt("s22character", p.character);
+    // Owned, so the data manager keeps it as the current character.
+    prefs.SetString("s22characterInven", c);
+    prefs.SetInt("s22gold", p.gold);
+    prefs.SetInt("s22freezelevel_char" + c, p.freeze);
+    prefs.SetInt("s22limittimelevel_char" + c, p.limitTime);
+    prefs.SetInt("s22coinlevel_char" + c, p.coin);
+    prefs.SetInt("s22rewardlevel_char" + c, p.reward);
+}
+}  // namespace
 
 RunRequest ReplayRequest(const Replay& replay) {
     RunRequest request;
     request.stage = replay.stage;
     request.seed = replay.seed;
-    request.progress = replay.progress;
+    request.prepareProfile = [progress = replay.progress](eng::PreferenceStore& prefs) { StoreProgress(prefs, progress); };
     return request;
 }
 

@@ -4,6 +4,8 @@
 #include "library/VexorTweenPosition.h"
 #include "library/VexorTweenPunchPosition.h"
 #include "library/VexorTweenPunchScale.h"
+#include "library/VexorTweenScale.h"
+#include "presentation/Billboard.h"
 #include "stage/CoinUnit.h"
 #include "stage/FxElectric.h"
 #include "stage/ObstacleUnit.h"
@@ -90,9 +92,19 @@ std::vector<ObstacleShape> ObstacleShapes(int theme) {
     }
 }
 
+// Every obstacle stands on a low rock of its own, darker and smaller than a floor: the
+// blocked cell reads as a thing standing somewhere, never as a shape hanging in the air,
+// and its lower top and rough colour tell it from the floor the player may take.
+Part ObstacleBase(int theme) {
+    const eng::Color side = kRoadColors[theme - 1];
+    return {
+        MeshShape::Box, {0.78f, 0.3f, 0.78f}, {0.f, -0.2f, 0.f}, {side.r * 0.7f, side.g * 0.7f, side.b * 0.72f, 1.f}};
+}
+
 const eng::Prefab* CreateObstacleTemplate(eng::World& world, int theme, const ObstacleShape& shape) {
     const std::string name = "Obstacle_Theme" + std::to_string(theme) + "_" + shape.name;
     std::vector<Part> parts = shape.parts;
+    parts.insert(parts.begin(), ObstacleBase(theme));
     std::vector<eng::Material*> materials;
     for (size_t i = 0; i < parts.size(); ++i)
         materials.push_back(SharedMaterial(world, name + "_" + std::to_string(i), parts[i].color));
@@ -112,12 +124,13 @@ const eng::Prefab* CreateObstacleTemplate(eng::World& world, int theme, const Ob
 }
 
 const eng::Prefab* CreateTileTemplate(eng::World& world, const RoadMaterials& materials) {
-    eng::Material* coinMat = SharedMaterial(world, "Coin", Rgb(255, 200, 40));
+    eng::Material* coinMat = SharedMaterial(world, "Coin", Rgb(255, 196, 30));
+    eng::Material* coinFaceMat = SharedMaterial(world, "CoinFace", Rgb(255, 232, 96));
     eng::Material* snowMat = SharedMaterial(world, "SnowItem", Rgb(200, 235, 255));
     eng::Material* goalMat = SharedMaterial(world, "GoalLine", Rgb(250, 250, 250));
     return world.resources().AddPrefab(
         "Road",
-        [materials, coinMat, snowMat, goalMat](eng::World& w) {
+        [materials, coinMat, coinFaceMat, snowMat, goalMat](eng::World& w) {
             eng::GameObject* root = w.CreateGameObject("Road");
             auto* tile = root->AddComponent<RoadUnit>();
 
@@ -159,10 +172,33 @@ const eng::Prefab* CreateTileTemplate(eng::World& world, const RoadMaterials& ma
             coin->transform()->setLocalPosition({0.f, 0.6f, 0.f});
             coin->AddComponent<CoinUnit>();
             AddSphereTrigger(coin, 0.12f, glm::vec3(0.f));
-            AddShape(w, coin->transform(), "Disc", eng::MeshShape::Cylinder, {0.25f, 0.03f, 0.25f}, glm::vec3(0.f),
+            // The coin's full scale stretches it (1, 2, 1.3); undone below it, so the coin is
+            // a round gold piece. It always shows its face to the camera, where the light
+            // falls on it, and turns by narrowing to its rim and widening again.
+            eng::GameObject* unstretch = w.CreateGameObject("Unstretch", coin->transform());
+            unstretch->transform()->setLocalScale(glm::vec3(1.f) / RoadUnit::kCoinScale);
+            eng::GameObject* facing = w.CreateGameObject("Facing", unstretch->transform());
+            facing->AddComponent<Billboard>();
+            // Leaning back a little, towards the light from above.
+            eng::GameObject* lean = w.CreateGameObject("Lean", facing->transform());
+            lean->transform()->setLocalEulerAngles({40.f, 0.f, 0.f});
+            eng::GameObject* spin = w.CreateGameObject("Spin", lean->transform());
+            auto* turn = spin->AddComponent<VexorTweenScale>();
+            turn->StartScale = glm::vec3(1.f);
+            turn->EndScale = {0.12f, 1.f, 1.f};
+            turn->Duration = 0.55f;
+            turn->Loop = -1;
+            turn->LoopType = eng::LoopType::Yoyo;
+            turn->EaseType = eng::Ease::InOutSine;
+            turn->IsAlwaysPlay = true;
+            AddShape(w, spin->transform(), "Disc", eng::MeshShape::Cylinder, {0.44f, 0.06f, 0.44f}, glm::vec3(0.f),
                      coinMat)
                 ->transform()
                 ->setLocalEulerAngles({90.f, 0.f, 0.f});
+            eng::GameObject* face = AddShape(w, spin->transform(), "Face", eng::MeshShape::Cylinder,
+                                             {0.3f, 0.02f, 0.3f}, glm::vec3(0.f), coinFaceMat);
+            face->transform()->setLocalPosition({0.f, 0.f, -0.035f});
+            face->transform()->setLocalEulerAngles({90.f, 0.f, 0.f});
             coin->SetActive(false);
 
             eng::GameObject* snow = w.CreateGameObject("Snow", body->transform());
@@ -213,16 +249,70 @@ RoadResources CreateRoadResources(eng::World& world, const RoadMaterials& materi
     return res;
 }
 
+namespace {
+
+// A looping pulse of an object's scale, running whenever the object is shown.
+void AddPulse(eng::GameObject* go, glm::vec3 from, glm::vec3 to, float duration) {
+    auto* pulse = go->AddComponent<VexorTweenScale>();
+    pulse->StartScale = from;
+    pulse->EndScale = to;
+    pulse->Duration = duration;
+    pulse->Loop = -1;
+    pulse->LoopType = eng::LoopType::Yoyo;
+    pulse->EaseType = eng::Ease::InOutSine;
+    pulse->IsAlwaysPlay = true;
+}
+
+// A lightning bolt lying flat: two slanted bars meeting in a step.
+void AddBolt(eng::World& w, eng::Transform* parent, eng::Material* material) {
+    eng::GameObject* upper =
+        AddShape(w, parent, "BoltUpper", MeshShape::Box, {0.18f, 0.04f, 0.5f}, glm::vec3(0.f), material);
+    upper->transform()->setLocalPosition({0.06f, 0.f, 0.14f});
+    upper->transform()->setLocalEulerAngles({0.f, 25.f, 0.f});
+    eng::GameObject* lower =
+        AddShape(w, parent, "BoltLower", MeshShape::Box, {0.18f, 0.04f, 0.5f}, glm::vec3(0.f), material);
+    lower->transform()->setLocalPosition({-0.06f, 0.f, -0.14f});
+    lower->transform()->setLocalEulerAngles({0.f, 25.f, 0.f});
+}
+
+}  // namespace
+
 const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
+    eng::Material* live = SharedMaterial(world, "ElecPlate", Rgb(150, 230, 255));
+    eng::Material* bolt = SharedMaterial(world, "ElecBolt", Rgb(255, 240, 80));
+    eng::Material* alarm = SharedMaterial(world, "ElecAlarm", Rgb(255, 50, 40));
+    eng::Material* alarmBolt = SharedMaterial(world, "ElecAlarmBolt", Rgb(255, 255, 255));
     return world.resources().AddPrefab(
         "FxElectric",
-        [](eng::World& w) {
+        [live, bolt, alarm, alarmBolt](eng::World& w) {
             eng::GameObject* root = w.CreateGameObject("FxElectric");
             auto* fx = root->AddComponent<FxElectric>();
             fx->FxExplosion = AddEffect(w, root->transform(), "Strike", {0.6f, false, false, 80.f, Rgb(255, 255, 140)});
             fx->FxElecLoop = AddEffect(w, root->transform(), "Crackle", {1.f, true, true, 10.f, Rgb(120, 200, 255)});
+            // A live floor is marked on its top (the effect sits half a unit below the tile,
+            // whose top lies a quarter above it): a bright plate with a yellow bolt that
+            // throbs, so it reads by brightness and motion, not by its colour alone.
+            eng::GameObject* mark = w.CreateGameObject("LiveMark", root->transform());
+            mark->transform()->setLocalPosition({0.f, 0.78f, 0.f});
+            AddShape(w, mark->transform(), "Plate", MeshShape::Box, {0.8f, 0.02f, 0.8f}, glm::vec3(0.f), live);
+            eng::GameObject* boltGo = w.CreateGameObject("Bolt", mark->transform());
+            boltGo->transform()->setLocalPosition({0.f, 0.02f, 0.f});
+            AddBolt(w, boltGo->transform(), bolt);
+            AddPulse(boltGo, glm::vec3(0.8f), glm::vec3(1.15f), 0.35f);
+
             eng::ParticleSystem* warning =
                 AddEffect(w, root->transform(), "Warning", {1.f, true, false, 30.f, Rgb(255, 60, 60)});
+            // Before a strike the plate turns red and throbs fast, brighter than the live
+            // plate it covers: the warning differs from a live floor by motion too.
+            eng::GameObject* alarmGo = w.CreateGameObject("Alarm", warning->transform());
+            alarmGo->transform()->setLocalPosition({0.f, 0.8f, 0.f});
+            AddShape(w, alarmGo->transform(), "AlarmPlate", MeshShape::Box, {0.86f, 0.03f, 0.86f}, glm::vec3(0.f),
+                     alarm);
+            AddShape(w, alarmGo->transform(), "AlarmBolt", MeshShape::Box, {0.16f, 0.06f, 0.6f}, {0.f, 0.03f, 0.f},
+                     alarmBolt)
+                ->transform()
+                ->setLocalEulerAngles({0.f, 25.f, 0.f});
+            AddPulse(alarmGo, {0.8f, 1.f, 0.8f}, {1.08f, 1.f, 1.08f}, 0.12f);
             warning->gameObject()->SetActive(false);
             fx->FxElecWarning = warning;
             return root;
@@ -231,12 +321,27 @@ const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
 }
 
 const eng::Prefab* CreateFreezeBlockTemplate(eng::World& world) {
-    eng::Material* ice = SharedMaterial(world, "IceBlock", {0.6f, 0.85f, 1.f, 0.6f});
+    eng::Material* ice = SharedMaterial(world, "IceBlock", {0.62f, 0.86f, 1.f, 0.55f});
+    eng::Material* frost = SharedMaterial(world, "IceFrost", {0.94f, 0.98f, 1.f, 0.55f});
+    eng::Material* shard = SharedMaterial(world, "IceShard", Rgb(170, 225, 255));
     return world.resources().AddPrefab(
         "FreezeBlock",
-        [ice](eng::World& w) {
+        [ice, frost, shard](eng::World& w) {
+            // A block of clear ice round the frozen unit, so the unit shows through it, with
+            // a frosted cap (clear enough to see the unit from above) and icicle shards on
+            // top that read as ice at a glance.
             eng::GameObject* root = w.CreateGameObject("FreezeBlock");
-            AddShape(w, root->transform(), "Ice", eng::MeshShape::Box, {0.8f, 0.9f, 0.8f}, glm::vec3(0.f), ice);
+            AddShape(w, root->transform(), "Ice", MeshShape::Box, {0.8f, 0.9f, 0.8f}, glm::vec3(0.f), ice);
+            AddShape(w, root->transform(), "Frost", MeshShape::Box, {0.84f, 0.08f, 0.84f}, {0.f, 0.47f, 0.f}, frost);
+            const glm::vec3 shards[] = {{0.22f, 0.5f, 0.2f}, {-0.2f, 0.5f, -0.15f}, {0.05f, 0.5f, -0.25f}};
+            int n = 0;
+            for (glm::vec3 at : shards) {
+                eng::GameObject* go =
+                    AddShape(w, root->transform(), "Shard" + std::to_string(n), MeshShape::Cone,
+                             {0.14f, 0.22f + 0.06f * static_cast<float>(n), 0.14f}, glm::vec3(0.f), shard);
+                go->transform()->setLocalPosition(at + glm::vec3(0.f, 0.1f, 0.f));
+                ++n;
+            }
             return root;
         },
         "Prefabs/Fx/FreezeBlock");

@@ -1,6 +1,7 @@
 #pragma once
 // The window's door to the sound backend (platform/desktop/audio). A build without that
 // backend plays silently and says so once.
+#include <cstddef>
 #include <string>
 
 #if __has_include("platform/desktop/audio/AudioOutput.h")
@@ -38,6 +39,14 @@ public:
         if (open_) output_.SetPaused(paused);
 #else
         (void)paused;
+#endif
+    }
+    // Bytes of decoded clips held now (0 without sound).
+    size_t DecodedBytes() const {
+#ifdef STAIRHOP_HAS_AUDIO_OUTPUT
+        return open_ ? output_.DecodedBytes() : 0;
+#else
+        return 0;
 #endif
     }
     void Close() {

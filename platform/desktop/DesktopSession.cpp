@@ -16,6 +16,8 @@ namespace eng::desktop {
 namespace {
 // How long the not-saved notice stays up: long enough to read twice.
 constexpr uint64_t kNoticeMs = 8000;
+// The longest a still window sleeps between looks at the session's state.
+constexpr int kIdleWakeMs = 500;
 // Process CPU time: Mesa's software rasteriser draws on worker threads, and their time is
 // part of what a frame costs.
 double CpuMs() {
@@ -23,11 +25,30 @@ double CpuMs() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
+double TicksToMs(uint64_t ticks) {
+    return static_cast<double>(ticks) * 1e3 / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 }  // namespace
 
 float ClampFrameTime(double s) {
     if (!(s > 0.0)) return 0.f;
     return static_cast<float>(std::min<double>(s, kMaxFrameSeconds));
+}
+
+bool ChangesStillFrame(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_WINDOWEVENT:  // exposed, resized, shown, focus: the overlay is drawn again
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: return true;
+        default: return false;  // pointer motion, key releases, text input: nothing shown changes
+    }
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -88,6 +109,7 @@ glm::vec2 DesktopSession::CanvasPoint(int x, int y, bool* inside) const {
 void DesktopSession::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    redraw_ = true;
     pressed_.reset();
     world_.SendApplicationPause(paused);
     audio_.SetPaused(paused);
@@ -114,6 +136,9 @@ void DesktopSession::Apply(Command c) {
 }
 
 void DesktopSession::HandleEvent(const SDL_Event& e) {
+    if (ChangesStillFrame(e)) redraw_ = true;
+    // A player's input means the window is in front of them, whatever was said before.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONDOWN) hidden_ = false;
     if (filter_ && filter_(e)) return;
     switch (e.type) {
         case SDL_QUIT: quit_ = true; return;
@@ -123,7 +148,15 @@ void DesktopSession::HandleEvent(const SDL_Event& e) {
                     world_.SendApplicationFocus(false);
                     SetPaused(true);
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: hidden_ = false; break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: world_.SendApplicationFocus(true); break;
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
                 default: break;
@@ -209,13 +242,32 @@ void DesktopSession::Draw() {
     state.showFocus = padInUse_;
     state.paused = paused_;
     if (!notice_.empty() && SDL_GetTicks64() < noticeUntilMs_) state.notice = &notice_;
+    noticeDrawn_ = state.notice != nullptr;
+    redraw_ = false;
     collector_.Collect(world_, state, list_);
     if (ghostWorld_ && ghostRoot_) ghostCollector_.CollectGhost(*ghostWorld_, ghostRoot_, ghostAlpha_, list_);
     const glm::ivec2 d = window_.drawableSize();
     stats_ = renderer_.Draw(list_, d.x, d.y);
     window_.Swap();
-    if (++framesDrawn_ == 1) firstFrameMs_ = MsSinceProgramStart();
+    if (++framesDrawn_ == 1) {
+        firstFrameMs_ = MsSinceProgramStart();
+        firstFrameTicks_ = SDL_GetPerformanceCounter();
+    }
     if (recording_ && !times_.empty()) times_.back().drawMs = CpuMs() - start;
+}
+
+void DesktopSession::IdleTurn(int maxWaitMs) {
+    const uint64_t now = SDL_GetTicks64();
+    const bool noticeShows = !notice_.empty() && now < noticeUntilMs_;
+    if (noticeShows != noticeDrawn_) redraw_ = true;
+    if (redraw_ && !hidden_) Draw();
+    int wait = std::max(maxWaitMs, 1);
+    // Woken when the notice is due to go, so it does not stay up on a still screen.
+    if (noticeShows) wait = static_cast<int>(std::clamp<uint64_t>(noticeUntilMs_ - now, 1, static_cast<uint64_t>(wait)));
+    SDL_WaitEventTimeout(nullptr, wait);
+    // What woke the wait is handled now; this also takes the mark SDL's wait leaves in the
+    // queue, which would otherwise end the next pump before the events behind it.
+    PumpEvents();
 }
 
 void DesktopSession::WatchUnsavedProgress() {
@@ -229,13 +281,25 @@ void DesktopSession::WatchUnsavedProgress() {
 
 void DesktopSession::Frame(float dt) {
     StepWorld(dt);
+    DrawStepped();
+}
+
+void DesktopSession::DrawStepped() {
     Draw();
+    if (recording_ && stepWallStart_ != 0) times_.back().wallMs = TicksToMs(SDL_GetPerformanceCounter() - stepWallStart_);
+    stepWallStart_ = 0;
 }
 
 void DesktopSession::StepWorld(float dt) {
     if (framesDrawn_ > 0) OpenAudio();
     if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
     else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames
+    const uint64_t wallStart = SDL_GetPerformanceCounter();
+    if (recording_) {
+        FrameTimes& t = times_.back();
+        t.atMs = framesDrawn_ > 0 ? TicksToMs(wallStart - firstFrameTicks_) : 0.0;
+        stepWallStart_ = wallStart;
+    }
     if (!paused_) {
         const double start = CpuMs();
         world_.Step(dt);
@@ -259,10 +323,11 @@ void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std
         const uint64_t now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / freq;
         last = now;
-        if (paused_) {
-            // Nothing moves while paused: redraw the overlay now and then, wait for input.
-            Draw();
-            SDL_WaitEventTimeout(nullptr, 100);
+        if (paused_ || hidden_) {
+            // Nothing moves: the overlay is drawn when it may have changed (never while the
+            // window cannot be seen), and the loop sleeps until an event. The wake-up now and
+            // then only keeps a quit from elsewhere in the process from waiting long.
+            IdleTurn(kIdleWakeMs);
             last = SDL_GetPerformanceCounter();
             continue;
         }
@@ -275,12 +340,12 @@ void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std
                 if (afterStep) afterStep();
                 owed_ -= fixedStep_;
             }
-            Draw();
+            DrawStepped();
         } else {
             if (beforeStep) beforeStep(dt);
             StepWorld(dt);
             if (afterStep) afterStep();
-            Draw();
+            DrawStepped();
         }
         // Vsync paces 60 frames a second; a 30 setting, or a driver without vsync, waits
         // out the rest of the frame here.

@@ -33,8 +33,14 @@ inline constexpr float kMaxFrameSeconds = 1.f / 15.f;
 float ClampFrameTime(double seconds);
 
 struct FrameTimes {
-    double stepMs = 0, drawMs = 0;
+    double stepMs = 0, drawMs = 0;  // process CPU time
+    double wallMs = 0;               // wall time from the step to the presented frame
+    double atMs = 0;                 // wall time from the first frame to this one's start
 };
+
+// Events that can change what the window shows while the game stands still: a paused or
+// hidden window draws again only after one of these (or when its notice comes or goes).
+bool ChangesStillFrame(const SDL_Event& e);
 
 class DesktopSession {
 public:
@@ -49,6 +55,10 @@ public:
     void Frame(float dt);
     // Draws the current state without stepping (the first frame, a paused screen).
     void Draw();
+    // One turn of the loop while the game stands still: draws the paused screen if it may
+    // have changed (never while hidden), sleeps until an event comes (at most `maxWaitMs`)
+    // and handles what came. The clock stands still meanwhile.
+    void IdleTurn(int maxWaitMs);
     // Frames until the session ends; `beforeStep` runs before each step (a bot's taps),
     // `afterStep` after it, `done` ends the session when it returns true.
     void Run(const std::function<void(float dt)>& beforeStep = {}, const std::function<bool()>& done = {},
@@ -77,6 +87,11 @@ public:
     }
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
+    // Minimised or hidden: nothing is drawn until the window is shown again.
+    bool hidden() const { return hidden_; }
+    // A paused or hidden window only draws when this is set: after an event that may change
+    // what it shows, or once the pause began.
+    bool redrawWanted() const { return redraw_; }
     bool quitRequested() const { return quit_; }
     // The GL context was lost and could not be made again: the session ended for it.
     bool graphicsFailed() const { return graphicsFailed_; }
@@ -98,6 +113,8 @@ private:
     void Apply(Command c);
     // Steps the world by dt unless paused, with sound and the frame's bookkeeping.
     void StepWorld(float dt);
+    // Draws the frame the steps since the last draw made; the last step's wall time ends here.
+    void DrawStepped();
     // Tells the player once, on screen, when a change to their progress was not saved.
     void WatchUnsavedProgress();
     void OpenControllers();
@@ -120,15 +137,20 @@ private:
     AudioHookup audio_;
     Ref<Button> pressed_;
     bool paused_ = false;
+    bool hidden_ = false;
+    bool redraw_ = true;
+    bool noticeDrawn_ = false;
     bool quit_ = false;
     bool padInUse_ = false;
     Command stickHeld_ = Command::None;
     int64_t framesDrawn_ = 0;
     double firstFrameMs_ = 0;
+    uint64_t firstFrameTicks_ = 0;
     bool recording_ = false;
     std::function<bool(const SDL_Event&)> filter_;
     float fixedStep_ = 0.f, speed_ = 1.f;
     double owed_ = 0.0;  // real time not yet stepped off, in fixed steps
+    uint64_t stepWallStart_ = 0;  // when the last step not yet drawn began (0: none)
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
     bool padsOpened_ = false, ownsPads_ = false;

@@ -396,12 +396,18 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12 * sizeof(float)));
     glBindVertexArray(0);
 
+    // Sampled like a square sprite (two levels, the sprites' filters and wrapping), because a
+    // software rasteriser compiles a shader variant per kind of texture: one variant fewer
+    // to make before the first frame. White stays white under any filter.
     glGenTextures(1, &whiteTexture_);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    const uint32_t white = 0xffffffffU;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const uint32_t white[4] = {0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     std::string textWhy;
     textReady_ = glyphs_.Open(&textWhy);
@@ -420,13 +426,14 @@ bool GlRenderer::Open(bool gles, std::string* why) {
 
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    const Viewport vp = Letterbox(dw, dh);
+    sprites_.SetDrawScale(static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth));
     sprites_.UploadPrefetched();
     if (!warmSprites_.empty()) {
-        sprites_.Prefetch(std::move(warmSprites_));
+        sprites_.Prefetch(std::move(warmSprites_), SpriteCache::Need::Later);
         warmSprites_.clear();
     }
     Warm(list);
-    const Viewport vp = Letterbox(dw, dh);
     glViewport(0, 0, dw, dh);
     // One clear of the whole drawable: a software rasteriser clears a whole surface
     // lazily, where a scissored clear or a quad fills every pixel one by one. When the
@@ -522,7 +529,7 @@ void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
 
 void GlRenderer::Warm(const DrawList& list) {
     for (const Sprite* s : list.warmSprites)
-        if (!sprites_.Knows(s->path)) warmSprites_.push_back(s->path);
+        if (!sprites_.Requested(s->path)) warmSprites_.push_back(s->path);
     for (const WarmText& t : list.warmTexts) {
         if (!t.rich) {
             WarmGlyphs(*t.text, true);

@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/desktop/WorkerPriority.h"
 
 namespace eng::desktop {
 
@@ -119,27 +122,14 @@ Picture HalveForMip(const Picture& src) {
     return out;
 }
 
-PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path) {
-    PreparedSprite p;
-    // A resource path never climbs out of the art folder.
-    if (path.empty() || path.find("..") != std::string::npos) {
-        p.problem = "sprite '" + path + "': not a resource path; drawn as a plain box";
-        return p;
-    }
-    const std::string file = artDir + "/" + path + ".png";
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        std::error_code ec;
-        p.noArtFolder = !std::filesystem::is_directory(artDir, ec);
-        p.problem = "sprite '" + path + "': " + file + ": " +
-                    (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") + "; drawn as a plain box";
-        return p;
-    }
+namespace {
+// The levels of a decoded picture, premultiplied, into `p`.
+void MakeLevels(stbi_uc* data, int w, int h, PreparedSprite& p) {
     // The levels are made here rather than by the driver: a software driver's mipmap
     // generation compiles shaders on first use, a tenth of a second before the first frame.
     size_t count = 1, total = 0;
     for (int m = std::max(w, h); m > 1; m /= 2) ++count;
+    p.levels.clear();
     p.levels.reserve(count);
     for (int lw = w, lh = h;; lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) {
         p.levels.push_back({lw, lh, total});
@@ -149,7 +139,6 @@ PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path)
     p.rgba.resize(total);
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     std::copy(data, data + bytes, p.rgba.begin());
-    stbi_image_free(data);
     // Premultiplied, so filtering at transparent edges never bleeds dark fringes.
     for (size_t i = 0; i < bytes; i += 4) {
         const unsigned a = p.rgba[i + 3];
@@ -157,6 +146,40 @@ PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path)
     }
     for (size_t l = 1; l < p.levels.size(); ++l)
         HalveForMip(p.pixels(l - 1), p.levels[l - 1].width, p.levels[l - 1].height, p.rgba.data() + p.levels[l].offset);
+}
+
+stbi_uc* Decode(const std::vector<uint8_t>& encoded, int* w, int* h) {
+    int channels = 0;
+    if (encoded.empty() || encoded.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
+    return stbi_load_from_memory(encoded.data(), static_cast<int>(encoded.size()), w, h, &channels, 4);
+}
+}  // namespace
+
+PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path) {
+    PreparedSprite p;
+    // A resource path never climbs out of the art folder.
+    if (path.empty() || path.find("..") != std::string::npos) {
+        p.problem = "sprite '" + path + "': not a resource path; drawn as a plain box";
+        return p;
+    }
+    const std::string file = artDir + "/" + path + ".png";
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (in) p.encoded.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    int w = 0, h = 0;
+    stbi_uc* data = Decode(p.encoded, &w, &h);
+    if (!data) {
+        std::error_code ec;
+        p.noArtFolder = !std::filesystem::is_directory(artDir, ec);
+        const char* why = p.encoded.empty() ? "cannot be read" : stbi_failure_reason() ? stbi_failure_reason() : "unreadable";
+        p.problem = "sprite '" + path + "': " + file + ": " + why + "; drawn as a plain box";
+        p.encoded.clear();
+        p.encoded.shrink_to_fit();
+        return p;
+    }
+    MakeLevels(data, w, h, p);
+    stbi_image_free(data);
     const std::string sliceFile = artDir + "/" + path + ".slice";
     std::string why;
     if (!ReadSliceBorder(sliceFile, w, h, &p.border, &why))
@@ -164,32 +187,70 @@ PreparedSprite PrepareSprite(const std::string& artDir, const std::string& path)
     return p;
 }
 
+void DecodeAgain(PreparedSprite& p) {
+    int w = 0, h = 0;
+    stbi_uc* data = Decode(p.encoded, &w, &h);
+    // The bytes decoded once already; failing now means memory ran out.
+    if (!data) {
+        p.levels.clear();
+        return;
+    }
+    MakeLevels(data, w, h, p);
+    stbi_image_free(data);
+}
+
 SpriteCache::~SpriteCache() {
-    if (prefetch_.valid()) prefetch_.wait();
+    for (Batch& b : batches_) b.result.wait();
     for (auto& [path, e] : loaded_)
         if (e.texture.texture) glDeleteTextures(1, &e.texture.texture);
 }
 
-void SpriteCache::Prefetch(std::vector<std::string> paths) {
-    TakePrefetched();
-    std::erase_if(paths, [&](const std::string& p) { return loaded_.count(p) != 0; });
+void SpriteCache::Prefetch(std::vector<std::string> paths, Need need) {
+    std::erase_if(paths, [&](const std::string& p) { return Requested(p); });
     if (paths.empty()) return;
-    prefetch_ = std::async(std::launch::async, [dir = artDir_, paths = std::move(paths)] {
-        std::vector<std::pair<std::string, PreparedSprite>> done;
-        done.reserve(paths.size());
-        for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));
-        return done;
-    });
+    pending_.insert(paths.begin(), paths.end());
+    batches_.push_back({std::async(std::launch::async,
+                                   [dir = artDir_, paths = std::move(paths), need] {
+                                       if (need == Need::Later) GiveWayToFrames();
+                                       Prepared done;
+                                       done.reserve(paths.size());
+                                       for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));
+                                       return done;
+                                   }),
+                        need});
 }
 
-void SpriteCache::TakePrefetched() {
-    if (!prefetch_.valid()) return;
-    for (auto& [path, pixels] : prefetch_.get()) loaded_.try_emplace(path).first->second.pixels = std::move(pixels);
+void SpriteCache::Take(Prepared prepared) {
+    for (auto& [path, pixels] : prepared) {
+        pending_.erase(path);
+        // A frame that could not wait has decoded this one itself already.
+        if (loaded_.try_emplace(path, Entry{std::move(pixels), {}, false}).second) toUpload_ = true;
+    }
+}
+
+void SpriteCache::TakePrefetched(bool waitForFirstFrame) {
+    for (size_t i = 0; i < batches_.size();) {
+        Batch& b = batches_[i];
+        const bool wait = waitForFirstFrame && b.need == Need::FirstFrame;
+        if (!wait && b.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        Take(b.result.get());
+        batches_.erase(batches_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+size_t SpriteCache::DecodedBytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, e] : loaded_) bytes += e.pixels.rgba.capacity();
+    return bytes;
 }
 
 void SpriteCache::Upload(Entry& e) {
     e.uploaded = true;
-    const PreparedSprite& p = e.pixels;
+    PreparedSprite& p = e.pixels;
+    if (!p.levels.empty() && p.rgba.empty()) DecodeAgain(p);
     if (p.levels.empty()) {
         // Without the art folder at all, one line says so instead of one per sprite.
         if (p.noArtFolder) {
@@ -202,10 +263,11 @@ void SpriteCache::Upload(Entry& e) {
     glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (size_t level = 0; level < p.levels.size(); ++level) {
+    e.firstLevel = std::min(firstLevel_, p.levels.size() - 1);
+    for (size_t level = e.firstLevel; level < p.levels.size(); ++level) {
         const MipLevel& l = p.levels[level];
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     p.pixels(level));
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level - e.firstLevel), GL_RGBA8, l.width, l.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, p.pixels(level));
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -214,17 +276,20 @@ void SpriteCache::Upload(Entry& e) {
     t.width = p.levels.front().width;
     t.height = p.levels.front().height;
     t.border = p.border;
+    // The driver has its own copy now: a second one here would only double the art's memory.
+    p.rgba.clear();
+    p.rgba.shrink_to_fit();
     if (!p.sliceProblem.empty()) {
         Log::Warning(p.sliceProblem);
-        e.pixels.sliceProblem.clear();  // told once, not again after a lost context
+        p.sliceProblem.clear();  // told once, not again after a lost context
     }
 }
 
 const SpriteTexture& SpriteCache::Get(const std::string& path) {
     auto it = loaded_.find(path);
     if (it != loaded_.end() && it->second.uploaded) return it->second.texture;
-    if (prefetch_.valid()) {
-        TakePrefetched();
+    if (it == loaded_.end() && !batches_.empty()) {
+        TakePrefetched(true);
         it = loaded_.find(path);
     }
     if (it == loaded_.end()) it = loaded_.emplace(path, Entry{PrepareSprite(artDir_, path), {}, false}).first;
@@ -233,14 +298,48 @@ const SpriteTexture& SpriteCache::Get(const std::string& path) {
 }
 
 void SpriteCache::UploadPrefetched() {
-    if (!prefetch_.valid() || prefetch_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    TakePrefetched();
-    for (auto& [path, e] : loaded_)
-        if (!e.uploaded) Upload(e);
+    if (!batches_.empty()) TakePrefetched(false);
+    if (!toUpload_) return;
+    toUpload_ = false;
+    size_t budget = kUploadBytesPerFrame;
+    // Sprites forgotten with a lost context wait for Get: only what is shown is decoded again.
+    for (auto& [path, e] : loaded_) {
+        if (e.uploaded || (e.pixels.rgba.empty() && !e.pixels.levels.empty())) continue;
+        if (budget == 0) {
+            toUpload_ = true;  // the rest in the next frames
+            return;
+        }
+        const size_t bytes = e.pixels.rgba.size();
+        Upload(e);
+        budget -= std::min(budget, bytes);
+    }
+}
+
+void SpriteCache::SetDrawScale(float scale) {
+    const size_t level = scale > 0.f && scale <= 0.5f ? 1 : 0;
+    if (level == firstLevel_) return;
+    firstLevel_ = level;
+    if (level > 0) return;  // textures with their full size still draw right
+    for (auto& [path, e] : loaded_) {
+        if (!e.uploaded || !e.texture.texture || e.firstLevel == 0) continue;
+        glDeleteTextures(1, &e.texture.texture);
+        e.texture.texture = 0;
+        e.uploaded = false;  // decoded again from the file's bytes when next drawn
+    }
+}
+
+size_t SpriteCache::TextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, e] : loaded_) {
+        if (!e.texture.texture) continue;
+        for (size_t l = e.firstLevel; l < e.pixels.levels.size(); ++l)
+            bytes += static_cast<size_t>(e.pixels.levels[l].width) * static_cast<size_t>(e.pixels.levels[l].height) * 4;
+    }
+    return bytes;
 }
 
 void SpriteCache::ForgetTextures() {
-    TakePrefetched();
+    // Batches still on their worker are taken in when done, and uploaded into the new context.
     for (auto& [path, e] : loaded_) {
         e.texture.texture = 0;
         // A sprite that could not be loaded stays told and drawn as a box.

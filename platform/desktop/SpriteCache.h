@@ -6,14 +6,16 @@
 // pixels kept unstretched at every edge when it is drawn sliced.
 //
 // Decoding a sprite and making its mip levels needs no GL, so it can run on a worker
-// thread while the window opens (Prefetch); only the upload happens on the GL thread. The
-// prepared pixels stay on the CPU side, so a lost GL context is rebuilt without the files.
+// thread while the window opens (Prefetch); only the upload happens on the GL thread. Once
+// uploaded, the driver holds the pixels: the cache keeps only the file's bytes, from which
+// a lost GL context is rebuilt without the files.
 #include <glm/glm.hpp>
 
 #include <cstdint>
 #include <future>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,7 +23,7 @@ namespace eng::desktop {
 
 struct SpriteTexture {
     unsigned texture = 0;  // 0: none, draw the plain box
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the picture's, whichever levels the texture holds
     int border = 0;  // slice border in the picture's pixels; 0: none declared
 };
 
@@ -66,7 +68,8 @@ struct MipLevel {
 // one buffer (a sprite first shown mid-play costs two allocations, not one per level).
 struct PreparedSprite {
     std::vector<MipLevel> levels;  // empty: the sprite could not be loaded
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> rgba;     // emptied once uploaded
+    std::vector<uint8_t> encoded;  // the file as read, to decode again after a lost context
     std::string problem;  // why not, for the log
     int border = 0;            // the declared slice border, 0 when none
     std::string sliceProblem;  // why a declared border was refused, for the log
@@ -74,6 +77,8 @@ struct PreparedSprite {
     const uint8_t* pixels(size_t level) const { return rgba.data() + levels[level].offset; }
 };
 PreparedSprite PrepareSprite(const std::string& artDir, const std::string& resourcePath);
+// The levels again from the file's bytes kept in `sprite` (after a lost context).
+void DecodeAgain(PreparedSprite& sprite);
 
 std::string ArtDirectory();
 
@@ -84,22 +89,41 @@ public:
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    // Starts preparing these sprites on a worker thread; Get waits for them when asked for
-    // one before the worker is done.
-    void Prefetch(std::vector<std::string> resourcePaths);
+    // How much a frame waits for a prefetched sprite it is about to draw.
+    enum class Need {
+        FirstFrame,  // the first frame shows them: Get waits for the worker
+        Later,       // a screen may show them: the worker gives way to frames, and a frame
+                     // that draws one before the worker is done decodes that one itself
+    };
+    // Starts preparing these sprites on a worker thread; returns at once.
+    void Prefetch(std::vector<std::string> resourcePaths, Need need = Need::FirstFrame);
     // A GL context must be current.
     const SpriteTexture& Get(const std::string& resourcePath);
-    // Uploads what the worker has finished, if it has; a frame never waits for it here.
-    // A GL context must be current.
+    // Uploads what the workers have finished, if they have; a frame never waits for them
+    // here, and uploads about kUploadBytesPerFrame of it (at least one sprite), so a screen's
+    // whole art does not land in one frame. A GL context must be current.
     void UploadPrefetched();
+    static constexpr size_t kUploadBytesPerFrame = 2u << 20;
+    // Canvas pixels to drawable pixels. At half size or less a picture's full-size level is
+    // never sampled (the art is drawn one picture pixel to one canvas pixel), so textures
+    // start at the next level: a quarter of the memory, the same pixels drawn. A larger
+    // scale makes the textures that lack their full size again, as they are drawn.
+    // A GL context must be current.
+    void SetDrawScale(float canvasToDrawable);
+    // Bytes of the textures uploaded (what the driver holds for them).
+    size_t TextureBytes() const;
     // Whether the sprite has been prepared here (shown or not, loadable or not).
     bool Knows(const std::string& resourcePath) const { return loaded_.count(resourcePath) != 0; }
+    // Prepared here or being prepared on a worker.
+    bool Requested(const std::string& resourcePath) const { return Knows(resourcePath) || pending_.count(resourcePath) != 0; }
+    // Decoded pixels held on the CPU side, in bytes (uploaded sprites hold none).
+    size_t DecodedBytes() const;
     bool Uploaded(const std::string& resourcePath) const {
         const auto it = loaded_.find(resourcePath);
         return it != loaded_.end() && it->second.uploaded;
     }
     // The GL context is gone with every texture in it: forget their names; the next Get
-    // uploads again from the pixels kept here.
+    // decodes again from the file bytes kept here and uploads.
     void ForgetTextures();
     const std::string& artDir() const { return artDir_; }
 
@@ -108,13 +132,24 @@ private:
         PreparedSprite pixels;
         SpriteTexture texture;
         bool uploaded = false;
+        size_t firstLevel = 0;  // the level the texture starts at
     };
-    void TakePrefetched();
+    using Prepared = std::vector<std::pair<std::string, PreparedSprite>>;
+    struct Batch {
+        std::future<Prepared> result;
+        Need need = Need::FirstFrame;
+    };
+    // Takes in every finished batch; with `wait`, waits for the first frame's first.
+    void TakePrefetched(bool waitForFirstFrame);
+    void Take(Prepared prepared);
     void Upload(Entry& e);
 
     std::string artDir_;
     std::unordered_map<std::string, Entry> loaded_;
-    std::future<std::vector<std::pair<std::string, PreparedSprite>>> prefetch_;
+    std::vector<Batch> batches_;
+    std::unordered_set<std::string> pending_;  // in a batch not taken in yet
+    bool toUpload_ = false;                    // taken in, not uploaded yet
+    size_t firstLevel_ = 0;                    // what uploads start at now
     bool warnedNoArt_ = false;
 };
 

@@ -230,6 +230,45 @@ TEST_F(AudioFixture, ADestroyedSourceFallsSilent) {
     EXPECT_EQ(Heard(), 0);
 }
 
+// Memory: clips are held in their files' own format, and a long one (a music loop) only
+// while something plays it or waits to.
+TEST_F(AudioFixture, LongClipsAreReadWhenPlayedAndLetGoWhenNothingPlaysThem) {
+    const auto samples = [](double seconds) { return static_cast<size_t>(seconds * sfx::kRate); };
+    EXPECT_EQ(out.DecodedBytes(), (samples(1.0) + samples(0.15) + samples(0.5)) * 2)
+        << "one 16-bit channel, as stored: no wider copy for the device";
+
+    Mix_SetPostMix(nullptr, nullptr);
+    out.Close();
+    WriteTone(dir / "song.wav", 12.0, 330);
+    ASSERT_GT(fs::file_size(dir / "song.wav"), eng::desktop::AudioOutput::kReadWhenPlayedBytes);
+    std::string why;
+    ASSERT_TRUE(out.Open(&why)) << why;
+    ASSERT_TRUE(WaitReady(out));
+    Mix_SetPostMix(Tap, nullptr);
+    const size_t shortClips = out.DecodedBytes();
+    const size_t song = samples(12.0) * 2;
+
+    eng::AudioClip songClip{"song", 12.f};
+    eng::AudioSource* s = Source(songClip, true);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(out.DecodedBytes(), shortClips) << "round " << round << ": the song is not held before it plays";
+        s->Play();
+        int peak = 0;
+        for (int i = 0; i < 100 && peak <= Loud(); ++i) {
+            Frame();
+            peak = Heard(20);
+        }
+        EXPECT_GT(peak, Loud()) << "round " << round << ": the song is heard once read";
+        EXPECT_EQ(out.DecodedBytes(), shortClips + song);
+        s->Stop();
+        Frame();
+        Heard(40);  // its short fade-out
+        Frame();
+        EXPECT_EQ(Heard(), 0);
+    }
+    EXPECT_EQ(out.DecodedBytes(), shortClips) << "nothing plays the song: it is let go";
+}
+
 TEST_F(AudioFixture, AClipWithoutAReadableFileIsLoggedOnceAndStaysSilent) {
     std::vector<std::string> lines;
     eng::Log::Capture(&lines);

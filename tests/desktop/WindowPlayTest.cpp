@@ -47,6 +47,18 @@ TEST(WindowPlay, FramesClosesTheWindowAndStatsTellTheStartUpInOrder) {
         previous = startup[step].get<double>();
     }
     EXPECT_GT(previous, 0.0);
+
+    // What the process holds, read from the kernel's counts: a misread shows as zeros or
+    // parts larger than the whole.
+    const nlohmann::json& memory = stats["memory_mb"];
+    ASSERT_TRUE(memory.is_object()) << line;
+    const double resident = memory["resident"].get<double>();
+    EXPECT_GT(resident, 10.0) << line;
+    EXPECT_GE(memory["peak"].get<double>(), resident);
+    EXPECT_LE(memory["anonymous"].get<double>() + memory["file"].get<double>(), resident + 1.0);
+    EXPECT_GT(memory["anonymous"].get<double>(), 0.0);
+    ASSERT_TRUE(stats["start_wall_ms"].is_object()) << line;
+    EXPECT_GT(stats["start_wall_ms"]["max"].get<double>(), 0.0) << "the frame after the first is timed";
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -272,6 +277,151 @@ TEST_F(WindowSession, AContextThatCannotBeMadeAgainEndsTheSessionCleanly) {
     ASSERT_EQ(lines.size(), 2u) << "the loss, then why drawing cannot go on; nothing per frame after";
     EXPECT_NE(lines[1].find("could not be made again"), std::string::npos) << lines[1];
     EXPECT_EQ(game_->world().prefs().GetInt("s22gold"), 42) << "the progress outlives the window";
+}
+
+// A paused window shows a still picture: drawn again only when it may have changed, and not
+// at all while it cannot be seen. The clock stands still throughout.
+TEST_F(WindowSession, AStillWindowDrawsOnlyWhenWhatItShowsMayHaveChanged) {
+    session_->Frame(kDt);
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(session_->paused());
+    const double clock = game_->world().time().time;
+    int64_t drawn = session_->framesDrawn();
+    for (int i = 0; i < 4; ++i) session_->IdleTurn(1);
+    EXPECT_EQ(session_->framesDrawn(), drawn + 1) << "the overlay is drawn once, not every turn";
+    EXPECT_TRUE(session_->lastFrame().pausedOverlay);
+
+    struct Case {
+        const char* what;
+        Uint32 type;
+        Uint8 windowEvent;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"pointer motion", SDL_MOUSEMOTION, 0, false},
+        {"a key let go", SDL_KEYUP, 0, false},
+        {"exposed", SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED, true},
+        {"resized", SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED, true},
+    };
+    for (const Case& c : cases) {
+        drawn = session_->framesDrawn();
+        SDL_Event e{};
+        e.type = c.type;
+        e.window.event = c.windowEvent;
+        e.window.windowID = SDL_GetWindowID(window_.window.sdl());
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        session_->PumpEvents();
+        session_->IdleTurn(1);
+        session_->IdleTurn(1);
+        EXPECT_EQ(session_->framesDrawn(), drawn + (c.draws ? 1 : 0)) << c.what;
+    }
+
+    drawn = session_->framesDrawn();
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(session_->hidden());
+    Window(SDL_WINDOWEVENT_SIZE_CHANGED);
+    for (int i = 0; i < 4; ++i) session_->IdleTurn(1);
+    EXPECT_EQ(session_->framesDrawn(), drawn) << "nothing is drawn while minimised";
+    Window(SDL_WINDOWEVENT_RESTORED);
+    session_->IdleTurn(1);
+    EXPECT_FALSE(session_->hidden());
+    EXPECT_EQ(session_->framesDrawn(), drawn + 1) << "shown again: the overlay once";
+    EXPECT_TRUE(session_->paused()) << "the player lifts the pause, not the window manager";
+    EXPECT_EQ(game_->world().time().time, clock);
+
+    Window(SDL_WINDOWEVENT_HIDDEN);
+    EXPECT_TRUE(session_->hidden());
+    Key(SDLK_SPACE);
+    EXPECT_FALSE(session_->hidden()) << "a key reaching the window means it is in front of the player";
+    EXPECT_FALSE(session_->paused());
+}
+
+// Art the driver holds is not held again here; a lost context is rebuilt from the file's
+// bytes. A frame never waits for art fetched for later.
+TEST_F(WindowSession, UploadedArtKeepsOnlyItsFileAndFramesNeverWaitForArtMeantForLater) {
+    const std::string dir = ::testing::TempDir() + "/stairhop_kept_art_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/Image/UI");
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 16 * 16; ++i) px.insert(px.end(), {200, 100, 50, 255});
+    std::string why;
+    for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(WritePng(dir + "/Image/UI/" + name + ".png", 16, 16, px, &why)) << why;
+    const auto level0 = [](const SpriteTexture& t) {
+        std::vector<uint8_t> read(static_cast<size_t>(t.width * t.height * 4));
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        return read;
+    };
+    {
+        SpriteCache cache(dir);
+        cache.Prefetch({"Image/UI/A", "Image/UI/B"});
+        ASSERT_NE(cache.Get("Image/UI/A").texture, 0u);
+        EXPECT_GT(cache.DecodedBytes(), 0u) << "B is decoded and waits for its upload";
+        cache.UploadPrefetched();
+        EXPECT_TRUE(cache.Uploaded("Image/UI/B"));
+        EXPECT_EQ(cache.DecodedBytes(), 0u) << "a copy of uploaded art would double its memory";
+
+        std::filesystem::remove(dir + "/Image/UI/A.png");
+        cache.ForgetTextures();
+        cache.UploadPrefetched();
+        EXPECT_FALSE(cache.Uploaded("Image/UI/A")) << "only what a frame draws is made again";
+        const SpriteTexture& again = cache.Get("Image/UI/A");
+        ASSERT_NE(again.texture, 0u) << "made again without the file";
+        EXPECT_EQ(again.width, 16);
+        EXPECT_TRUE(level0(again) == px) << "the same pixels as before the loss";
+        EXPECT_EQ(cache.DecodedBytes(), 0u);
+
+        // Drawn at half size or less, a picture's full-size level is never sampled: the
+        // textures made then start one level down; drawn larger, they are made whole again.
+        const auto uploadedWidth = [](const SpriteTexture& t) {
+            GLint w = 0;
+            glBindTexture(GL_TEXTURE_2D, t.texture);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+            return w;
+        };
+        const size_t whole = cache.TextureBytes();
+        cache.SetDrawScale(0.5f);
+        cache.Prefetch({"Image/UI/C"});
+        const SpriteTexture& small = cache.Get("Image/UI/C");
+        EXPECT_EQ(uploadedWidth(small), 8);
+        EXPECT_EQ(small.width, 16) << "slicing and layout keep the picture's own size";
+        EXPECT_EQ(cache.TextureBytes() - whole, (8 * 8 + 4 * 4 + 2 * 2 + 1) * 4u);
+        cache.SetDrawScale(0.75f);
+        EXPECT_FALSE(cache.Uploaded("Image/UI/C"));
+        EXPECT_EQ(uploadedWidth(cache.Get("Image/UI/C")), 16);
+        EXPECT_EQ(uploadedWidth(cache.Get("Image/UI/B")), 16) << "made whole before: kept";
+    }
+
+    // A worker stuck on a file (a pipe nobody writes yet) holds up its batch, never a frame.
+    const std::string slow = dir + "/Image/UI/Slow.png";
+    ASSERT_EQ(mkfifo(slow.c_str(), 0600), 0);
+    std::atomic<bool> released{false};
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        released = true;
+        std::ofstream(slow) << "not a picture";
+    });
+    std::vector<std::string> lines;
+    Log::Capture(&lines);
+    {
+        SpriteCache cache(dir);
+        cache.Prefetch({"Image/UI/Slow", "Image/UI/C"}, SpriteCache::Need::Later);
+        EXPECT_TRUE(cache.Requested("Image/UI/C"));
+        EXPECT_NE(cache.Get("Image/UI/C").texture, 0u);
+        EXPECT_FALSE(released) << "the frame waited for the worker";
+        cache.UploadPrefetched();
+        EXPECT_FALSE(cache.Knows("Image/UI/Slow"));
+        writer.join();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!cache.Knows("Image/UI/Slow") && std::chrono::steady_clock::now() < deadline) {
+            cache.UploadPrefetched();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(cache.Uploaded("Image/UI/Slow")) << "the batch lands once its worker is done";
+    }
+    Log::Capture(nullptr);
+    EXPECT_EQ(lines.size(), 1u) << "the broken file is told once";
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Sprites, LoadFromTheArtFolderAndFallBackToABoxForMissingOrBrokenFiles) {

@@ -202,6 +202,9 @@ TEST_F(ThemeWorld, SetThemeDressesTheGradientAndEveryRendererOfEveryPieceInactiv
     for (int theme : {1, 4, 7}) {
         mng->SetTheme(theme);
         EXPECT_EQ(mng->RenderBgGradient->sharedMaterial(), mats.gradients[static_cast<size_t>(theme - 1)]) << theme;
+        const eng::Color sky = mats.gradients[static_cast<size_t>(theme - 1)]->color();
+        EXPECT_EQ(cam->backgroundColor.r, sky.r) << theme << ": the clear colour follows the sky";
+        EXPECT_EQ(cam->backgroundColor.b, sky.b) << theme;
         const auto renderers = PieceRenderers();
         EXPECT_GE(renderers.size(), 7u);
         for (eng::Renderer* r : renderers)
@@ -215,6 +218,7 @@ TEST_F(ThemeWorld, AThemeWithoutAMaterialLeavesThatRendererAsItWas) {
     for (int theme : {0, 8, -3}) {
         mng->SetTheme(theme);
         EXPECT_EQ(mng->RenderBgGradient->sharedMaterial(), mats.gradients[1]) << theme;
+        EXPECT_EQ(cam->backgroundColor.r, mats.gradients[1]->color().r) << theme;
         for (eng::Renderer* r : PieceRenderers()) EXPECT_EQ(r->sharedMaterial(), mats.images[1]) << theme;
     }
     // A short picture list: the gradient changes, the pieces keep theirs.
@@ -297,3 +301,35 @@ TEST(CameraUnderAParent, EasesItsWorldPoseWhateverThePoseOfItsParent) {
         ExpectNear(camT->eulerAngles(), {40.f, 0.f, 0.f}, kEps, what);
     }
 }
+
+namespace {
+
+TEST_F(CameraWorld, AShakeTremblesOverTheFollowAndAFramingSwitchEndsItWithoutResidue) {
+    target->setPosition({1.f, 2.f, 3.f});
+    mng->SetTarget(target);
+    mng->SetCamMode(false);
+    const glm::vec3 framed = camT->position();
+    mng->Shake(0.3f, 0.5f);
+    float farthest = 0.f;
+    for (int i = 0; i < 6; ++i) {
+        world.Step(kFrame);
+        farthest = std::max(farthest, glm::length(camT->position() - framed));
+        EXPECT_NEAR(camT->eulerAngles().x, 40.f, kEps) << "only the position trembles";
+    }
+    EXPECT_GT(farthest, 0.05f);
+    EXPECT_LT(farthest, 0.5f + kEps) << "never more than the strength";
+    // A snap mid-shake lands exactly on the framing and ends the tremor.
+    mng->SetCamMode(false);
+    EXPECT_FALSE(mng->IsShaking());
+    ExpectNear(camT->position(), framed, 1e-5f, "snapped");
+    world.Step(kFrame);
+    ExpectNear(camT->position(), framed, 1e-5f, "nothing left over");
+
+    mng->Shake(0.2f, 0.5f);
+    world.RunFor(0.25f, kFrame);
+    EXPECT_FALSE(mng->IsShaking());
+    world.Step(kFrame);
+    ExpectNear(camT->position(), framed, 1e-5f, "a finished shake leaves the follow where it was");
+}
+
+}  // namespace

@@ -65,10 +65,11 @@ PlaybackReport PlayWatching(const Replay& replay, Seen* seen = nullptr) {
 }
 
 Replay Record(int stage, uint64_t seed, BotKind bot, std::optional<ReplayProgress> progress = std::nullopt) {
-    RunRequest request;
-    request.stage = stage;
-    request.seed = seed;
-    request.progress = progress;
+    Replay wanted;
+    wanted.stage = stage;
+    wanted.seed = seed;
+    if (progress) wanted.progress = *progress;
+    RunRequest request = progress ? ReplayRequest(wanted) : RunRequest{.stage = stage, .seed = seed};
     Replay replay;
     std::string message;
     PlayOnce(StageBackend(), request, bot, &message, &replay);

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Presentation.h"
 #include "platform/World.h"
+#include "platform/desktop/WorkerPriority.h"
 
 #ifndef STAIRHOP_SOUND_DIR
 #define STAIRHOP_SOUND_DIR "sound"
@@ -61,7 +62,9 @@ bool AudioOutput::Open(std::string* why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return fail(std::string("no audio: ") + SDL_GetError() + "; playing silent");
     subsystem_ = true;
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    // No change of format allowed: the clips are decoded as they are stored, and SDL
+    // converts the one mixed stream to what the device takes.
+    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, kBufferFrames, nullptr, 0) != 0) {
         const std::string reason = std::string("no audio device: ") + Mix_GetError() + "; playing silent";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
@@ -87,38 +90,91 @@ bool AudioOutput::Open(std::string* why) {
         auto file = std::make_unique<ClipFile>();
         file->path = path.string();
         file->bytes = std::filesystem::file_size(path, ec);
+        file->whenPlayed = !ec && file->bytes > kReadWhenPlayedBytes;
         files_.push_back(std::move(file));
     }
     stopLoading_ = false;
     loaded_ = false;
+    anyAsked_ = false;
     loader_ = std::thread([this] {
+        GiveWayToFrames();
         LoadFiles();
         SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not one of SDL's
     });
     return true;
 }
 
+bool AudioOutput::Read(ClipFile& f) {
+    Mix_Chunk* chunk = Mix_LoadWAV(f.path.c_str());
+    if (!chunk) {
+        Log::Warning("sound: cannot read " + f.path + ": " + Mix_GetError() + "; it stays silent");
+        f.broken.store(true, std::memory_order_release);
+        return false;
+    }
+    f.chunk.store(chunk, std::memory_order_release);
+    return true;
+}
+
 void AudioOutput::LoadFiles() {
     // Short effects first: they are asked for at once, the music can come a moment later.
     std::vector<ClipFile*> order;
-    for (auto& f : files_) order.push_back(f.get());
+    for (auto& f : files_)
+        if (!f->whenPlayed) order.push_back(f.get());
     std::stable_sort(order.begin(), order.end(), [](const ClipFile* a, const ClipFile* b) { return a->bytes < b->bytes; });
     for (ClipFile* f : order) {
         if (stopLoading_) return;
-        Mix_Chunk* chunk = Mix_LoadWAV(f->path.c_str());
-        if (!chunk) {
-            Log::Warning("sound: cannot read " + f->path + ": " + Mix_GetError() + "; it stays silent");
-            f->broken.store(true, std::memory_order_release);
-            continue;
-        }
-        f->chunk.store(chunk, std::memory_order_release);
+        Read(*f);
     }
     loaded_.store(true, std::memory_order_release);
+    // Then long clips, one file at a time, as sources ask for them.
+    while (!stopLoading_) {
+        {
+            std::unique_lock<std::mutex> lock(askMutex_);
+            asked_.wait(lock, [this] { return anyAsked_ || stopLoading_; });
+            anyAsked_ = false;
+        }
+        for (auto& f : files_) {
+            if (stopLoading_) return;
+            if (f->asked.load(std::memory_order_acquire) && !f->chunk.load(std::memory_order_acquire) &&
+                !f->broken.load(std::memory_order_acquire))
+                Read(*f);
+        }
+    }
+}
+
+size_t AudioOutput::DecodedBytes() const {
+    size_t bytes = 0;
+    for (const auto& f : files_)
+        if (const Mix_Chunk* chunk = f->chunk.load(std::memory_order_acquire)) bytes += chunk->alen;
+    return bytes;
+}
+
+void AudioOutput::LetGoOfUnused() {
+    for (size_t i = 0; i < files_.size(); ++i) {
+        ClipFile& f = *files_[i];
+        if (!f.whenPlayed || !f.asked.load(std::memory_order_relaxed)) continue;
+        const int index = static_cast<int>(i);
+        bool used = false;
+        for (const Slot& s : slots_) used = used || (s.file == index && (s.pending || s.channel >= 0));
+        for (int ch = 0; ch < kVoices && !used; ++ch) used = voices_[ch].file == index && Mix_Playing(ch);
+        if (used) continue;
+        // Still being read: let go of it once it is.
+        Mix_Chunk* chunk = f.chunk.load(std::memory_order_acquire);
+        if (!chunk && !f.broken.load(std::memory_order_acquire)) continue;
+        f.asked.store(false, std::memory_order_release);
+        if (!chunk) continue;
+        f.chunk.store(nullptr, std::memory_order_release);
+        Mix_FreeChunk(chunk);
+    }
 }
 
 void AudioOutput::Close() {
     if (!open_) return;
-    stopLoading_ = true;
+    {
+        std::lock_guard<std::mutex> lock(askMutex_);
+        stopLoading_ = true;
+    }
+    asked_.notify_one();
     if (loader_.joinable()) loader_.join();
     Mix_HaltChannel(-1);
     for (auto& f : files_)
@@ -210,8 +266,16 @@ int AudioOutput::FreeVoice(int priority) {
 
 bool AudioOutput::Start(Slot& slot, const AudioSource& source) {
     if (slot.file < 0) return true;  // silent for good
-    const ClipFile& file = *files_[static_cast<size_t>(slot.file)];
+    ClipFile& file = *files_[static_cast<size_t>(slot.file)];
     Mix_Chunk* chunk = file.chunk.load(std::memory_order_acquire);
+    if (!chunk && file.whenPlayed && !file.asked.load(std::memory_order_relaxed)) {
+        file.asked.store(true, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(askMutex_);
+            anyAsked_ = true;
+        }
+        asked_.notify_one();
+    }
     if (!chunk) return file.broken.load(std::memory_order_acquire);
     const int ch = FreeVoice(source.priority);
     if (ch < 0) return true;
@@ -230,7 +294,7 @@ bool AudioOutput::Start(Slot& slot, const AudioSource& source) {
     const bool followed = Mix_RegisterEffect(ch, EndAfterPass, nullptr, &pass) != 0;
     if (Mix_PlayChannel(ch, chunk, followed || source.loop ? -1 : 0) < 0) return true;
     if (paused_) Mix_Pause(ch);
-    voices_[ch] = Voice{slot.id, source.priority, ++starts_};
+    voices_[ch] = Voice{slot.id, slot.file, source.priority, ++starts_};
     slot.channel = ch;
     slot.volume = volume;
     return true;
@@ -309,6 +373,7 @@ void AudioOutput::Sync(const World& world) {
         gone = slots_.back();
         slots_.pop_back();
     }
+    LetGoOfUnused();
 }
 
 }  // namespace eng::desktop

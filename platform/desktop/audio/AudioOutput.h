@@ -12,9 +12,17 @@
 // shortest first, so neither start-up nor a frame waits on the disk; a sound asked for
 // before its file is read starts as soon as it is, if its source still plays. A clip
 // without a file is logged once and stays silent.
+//
+// Memory: the mixer runs in the clips' own format (mono, 16 bits, 44.1 kHz), so a decoded
+// clip is as large as its file, whatever the device plays (SDL converts the mixed output).
+// Long clips (the music loops) are read only when a source plays them and let go once
+// nothing plays them, so one loop or two are held, not all of them. The loader thread gives
+// way to frames.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -44,8 +52,13 @@ public:
     void Sync(const eng::World& world);
     void SetPaused(bool paused);
     void Close();
-    // Whether the loader has read every clip file (for tools and tests that need all at once).
+    // Whether the loader has read every short clip's file (for tools and tests that need
+    // them all at once); long ones are read when asked for.
     bool Ready() const { return loaded_.load(std::memory_order_acquire); }
+    // Bytes of decoded clips held now.
+    size_t DecodedBytes() const;
+    // Files longer than this many bytes are read when a source first plays them.
+    static constexpr uintmax_t kReadWhenPlayedBytes = 1u << 20;
 
     // Voices the mixer has; each source uses at most one, plus a short fade of its last one.
     static constexpr int kVoices = 32;
@@ -60,6 +73,8 @@ private:
         uintmax_t bytes = 0;
         std::atomic<Mix_Chunk*> chunk{nullptr};
         std::atomic<bool> broken{false};  // unreadable: its sounds stay silent
+        bool whenPlayed = false;           // long: read when asked for, let go when unused
+        std::atomic<bool> asked{false};    // the loader is to read it (set by the main thread)
     };
     struct Slot {
         int32_t id = 0;
@@ -74,6 +89,7 @@ private:
     };
     struct Voice {
         int32_t owner = 0;
+        int file = -1;
         int priority = 256;
         uint64_t started = 0;
     };
@@ -94,6 +110,10 @@ private:
     // False while the clip's file is still being read.
     bool Start(Slot& slot, const eng::AudioSource& source);
     void LoadFiles();
+    // Reads one file on the loader thread; false when it cannot be read.
+    bool Read(ClipFile& file);
+    // Lets go of long clips that no source plays or waits to play.
+    void LetGoOfUnused();
     void Release(Slot& slot);
     bool Owns(const Slot& slot, int channel) const;
     // Playing and not yet past its last pass.
@@ -111,6 +131,9 @@ private:
     std::thread loader_;
     std::atomic<bool> stopLoading_{false};
     std::atomic<bool> loaded_{false};
+    std::mutex askMutex_;
+    std::condition_variable asked_;
+    bool anyAsked_ = false;  // under askMutex_
     std::unordered_set<std::string> missing_;  // clip names already logged
     std::vector<Slot> slots_;
     Voice voices_[kVoices];
