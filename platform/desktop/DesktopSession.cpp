@@ -280,34 +280,33 @@ void DesktopSession::WatchUnsavedProgress() {
 }
 
 void DesktopSession::Frame(float dt) {
+    BeginFrameTimes();
     StepWorld(dt);
     DrawStepped();
 }
 
-void DesktopSession::DrawStepped() {
-    Draw();
-    if (recording_ && stepWallStart_ != 0) times_.back().wallMs = TicksToMs(SDL_GetPerformanceCounter() - stepWallStart_);
-    stepWallStart_ = 0;
-}
-
-void DesktopSession::StepWorld(float dt) {
+void DesktopSession::BeginFrameTimes() {
     if (framesDrawn_ > 0) OpenAudio();
     if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
     else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames
-    const uint64_t wallStart = SDL_GetPerformanceCounter();
-    if (recording_) {
-        FrameTimes& t = times_.back();
-        t.atMs = framesDrawn_ > 0 ? TicksToMs(wallStart - firstFrameTicks_) : 0.0;
-        stepWallStart_ = wallStart;
-    }
-    if (!paused_) {
-        const double start = CpuMs();
-        world_.Step(dt);
-        audio_.Sync(world_);
-        if (recording_) times_.back().stepMs = CpuMs() - start;
-        WatchUnsavedProgress();
-        if (world_.application().quitRequested()) quit_ = true;
-    }
+    frameWallStart_ = SDL_GetPerformanceCounter();
+    if (recording_) times_.back().atMs = framesDrawn_ > 0 ? TicksToMs(frameWallStart_ - firstFrameTicks_) : 0.0;
+}
+
+void DesktopSession::DrawStepped() {
+    Draw();
+    if (recording_) times_.back().wallMs = TicksToMs(SDL_GetPerformanceCounter() - frameWallStart_);
+}
+
+void DesktopSession::StepWorld(float dt) {
+    if (paused_) return;
+    const double start = CpuMs();
+    world_.Step(dt);
+    audio_.Sync(world_);
+    // A frame of fixed steps may take several: its step time is all of theirs.
+    if (recording_) times_.back().stepMs += CpuMs() - start;
+    WatchUnsavedProgress();
+    if (world_.application().quitRequested()) quit_ = true;
 }
 
 void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std::function<bool()>& done,
@@ -332,6 +331,7 @@ void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std
             continue;
         }
         const float dt = ClampFrameTime(elapsed);
+        BeginFrameTimes();
         if (fixedStep_ > 0.f) {
             owed_ += static_cast<double>(dt) * speed_;
             while (owed_ >= fixedStep_ && !quit_ && !paused_ && !(done && done())) {

@@ -111,9 +111,11 @@ public:
 
 private:
     void Apply(Command c);
-    // Steps the world by dt unless paused, with sound and the frame's bookkeeping.
+    // A frame's times begin (when they are recorded), before its steps.
+    void BeginFrameTimes();
+    // Steps the world by dt unless paused, and lets sound follow.
     void StepWorld(float dt);
-    // Draws the frame the steps since the last draw made; the last step's wall time ends here.
+    // Draws the frame its steps made; the frame's wall time ends here.
     void DrawStepped();
     // Tells the player once, on screen, when a change to their progress was not saved.
     void WatchUnsavedProgress();
@@ -150,7 +152,7 @@ private:
     std::function<bool(const SDL_Event&)> filter_;
     float fixedStep_ = 0.f, speed_ = 1.f;
     double owed_ = 0.0;  // real time not yet stepped off, in fixed steps
-    uint64_t stepWallStart_ = 0;  // when the last step not yet drawn began (0: none)
+    uint64_t frameWallStart_ = 0;
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
     bool padsOpened_ = false, ownsPads_ = false;
