@@ -15,6 +15,7 @@
 #include "app/commands/HeadlessStage.h"
 #include "app/commands/PlayCommand.h"
 #include "app/commands/ProgressBar.h"
+#include "app/commands/ReplayCommand.h"
 #include "app/commands/RoadCommand.h"
 #include "app/commands/ShotCommand.h"
 #include "app/commands/SimCommand.h"
@@ -107,6 +108,8 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         ->check(ProfileDirValue())
         ->type_name("DIR");
     playCmd->add_flag("--no-analytics", noAnalytics, "Record no analytics events for this run");
+    std::string playRecord;
+    playCmd->add_option("--record", playRecord, "Write the replay of the (first) run to FILE")->type_name("FILE");
     AdsTexts playAds;
     AddAdsOptions(playCmd, playAds);
 
@@ -191,6 +194,18 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     shotCmd->add_option("--size", shotSize, "Picture size (default 540x960)")->check(SizeValue())->type_name("WxH");
     shotCmd->add_option("OUT.png", shot.out, "Where to write the picture")->required();
 
+    ReplayOptions replay;
+    auto* replayCmd = app.add_subcommand("replay", "Play a recorded run again and tell whether it came out the same");
+    replayCmd->add_option("FILE", replay.path, "The replay (made by play --record)")->required();
+    replayCmd->add_flag("--info", replay.info, "Print the replay's header and result instead of playing it");
+    replayCmd->add_flag("--json", replay.json, "One JSON object instead of text");
+    replayCmd->add_flag("--headless", replay.headless, "Play at full speed without a window");
+    replayCmd->add_option("--speed", replay.speed,
+                          "In the window: the speed to begin at, 0.25 to 4 (default 1); Space pauses, +/- change "
+                          "the speed, R restarts")
+        ->check(CLI::Range(0.25, 4.0))
+        ->type_name("X");
+
     int tableExitCode = 0;
     CLI::App* tableCmd = AddTableCommands(app, tableExitCode);
     int servicesExitCode = -1;
@@ -222,6 +237,7 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         if (!play.bot.empty()) o.bot = *ParseBotKind(play.bot);
         o.profileDir = playProfile;
         o.noAnalytics = noAnalytics;
+        o.recordPath = playRecord;
         if (!ResolveAdsPlan(playAds, std::getenv("STAIRHOP_ADS"), &o.ads, &adsError)) {
             err << "stairhop: play: " << adsError << "\n";
             return kUsageError;
@@ -234,6 +250,7 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
         }
         return RunPlay(o, backend, out, err);
     }
+    if (replayCmd->parsed()) return RunReplay(replay, backend, out, err);
     if (roadCmd->parsed()) {
         RoadOptions o;
         o.stage = Number(road.stage);

@@ -383,6 +383,10 @@ void BuildSettings(UiBuilder& b, GameUIManager* ui, eng::Transform* panel) {
     ui->GoToggleFrame60 = b.Decor("Frame60Mark", panel, {200.f, 200.f}, {80.f, 80.f}, "Check")->gameObject();
     ui->GoToggleBgm = b.Decor("BgmMark", panel, {-200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
     ui->GoToggleSfx = b.Decor("SfxMark", panel, {200.f, -100.f}, {80.f, 80.f}, "Check")->gameObject();
+    eng::GameObject* ghost =
+        b.ButtonNode("GhostBtn", panel, {0.f, -350.f}, {440.f, 120.f}, "ButtonPlain", &GameUIManager::OnClickGhostToggle);
+    b.Label("Caption", ghost->transform(), {45.f, 0.f}, "GHOST RUN", 46, kDarkText);
+    ui->GoToggleGhost = b.Decor("GhostMark", panel, {-165.f, -350.f}, {72.f, 72.f}, "Check")->gameObject();
 }
 
 // The game's own adverts promote its stage modes, on the lobby's mode decorations.

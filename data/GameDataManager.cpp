@@ -109,6 +109,10 @@ void GameDataManager::SetIsSfxMute(bool isMute) {
     Prefs().SetInt(PfKeySfxMute, isMute ? 1 : 0);
 }
 
+bool GameDataManager::IsGhostOn() const { return Prefs().GetInt(PfKeyGhost, 1) != 0; }
+
+void GameDataManager::SetGhostOn(bool on) { Prefs().SetInt(PfKeyGhost, on ? 1 : 0); }
+
 int GameDataManager::FrameRate() const { return Prefs().GetInt(pfKeyFrameRate, kDefaultFrameRate); }
 
 void GameDataManager::SetFrameRate(int frameRate) {

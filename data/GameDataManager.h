@@ -32,6 +32,9 @@ public:
     void SetIsBgmMute(bool isMute);
     bool IsSfxMute() const;
     void SetIsSfxMute(bool isMute);
+    // Whether the window shows the best run of a cleared stage as a ghost beside the player.
+    bool IsGhostOn() const;
+    void SetGhostOn(bool on);
     int FrameRate() const;
     void SetFrameRate(int frameRate);
 
@@ -128,6 +131,7 @@ protected:
 private:
     static constexpr const char* PfKeyBgmMute = "s22bgmmute";
     static constexpr const char* PfKeySfxMute = "s22sfxmute";
+    static constexpr const char* PfKeyGhost = "s22ghost";
     static constexpr const char* pfKeyFrameRate = "s22framerate";
     static constexpr const char* pfKeyStage = "s22stage";
     static constexpr const char* pfKeyGold = "s22gold";

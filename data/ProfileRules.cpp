@@ -23,6 +23,7 @@ struct KeyInfo {
 constexpr KeyInfo kKeys[] = {
     {"bgm-mute", "s22bgmmute", Rule::Flag},
     {"sfx-mute", "s22sfxmute", Rule::Flag},
+    {"ghost", "s22ghost", Rule::Flag},
     {"framerate", "s22framerate", Rule::FrameRate},
     {"stage", "s22stage", Rule::Stage},
     {"gold", "s22gold", Rule::NotBelowZero},

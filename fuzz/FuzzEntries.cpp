@@ -10,6 +10,7 @@
 
 #include "app/Cli.h"
 #include "app/commands/HeadlessGame.h"
+#include "app/replay/Replay.h"
 #include "data/JsonHelper.h"
 #include "data/ProfileRules.h"
 #include "data/TableBuff.h"
@@ -146,6 +147,17 @@ std::string ScratchFolder() {
     g_scratch = pattern;
     std::atexit(RemoveScratch);
     return pattern;
+}
+
+bool ReplayReader(const uint8_t* data, size_t size) {
+    std::string error;
+    const auto replay = ReadReplay(Text(data, size), &error);
+    if (!replay) return !error.empty();
+    // The written text is the canonical form: reading and writing it again changes nothing.
+    const std::string written = WriteReplay(*replay);
+    const auto again = ReadReplay(written, &error);
+    return again && WriteReplay(*again) == written && again->events == replay->events &&
+           again->checkpoints == replay->checkpoints;
 }
 
 }  // namespace fuzz

@@ -18,6 +18,9 @@ bool StoredValues(const uint8_t* data, size_t size, const std::string& dir);
 // The bytes, split at NUL, are the arguments after "stairhop"; profiles go below
 // $STAIRHOP_PROFILE, which the caller points at a scratch folder.
 bool CommandLine(const uint8_t* data, size_t size);
+// The bytes are a replay file: refused with a reason naming where, or read; what is read
+// writes back as text the reader takes to the same replay.
+bool ReplayReader(const uint8_t* data, size_t size);
 
 // A fresh folder below the temporary folder for a target's files, removed with everything in
 // it when the process exits; aborts when none can be made.

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <utility>
+
 #include <glm/glm.hpp>
 
 namespace eng {
@@ -9,10 +12,19 @@ namespace eng {
 class Input {
 public:
     // Queued for the next frame.
-    void PressPointer(glm::vec2 screenPos) { next_.pointerDown = true; next_.pointerPos = screenPos; }
-    void PressLeft() { next_.left = true; }
-    void PressRight() { next_.right = true; }
-    void PressBack() { next_.back = true; }
+    enum class Press { Pointer, Left, Right, Back };
+    // Told of every press as it is queued: the one door all input comes through, where a
+    // recorder listens.
+    void SetPressObserver(std::function<void(Press, glm::vec2)> observer) { observer_ = std::move(observer); }
+
+    void PressPointer(glm::vec2 screenPos) {
+        next_.pointerDown = true;
+        next_.pointerPos = screenPos;
+        Tell(Press::Pointer, screenPos);
+    }
+    void PressLeft() { next_.left = true, Tell(Press::Left, {}); }
+    void PressRight() { next_.right = true, Tell(Press::Right, {}); }
+    void PressBack() { next_.back = true, Tell(Press::Back, {}); }
     void SetScreenSize(int width, int height) { width_ = width; height_ = height; }
 
     // This frame.
@@ -28,6 +40,11 @@ public:
     void EndFrame() { cur_ = {}; }
 
 private:
+    void Tell(Press press, glm::vec2 at) {
+        if (observer_) observer_(press, at);
+    }
+
+    std::function<void(Press, glm::vec2)> observer_;
     struct State {
         bool pointerDown = false;
         glm::vec2 pointerPos{0.f};

@@ -76,6 +76,20 @@ public:
         return *current_;
     }
     static World* CurrentOrNull() { return current_; }
+    // Makes this world the thread's current one until the scope ends: a tool that keeps a
+    // second world beside the played one (a ghost run) steps it inside such a scope, and
+    // gives the played world back its place after making the second.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(World& world) : outer_(current_) { current_ = &world; }
+        ~CurrentScope() { current_ = outer_; }
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        World* outer_;
+    };
+    void MakeCurrent() { current_ = this; }
 
     // Objects.
     GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);

@@ -15,7 +15,7 @@ cmake --build "$build" --target fuzz_all -j "${BUILD_JOBS:-6}"
 
 seeds="$build/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{SheetTextFuzz,JsonMapperFuzz,TableImportFuzz,StoredValuesFuzz,CommandLineFuzz}
+mkdir -p "$seeds"/{SheetTextFuzz,JsonMapperFuzz,TableImportFuzz,StoredValuesFuzz,CommandLineFuzz,ReplayReaderFuzz}
 cp assets/tables/*.tsv "$seeds/SheetTextFuzz/"
 cp assets/data/*.json "$seeds/JsonMapperFuzz/"
 # Table import: the first byte picks table, format and key rewrite (see fuzz/TableImportFuzz.cpp).
@@ -27,6 +27,8 @@ for t in TableStage TableCharacter TableBuff; do
 done
 # Stored values: a preference file the program wrote with every key of the game.
 cp fuzz/seeds/StoredValuesFuzz/* "$seeds/StoredValuesFuzz/"
+# Replays: the golden runs of every stage mode.
+cp tests/replays/*.replay "$seeds/ReplayReaderFuzz/"
 # Command lines: arguments separated by NUL bytes.
 n=0
 while IFS= read -r line; do
@@ -42,16 +44,17 @@ table import --kind buff --parse json --naming snake-to-camel x.json
 sim --stages 1-3 --runs 2 --format csv
 play --headless --stage 4 --seed 9 --bot human
 road --stage 2 --to 40
+replay --info --json tests/replays/race-knockback.replay
 --version
 ARGS
 
 # Every saved regression case seeds its target too.
-for target in SheetTextFuzz JsonMapperFuzz TableImportFuzz StoredValuesFuzz CommandLineFuzz; do
+for target in SheetTextFuzz JsonMapperFuzz TableImportFuzz StoredValuesFuzz CommandLineFuzz ReplayReaderFuzz; do
   cp tests/fuzz-cases/$target/* "$seeds/$target/" 2>/dev/null || true
 done
 
 failed=0
-for target in SheetTextFuzz JsonMapperFuzz TableImportFuzz StoredValuesFuzz CommandLineFuzz; do
+for target in SheetTextFuzz JsonMapperFuzz TableImportFuzz StoredValuesFuzz CommandLineFuzz ReplayReaderFuzz; do
   corpus="$build/corpus/$target"
   crashes="$build/crashes/$target"
   mkdir -p "$corpus" "$crashes"

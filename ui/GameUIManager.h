@@ -30,7 +30,7 @@ public:
     eng::Ref<eng::GameObject> GoPlayerGoldBuyingBtn, GoPlayerAdsBuyingBtn;
     eng::Ref<eng::Text> TxtPriceGold, TxtPriceAds;
     eng::Ref<eng::GameObject> GoBuffLock;
-    eng::Ref<eng::GameObject> GoToggleFrame30, GoToggleFrame60, GoToggleBgm, GoToggleSfx;
+    eng::Ref<eng::GameObject> GoToggleFrame30, GoToggleFrame60, GoToggleBgm, GoToggleSfx, GoToggleGhost;
     eng::Ref<VexorTweenRoulette> DctRoulette;
     eng::Ref<VexorTweenNumberText> DctResCurrGold, DctResRewardGold;
     eng::Ref<eng::Transform> TransResultCurrGold, TransResultCurrGoldIcon;
@@ -103,6 +103,7 @@ public:
     void OnClickFrameRate_60();
     void OnClickMuteToggleBGM();
     void OnClickMuteToggleSFX();
+    void OnClickGhostToggle();
     void OnClickBack();
     void OnClickExitAlertYes();
     void OnClickExitAlertNo();

@@ -146,6 +146,7 @@ void GameUIManager::RefreshSettingMarks() {
     SetActive(GoToggleFrame60, data->FrameRate() == 60);
     SetActive(GoToggleBgm, !data->IsBgmMute());
     SetActive(GoToggleSfx, !data->IsSfxMute());
+    SetActive(GoToggleGhost, data->IsGhostOn());
 }
 
 void GameUIManager::OnClickSetting() {
@@ -188,6 +189,14 @@ void GameUIManager::OnClickMuteToggleSFX() {
     if (!data) return;
     data->SetIsSfxMute(!data->IsSfxMute());
     SetActive(GoToggleSfx, !data->IsSfxMute());
+}
+
+void GameUIManager::OnClickGhostToggle() {
+    PlaySound(SoundType::Click);
+    GameDataManager* data = Data();
+    if (!data) return;
+    data->SetGhostOn(!data->IsGhostOn());
+    SetActive(GoToggleGhost, data->IsGhostOn());
 }
 
 void GameUIManager::OnClickBack() {

@@ -11,6 +11,7 @@
 
 #include "app/bots/Bot.h"
 #include "app/bots/GameView.h"
+#include "app/replay/Replay.h"
 #include "platform/ads/MediationSdk.h"
 #include "stage/RoadFloorData.h"
 
@@ -82,6 +83,8 @@ public:
     virtual void PressStart() = 0;
     // Queues a tap (pointer or arrow key) for the next frame.
     virtual void Press(const Tap& tap) = 0;
+    // Queues a press of the back control (Escape, the pad's east button) for the next frame.
+    virtual void PressBack() {}
     // One frame of kFrameDt.
     virtual void Step() = 0;
     // What is on screen now.
@@ -103,6 +106,11 @@ public:
     // Why changes to the profile the game plays on were not saved; empty when they were (or
     // when it plays on a fresh profile in memory, as asked).
     virtual std::string NotSavedReason() const { return {}; }
+    // A hash of what a player can observe now: a replay's checkpoint.
+    virtual uint64_t StateHash();
+    // The progress the run reads and a hash of the tables it is played on, as a replay keeps them.
+    virtual ReplayProgress Progress() const { return {}; }
+    virtual uint64_t TablesHash() const { return 0; }
 };
 
 // Where headless games come from: the real one, or a stand-in in tests.

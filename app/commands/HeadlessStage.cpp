@@ -1,6 +1,7 @@
 #include "app/commands/HeadlessStage.h"
 
 #include "app/ServicesScene.h"
+#include "app/replay/ObservedState.h"
 #include "data/ProfileRules.h"
 
 #include "data/GameDataManager.h"
@@ -35,6 +36,13 @@ bool Click(const eng::Ref<eng::GameObject>& go) {
 bool Clickable(const eng::Ref<eng::GameObject>& go) {
     const eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
     return button && button->interactable && button->isActiveAndEnabled();
+}
+void AddPosition(StateHasher& h, const eng::Component* c) {
+    if (!c) return h.Add(false);
+    const glm::vec3 p = c->transform()->position();
+    h.Add(p.x);
+    h.Add(p.y);
+    h.Add(p.z);
 }
 }  // namespace
 
@@ -122,6 +130,8 @@ void HeadlessStage::Press(const Tap& tap) {
         input.PressLeft();
     }
 }
+
+void HeadlessStage::PressBack() { world_->input().PressBack(); }
 
 void HeadlessStage::Step() { world_->Step(kFrameDt); }
 
@@ -235,6 +245,38 @@ std::vector<RoadFloorData> HeadlessStage::Floors() const {
 }
 
 const RoadFloorData* HeadlessStage::FloorAt(int floor) const { return scene_.main->FindRoadData(floor); }
+
+uint64_t HeadlessStage::StateHash() {
+    StateHasher h;
+    AddObservedState(h, View(), Gold());
+    // Where the units stand, to the last bit: a hop that lands elsewhere shows here first.
+    const GameMainManager& m = *scene_.main;
+    AddPosition(h, m.Player.get());
+    AddPosition(h, m.Enemy.get());
+    for (const auto& r : m.RacerList) AddPosition(h, r.get());
+    for (const auto& s : m.SheepList) AddPosition(h, s.get());
+    return h.value();
+}
+
+ReplayProgress HeadlessStage::Progress() const {
+    ReplayProgress p;
+    if (const GameDataManager* d = scene_.data.get()) {
+        p.character = d->CurrCharacter();
+        p.gold = d->Gold();
+        p.freeze = d->FreezeBuffLevel();
+        p.limitTime = d->LimitTimeBuffLevel();
+        p.coin = d->CoinBuffLevel();
+        p.reward = d->RewardBuffLevel();
+    }
+    return p;
+}
+
+uint64_t HeadlessStage::TablesHash() const {
+    StateHasher h;
+    for (const char* name : {"TableStageAsset.json", "TableCharacterAsset.json", "TableBuffAsset.json"})
+        for (char c : Vexor53::ShippedAssetText(name)) h.Add(static_cast<int>(static_cast<unsigned char>(c)));
+    return h.value();
+}
 
 int ShippedStageCount() { return static_cast<int>(Vexor53::ShippedTableStageAsset().GetDataArray().size()); }
 

@@ -24,6 +24,7 @@ public:
     int Gold() const override;
     void PressStart() override;
     void Press(const Tap& tap) override;
+    void PressBack() override;
     void Step() override;
     const GameView& View() override;
     RunEnd Outcome() const override;
@@ -42,6 +43,9 @@ public:
     std::vector<RoadFloorData> Floors() const override;
     std::string NotSavedReason() const override;
     const RoadFloorData* FloorAt(int floor) const override;
+    uint64_t StateHash() override;
+    ReplayProgress Progress() const override;
+    uint64_t TablesHash() const override;
 
     eng::World& world() { return *world_; }
     GameScene& scene() { return scene_; }

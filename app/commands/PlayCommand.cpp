@@ -5,6 +5,7 @@
 
 #include "app/TerminalText.h"
 #include "app/commands/GameNames.h"
+#include "app/replay/ReplayRecorder.h"
 
 nlohmann::ordered_json PlayResultJson(const PlayResult& r, BotKind bot) {
     nlohmann::ordered_json j;
@@ -32,11 +33,17 @@ nlohmann::ordered_json PlayResultJson(const PlayResult& r, BotKind bot) {
     return j;
 }
 
-PlayResult PlayOnce(const GameBackend& backend, const RunRequest& request, BotKind bot, std::string* message) {
+PlayResult PlayOnce(const GameBackend& backend, const RunRequest& request, BotKind bot, std::string* message,
+                    Replay* recorded) {
     auto game = backend.make(request, message);
     if (!game) throw std::runtime_error("the stage could not be built");
     auto player = MakeBot(bot, request.seed);
-    return PlayToResult(*game, *player, request.seed);
+    if (!recorded) return PlayToResult(*game, *player, request.seed);
+    ReplayRecorder recorder(*game, request.seed);
+    PlayResult result = PlayToResult(recorder, *player, request.seed);
+    recorder.Finish();
+    *recorded = recorder.replay();
+    return result;
 }
 
 int RunPlay(const PlayOptions& o, const GameBackend& backend, std::ostream& out, std::ostream& err) {
@@ -49,8 +56,9 @@ int RunPlay(const PlayOptions& o, const GameBackend& backend, std::ostream& out,
     request.ads = o.ads;
     std::string message;
     PlayResult result;
+    Replay recorded;
     try {
-        result = PlayOnce(backend, request, o.bot, &message);
+        result = PlayOnce(backend, request, o.bot, &message, o.recordPath.empty() ? nullptr : &recorded);
     } catch (const std::exception& e) {
         if (!message.empty()) err << "stairhop: play: " << cli::ForTerminalLines(message) << "\n";
         err << "stairhop: play: " << cli::ForTerminal(e.what()) << "\n";
@@ -58,6 +66,11 @@ int RunPlay(const PlayOptions& o, const GameBackend& backend, std::ostream& out,
     }
     if (!message.empty()) err << "stairhop: play: " << cli::ForTerminalLines(message) << "\n";
     out << PlayResultJson(result, o.bot).dump() << "\n";
+    std::string why;
+    if (!o.recordPath.empty() && !SaveReplay(recorded, o.recordPath, &why)) {
+        err << "stairhop: play: the replay was not saved: " << cli::ForTerminal(why) << "\n";
+        return 1;
+    }
     if (!result.notSaved.empty()) {
         err << "stairhop: play: the progress of this run was not saved in the profile: "
             << cli::ForTerminal(result.notSaved) << "\n";

@@ -17,11 +17,14 @@ struct PlayOptions {
     std::string profileDir;  // empty: a fresh profile in memory
     bool noAnalytics = false;
     AdsPlan ads;
+    std::string recordPath;  // where to write the run's replay; empty: none
 };
 
 nlohmann::ordered_json PlayResultJson(const PlayResult& result, BotKind bot);
 
 // Plays the run of `options` on a game of `backend`.
-PlayResult PlayOnce(const GameBackend& backend, const RunRequest& request, BotKind bot, std::string* message);
+// With `recorded`, the run is recorded into it as it is played.
+PlayResult PlayOnce(const GameBackend& backend, const RunRequest& request, BotKind bot, std::string* message,
+                    Replay* recorded = nullptr);
 
 int RunPlay(const PlayOptions& options, const GameBackend& backend, std::ostream& out, std::ostream& err);

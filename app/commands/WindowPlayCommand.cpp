@@ -14,9 +14,15 @@
 #include "app/commands/DemoCommand.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
+#include "app/replay/GhostRun.h"
+#include "app/replay/ReplayRecorder.h"
+#include "app/replay/ReplayShelf.h"
 #include "platform/PreferenceStore.h"
 #include "platform/World.h"
 #include "platform/desktop/DesktopSession.h"
+#include "data/GameDataManager.h"
+#include "stage/GameMainManager.h"
+#include "stage/PlayerUnit.h"
 #include "ui/GameUIManager.h"
 
 namespace {
@@ -169,6 +175,9 @@ private:
     int runs_ = 0;
 };
 
+// The ghost is see-through enough to never hide the player or the road.
+constexpr float kGhostOpacity = 0.4f;
+
 std::string PlayersProfileDir() {
     return std::filesystem::path(eng::PreferenceStore::DefaultPath()).parent_path().string();
 }
@@ -201,52 +210,143 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     // The store makes a missing profile folder itself, private to the player, and explains
     // and falls back to memory when it cannot.
     request.profileDir = !o.play.profileDir.empty() ? o.play.profileDir : o.bot ? std::string() : PlayersProfileDir();
+    // Every run a person plays is kept in the profile folder; a bot's only with --record.
+    std::optional<ReplayShelf> shelf;
+    if (!o.bot && !request.profileDir.empty())
+        shelf.emplace((std::filesystem::path(request.profileDir) / "replays").string());
     eng::desktop::StartupMarks marks;
     marks.Mark("main");
-    std::string message;
-    std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
-    if (!message.empty()) err << "stairhop: play: " << message << "\n";
-    auto* game = dynamic_cast<HeadlessStage*>(made.get());
-    if (!game) return headless("this game cannot be shown in a window");
-    marks.Mark("scene");
-
     GameWindow gw;
-    eng::desktop::WindowOptions wo;
-    wo.title = game->world().application().productName;
-    wo.prefs = &game->world().prefs();
-    std::string why;
-    gw.Prefetch(game->world());
-    if (!gw.Open(wo, &why, &marks)) {
-        made.reset();
-        return headless(why);
-    }
-    eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
-    marks.Mark("session");
-    session.RecordTimes(o.stats);
-    std::unique_ptr<WindowBot> bot;
-    if (o.bot)
-        bot = std::make_unique<WindowBot>(*game, o.play, o.loop, [&](const PlayResult& r) {
-            out << PlayResultJson(r, o.play.bot).dump() << std::endl;
-        });
-    session.Run([&](float dt) { if (bot) bot->BeforeStep(dt); },
-                [&] { return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames); });
+    bool opened = false, recordWritten = false;
+    int code = 0;
+    nlohmann::ordered_json stats;
+    // A person's every run starts from a stage built afresh, as a replay of it starts: the
+    // session ends when they go back to the lobby after a result, and the next run's stage
+    // is built on the progress saved. A bot plays its stages in one world.
+    for (int run = 0;; ++run) {
+        request.seed = o.play.seed + static_cast<uint64_t>(run);
+        std::string message;
+        std::unique_ptr<HeadlessGame> made = backend.make(request, &message);
+        if (!message.empty()) err << "stairhop: play: " << message << "\n";
+        auto* game = dynamic_cast<HeadlessStage*>(made.get());
+        // The best run of the stage climbs beside the player, on the same road: the stage is
+        // built again on the best run's seed when it had another.
+        std::optional<Replay> best;
+        if (game && shelf && game->scene().data && game->scene().data->IsGhostOn()) best = shelf->Best(game->Rules().stage);
+        if (best && !(best->result.success && !best->result.timedOut)) best.reset();
+        if (best && best->seed != request.seed) {
+            made.reset();
+            request.seed = best->seed;
+            made = backend.make(request, &message);
+            game = dynamic_cast<HeadlessStage*>(made.get());
+        }
+        if (!game && !opened) return headless("this game cannot be shown in a window");
+        if (!game) {
+            err << "stairhop: play: the next stage could not be built\n";
+            code = 1;
+            break;
+        }
+        if (!opened) {
+            marks.Mark("scene");
+            eng::desktop::WindowOptions wo;
+            wo.title = game->world().application().productName;
+            wo.prefs = &game->world().prefs();
+            std::string why;
+            gw.Prefetch(game->world());
+            if (!gw.Open(wo, &why, &marks)) {
+                made.reset();
+                return headless(why);
+            }
+            opened = true;
+        } else {
+            gw.window.SetPrefs(&game->world().prefs());
+        }
+        eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
+        if (run == 0) marks.Mark("session");
+        session.RecordTimes(o.stats);
+        session.SetFixedStep(HeadlessGame::kFrameDt);
 
-    int code = session.graphicsFailed() ? 1 : 0;
-    if (bot && !o.loop) {
-        if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
-        else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
+        std::unique_ptr<GhostRun> ghost;
+        if (best) ghost = GhostRun::Make(*best, backend, game->world());
+        if (ghost) session.SetGhost(&ghost->world(), ghost->Climber(), kGhostOpacity);
+
+        ReplayRecorder recorder(*game, request.seed);
+        eng::Ref<PlayerUnit> runPlayer;
+        // The run begins with the start control, which the lobby's button or the bot presses.
+        const auto begin = [&] {
+            if (recorder.started() || !game->View().running) return;
+            recorder.Begin();
+            runPlayer = game->scene().main->Player;
+            if (ghost) ghost->Begin();
+        };
+        eng::Input& input = game->world().input();
+        input.SetPressObserver([&](eng::Input::Press press, glm::vec2 at) {
+            begin();
+            recorder.Record(press, at);
+        });
+        bool kept = false;
+        const auto keep = [&] {
+            if (kept || !recorder.finished()) return;
+            kept = true;
+            std::string why;
+            if (!o.play.recordPath.empty() && !recordWritten) {
+                recordWritten = true;
+                if (!SaveReplay(recorder.replay(), o.play.recordPath, &why))
+                    err << "stairhop: play: the replay was not saved: " << why << "\n", code = 1;
+            }
+            if (shelf && !shelf->Keep(recorder.replay(), &why))
+                err << "stairhop: play: the run's replay was not kept: " << why << "\n";
+        };
+        // Lobby entry makes the player anew: the run's player gone is the way back to the lobby.
+        const auto backAtLobby = [&] {
+            return !o.bot && recorder.finished() && runPlayer.get() != game->scene().main->Player.get();
+        };
+        std::unique_ptr<WindowBot> bot;
+        if (o.bot)
+            bot = std::make_unique<WindowBot>(*game, o.play, o.loop, [&](const PlayResult& r) {
+                out << PlayResultJson(r, o.play.bot).dump() << std::endl;
+            });
+        session.Run(
+            [&](float dt) {
+                begin();
+                if (bot) bot->BeforeStep(dt);
+            },
+            [&] {
+                return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames) || backAtLobby();
+            },
+            [&] {
+                recorder.Stepped();
+                recorder.View();
+                keep();
+                if (ghost) ghost->Step();
+            });
+        input.SetPressObserver({});
+        session.SetGhost(nullptr, nullptr, 0.f);
+
+        code = session.graphicsFailed() ? 1 : code;
+        if (o.stats) stats = StatsJson(session, marks, gw.renderer.sprites());
+        // As headless play says it: progress shown but not kept (a profile another process
+        // holds, a full disk) is a failure of the run, not a success.
+        if (const std::string notSaved = game->NotSavedReason(); !notSaved.empty()) {
+            err << "stairhop: play: the progress of this run was not saved in the profile: "
+                << cli::ForTerminal(notSaved) << "\n";
+            code = 1;
+        }
+        if (bot) {
+            if (!o.loop) {
+                if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
+                else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
+            }
+            // A loop ends when the player closes the window: every stage played has had its line.
+            if (o.loop && bot->stagesPlayed() == 0)
+                err << "stairhop: play: the window closed before the first stage's result\n";
+            break;
+        }
+        if (!backAtLobby() || session.quitRequested()) break;
     }
-    // A loop ends when the player closes the window: every stage played has had its line.
-    if (bot && o.loop && bot->stagesPlayed() == 0)
-        err << "stairhop: play: the window closed before the first stage's result\n";
-    if (o.stats) out << StatsJson(session, marks, gw.renderer.sprites()).dump() << "\n";
-    // As headless play says it: progress shown but not kept (a profile another process
-    // holds, a full disk) is a failure of the run, not a success.
-    if (const std::string notSaved = game->NotSavedReason(); !notSaved.empty()) {
-        err << "stairhop: play: the progress of this run was not saved in the profile: " << cli::ForTerminal(notSaved)
-            << "\n";
-        code = 1;
-    }
+    if (!o.play.recordPath.empty() && !recordWritten)
+        err << "stairhop: play: no run reached its result, so no replay was written\n", code = 1;
+    if (o.stats) out << stats.dump() << "\n";
     return code;
 }
 

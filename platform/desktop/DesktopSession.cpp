@@ -139,6 +139,7 @@ void DesktopSession::HandleEvent(const SDL_Event& e) {
     if (ChangesStillFrame(e)) redraw_ = true;
     // A player's input means the window is in front of them, whatever was said before.
     if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONDOWN) hidden_ = false;
+    if (filter_ && filter_(e)) return;
     switch (e.type) {
         case SDL_QUIT: quit_ = true; return;
         case SDL_WINDOWEVENT:
@@ -244,6 +245,7 @@ void DesktopSession::Draw() {
     noticeDrawn_ = state.notice != nullptr;
     redraw_ = false;
     collector_.Collect(world_, state, list_);
+    if (ghostWorld_ && ghostRoot_) ghostCollector_.CollectGhost(*ghostWorld_, ghostRoot_, ghostAlpha_, list_);
     const glm::ivec2 d = window_.drawableSize();
     stats_ = renderer_.Draw(list_, d.x, d.y);
     window_.Swap();
@@ -278,27 +280,37 @@ void DesktopSession::WatchUnsavedProgress() {
 }
 
 void DesktopSession::Frame(float dt) {
+    BeginFrameTimes();
+    StepWorld(dt);
+    DrawStepped();
+}
+
+void DesktopSession::BeginFrameTimes() {
     if (framesDrawn_ > 0) OpenAudio();
     if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
     else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames
-    const uint64_t wallStart = SDL_GetPerformanceCounter();
-    if (recording_) {
-        FrameTimes& t = times_.back();
-        t.atMs = framesDrawn_ > 0 ? TicksToMs(wallStart - firstFrameTicks_) : 0.0;
-    }
-    if (!paused_) {
-        const double start = CpuMs();
-        world_.Step(dt);
-        audio_.Sync(world_);
-        if (recording_) times_.back().stepMs = CpuMs() - start;
-        WatchUnsavedProgress();
-        if (world_.application().quitRequested()) quit_ = true;
-    }
-    Draw();
-    if (recording_) times_.back().wallMs = TicksToMs(SDL_GetPerformanceCounter() - wallStart);
+    frameWallStart_ = SDL_GetPerformanceCounter();
+    if (recording_) times_.back().atMs = framesDrawn_ > 0 ? TicksToMs(frameWallStart_ - firstFrameTicks_) : 0.0;
 }
 
-void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std::function<bool()>& done) {
+void DesktopSession::DrawStepped() {
+    Draw();
+    if (recording_) times_.back().wallMs = TicksToMs(SDL_GetPerformanceCounter() - frameWallStart_);
+}
+
+void DesktopSession::StepWorld(float dt) {
+    if (paused_) return;
+    const double start = CpuMs();
+    world_.Step(dt);
+    audio_.Sync(world_);
+    // A frame of fixed steps may take several: its step time is all of theirs.
+    if (recording_) times_.back().stepMs += CpuMs() - start;
+    WatchUnsavedProgress();
+    if (world_.application().quitRequested()) quit_ = true;
+}
+
+void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std::function<bool()>& done,
+                         const std::function<void()>& afterStep) {
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Draw();
@@ -319,8 +331,22 @@ void DesktopSession::Run(const std::function<void(float)>& beforeStep, const std
             continue;
         }
         const float dt = ClampFrameTime(elapsed);
-        if (beforeStep) beforeStep(dt);
-        Frame(dt);
+        BeginFrameTimes();
+        if (fixedStep_ > 0.f) {
+            owed_ += static_cast<double>(dt) * speed_;
+            while (owed_ >= fixedStep_ && !quit_ && !paused_ && !(done && done())) {
+                if (beforeStep) beforeStep(fixedStep_);
+                StepWorld(fixedStep_);
+                if (afterStep) afterStep();
+                owed_ -= fixedStep_;
+            }
+            DrawStepped();
+        } else {
+            if (beforeStep) beforeStep(dt);
+            StepWorld(dt);
+            if (afterStep) afterStep();
+            DrawStepped();
+        }
         // Vsync paces 60 frames a second; a 30 setting, or a driver without vsync, waits
         // out the rest of the frame here.
         const int fps = std::clamp(world_.application().targetFrameRate(), 1, 240);

@@ -60,9 +60,31 @@ public:
     // and handles what came. The clock stands still meanwhile.
     void IdleTurn(int maxWaitMs);
     // Frames until the session ends; `beforeStep` runs before each step (a bot's taps),
-    // `done` ends the session when it returns true.
-    void Run(const std::function<void(float dt)>& beforeStep = {}, const std::function<bool()>& done = {});
+    // `afterStep` after it, `done` ends the session when it returns true.
+    void Run(const std::function<void(float dt)>& beforeStep = {}, const std::function<bool()>& done = {},
+             const std::function<void()>& afterStep = {});
+    // Steps of a fixed length instead of the measured frame time (0): the real time that
+    // passes, times `speed`, is stepped off in whole steps, none in a short frame and several
+    // in a long one, so the world steps exactly as it does headless and a run can be
+    // recorded and played again.
+    // A speed of 0 holds the world where it is, dropping the time not yet stepped off.
+    void SetFixedStep(float seconds, float speed = 1.f) {
+        fixedStep_ = seconds;
+        speed_ = speed;
+        if (speed <= 0.f) owed_ = 0.0;
+    }
+    float speed() const { return speed_; }
 
+    // Sees every event first; one it returns true for goes no further (a replay's viewer
+    // keeps its keys and clicks from reaching the world).
+    void SetEventFilter(std::function<bool(const SDL_Event&)> filter) { filter_ = std::move(filter); }
+    // Another world drawn over this one, translucent, from `root` down: a ghost run. The
+    // session never steps it nor gives it input; none: no ghost.
+    void SetGhost(World* world, const Transform* root, float alpha) {
+        ghostWorld_ = world;
+        ghostRoot_ = root;
+        ghostAlpha_ = alpha;
+    }
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
     // Minimised or hidden: nothing is drawn until the window is shown again.
@@ -89,6 +111,12 @@ public:
 
 private:
     void Apply(Command c);
+    // A frame's times begin (when they are recorded), before its steps.
+    void BeginFrameTimes();
+    // Steps the world by dt unless paused, and lets sound follow.
+    void StepWorld(float dt);
+    // Draws the frame its steps made; the frame's wall time ends here.
+    void DrawStepped();
     // Tells the player once, on screen, when a change to their progress was not saved.
     void WatchUnsavedProgress();
     void OpenControllers();
@@ -102,7 +130,10 @@ private:
     World& world_;
     DesktopWindow& window_;
     GlRenderer& renderer_;
-    SceneCollector collector_;
+    SceneCollector collector_, ghostCollector_;
+    World* ghostWorld_ = nullptr;
+    const Transform* ghostRoot_ = nullptr;
+    float ghostAlpha_ = 0.f;
     DrawList list_;
     DrawStats stats_;
     AudioHookup audio_;
@@ -118,6 +149,10 @@ private:
     double firstFrameMs_ = 0;
     uint64_t firstFrameTicks_ = 0;
     bool recording_ = false;
+    std::function<bool(const SDL_Event&)> filter_;
+    float fixedStep_ = 0.f, speed_ = 1.f;
+    double owed_ = 0.0;  // real time not yet stepped off, in fixed steps
+    uint64_t frameWallStart_ = 0;
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
     bool padsOpened_ = false, ownsPads_ = false;

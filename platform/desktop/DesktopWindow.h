@@ -66,6 +66,9 @@ public:
     static constexpr const char* kHeightKey = "DesktopWindowHeight";
     static constexpr const char* kFullscreenKey = "DesktopFullscreen";
 
+    // Where the size and fullscreen flag are remembered from now on (a new world's store).
+    void SetPrefs(PreferenceStore* prefs) { prefs_ = prefs; }
+
 private:
     void SetIcon(Picture picture);
     static void SetProfile(bool gles);

@@ -317,6 +317,47 @@ void SceneCollector::CollectCamera(DrawList& out, float aspect) {
     v.fogFar = std::min(f, n + 95.f);
 }
 
+void SceneCollector::CollectGhost(World& world, const Transform* root, float alpha, DrawList& out) {
+    if (!root) return;
+    Refresh(world);
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        const Animator* a = animators_[i];
+        if (!ActiveAndEnabled(a)) continue;
+        const glm::mat4 pivot = a->transform()->localToWorldMatrix();
+        animatorMotion_[i] = pivot * AnimatorMotion(a->currentState(), a->stateTime()) * glm::inverse(pivot);
+    }
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        const MeshRenderer* r = renderers_[i];
+        if (!ActiveAndEnabled(r)) continue;
+        const Transform* t = r->transform();
+        while (t && t != root) t = t->parent();
+        if (!t) continue;
+        const Material* mat = r->sharedMaterial();
+        glm::vec4 color = mat ? Vec(mat->color()) : glm::vec4(1.f);
+        color.a *= alpha;
+        if (color.a <= 0.f) continue;
+        glm::mat4 model = glm::scale(glm::translate(r->transform()->localToWorldMatrix(), r->offset), r->size);
+        const int32_t ai = rendererAnimator_[i];
+        if (ai >= 0 && ActiveAndEnabled(animators_[static_cast<size_t>(ai)]))
+            model = animatorMotion_[static_cast<size_t>(ai)] * model;
+        // Transparent batches draw last, in list order: one per shape and material in a row.
+        MeshBatch* last = out.batches.empty() ? nullptr : &out.batches.back();
+        if (!last || !last->transparent || last->shape != r->shape || last->material != mat ||
+            last->first + last->count != out.instances.size()) {
+            MeshBatch b;
+            b.shape = r->shape;
+            b.material = mat;
+            b.transparent = true;
+            b.mirrored = glm::determinant(glm::mat3(model)) < 0.f;
+            b.first = static_cast<uint32_t>(out.instances.size());
+            out.batches.push_back(b);
+            last = &out.batches.back();
+        }
+        out.instances.push_back({model, color});
+        ++last->count;
+    }
+}
+
 void SceneCollector::CollectMeshes(DrawList& out) {
     const SceneView& v = out.scene;
     const Camera* cam = mainCamera_;

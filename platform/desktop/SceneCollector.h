@@ -27,6 +27,9 @@ struct FrameState {
 class SceneCollector {
 public:
     void Collect(World& world, const FrameState& state, DrawList& out);
+    // Adds the meshes of `world` under `root` to a list collected from another world, drawn
+    // after everything else with their opacity times `alpha` (a ghost run beside the player).
+    void CollectGhost(World& world, const Transform* root, float alpha, DrawList& out);
     // What a pad's south button presses: the largest interactable button on screen in the
     // last collected frame (the one obvious action of every screen), or none.
     Button* FocusedButton(const World& world) const;

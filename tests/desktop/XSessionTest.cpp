@@ -134,10 +134,11 @@ struct XSession : ::testing::Test {
         fs::remove_all(dir);
     }
 
-    void StartGame() {
-        const std::string command = "exec " + env + "'" + STAIRHOP_BINARY + "' play --profile '" + profile.string() +
-                                    "' --stats >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() +
-                                    "'";
+    void StartGame() { Start("play --profile '" + profile.string() + "' --stats"); }
+    // The program with these arguments, its output in out.txt and err.txt.
+    void Start(const std::string& args) {
+        const std::string command = "exec " + env + "'" + STAIRHOP_BINARY + "' " + args + " >'" +
+                                    (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
         game.pid = fork();
         if (game.pid == 0) {
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -216,6 +217,22 @@ TEST_F(XSession, APlayerStartsFailsReturnsToTheLobbyAndQuits) {
     EXPECT_NE(shown.find("DesktopWindowWidth = " + std::to_string(size.x)), std::string::npos)
         << "the window's size is remembered\n" << shown;
 
+    // Each run was recorded in the profile folder, and plays back headless to the same
+    // checkpoints and result line: a fall, after the taps the player made.
+    for (const char* name : {"last-000001.replay", "last-000002.replay", "best-stage-1.replay"}) {
+        const fs::path replay = profile / "replays" / name;
+        ASSERT_TRUE(fs::exists(replay)) << name;
+        const nlohmann::json info =
+            nlohmann::json::parse(Output("'" + std::string(STAIRHOP_BINARY) + "' replay --info --json '" + replay.string() + "'"),
+                                  nullptr, false);
+        ASSERT_TRUE(info.is_object()) << name;
+        EXPECT_EQ(info["stage"], 1) << name;
+        EXPECT_FALSE(info["result"]["success"].get<bool>()) << name;
+        EXPECT_GE(info["result"]["taps"].get<int>(), 1) << name;
+        const std::string played = Output("'" + std::string(STAIRHOP_BINARY) + "' replay --headless '" + replay.string() + "' 2>&1");
+        EXPECT_EQ(played.rfind("reproduced: all ", 0), 0u) << name << ": " << played;
+    }
+
     // The stats line, the last thing printed.
     std::string out = Read("out.txt");
     while (!out.empty() && out.back() == '\n') out.pop_back();
@@ -224,4 +241,40 @@ TEST_F(XSession, APlayerStartsFailsReturnsToTheLobbyAndQuits) {
     EXPECT_GT(stats.value("frames_drawn", 0), 5) << out;
     EXPECT_GT(stats["draw_ms"].value("p50", 0.0), 0.0) << out;
     EXPECT_GE(stats["draw_ms"].value("p99", 0.0), stats["draw_ms"].value("p50", 0.0)) << out;
+}
+
+// The replay viewer in a real X session: the title tells the frame and the speed, and the
+// keys pause, speed up and restart the run without reaching it.
+TEST_F(XSession, AReplayViewerPausesSpeedsUpAndRestarts) {
+    Start("replay '" + std::string(STAIRHOP_SOURCE_DIR) + "/tests/replays/electric-strike.replay'");
+    window = Output(env + "timeout 15 xdotool search --sync --name '^Stairhop replay' 2>/dev/null");
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty()) << "no replay window appeared; it said: " << Read("err.txt");
+    ASSERT_EQ(X("windowfocus --sync " + window), 0);
+    const auto title = [&] { return Output(env + "xdotool getwindowname " + window); };
+    const auto frame = [&] {
+        const std::string t = title();
+        const size_t at = t.find("frame ");
+        return at == std::string::npos ? -1 : std::atoi(t.c_str() + at + 6);
+    };
+    const auto shows = [&](const char* text) { return title().find(text) != std::string::npos; };
+    ASSERT_TRUE(WaitFor(10, [&] { return frame() > 30; })) << title();
+
+    X("key --clearmodifiers equal");
+    EXPECT_TRUE(WaitFor(5, [&] { return shows(", 2x"); })) << title();
+    X("key --clearmodifiers space");
+    ASSERT_TRUE(WaitFor(5, [&] { return shows("paused"); })) << title();
+    const int pausedAt = frame();
+    // Held while paused: the frame does not move over several of the viewer's redraws.
+    EXPECT_FALSE(WaitFor(1, [&] { return frame() != pausedAt; })) << title();
+    X("key --clearmodifiers space");
+    ASSERT_TRUE(WaitFor(5, [&] { return frame() > pausedAt; })) << title();
+    const int before = frame();
+    X("key --clearmodifiers r");
+    EXPECT_TRUE(WaitFor(5, [&] { return frame() >= 0 && frame() < before; })) << "R restarts: " << title();
+    EXPECT_TRUE(shows(", 2x")) << "the speed is kept over a restart: " << title();
+
+    X("key ctrl+q");
+    EXPECT_EQ(game.Wait(10), 1) << "closed before the run's end";
+    EXPECT_NE(Read("err.txt").find("the window closed at frame"), std::string::npos) << Read("err.txt");
 }

@@ -70,6 +70,7 @@ TEST(FuzzCases, EverySavedCaseIsHandled) {
              InScratch in(scratchPath);
              return fuzz::CommandLine(d, n);
          }},
+        {"ReplayReaderFuzz", fuzz::ReplayReader},
     };
     int replayed = 0;
     for (const auto& [target, entry] : targets) {
