@@ -14,17 +14,30 @@
 
 namespace {
 
-nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s, const eng::desktop::StartupMarks& marks) {
-    std::vector<double> step, draw;
-    for (const auto& t : s.times()) {
+// endedFrames, when a bot played: for each recorded frame, whether its run had ended (the
+// result screen), so that play and the result screen are timed apart as well.
+nlohmann::ordered_json StatsJson(const eng::desktop::DesktopSession& s, const eng::desktop::StartupMarks& marks,
+                                 const std::vector<uint8_t>* endedFrames) {
+    std::vector<double> step, draw, playDraw, resultDraw;
+    for (size_t i = 0; i < s.times().size(); ++i) {
+        const auto& t = s.times()[i];
         step.push_back(t.stepMs);
         draw.push_back(t.drawMs);
+        if (endedFrames && i < endedFrames->size()) ((*endedFrames)[i] ? resultDraw : playDraw).push_back(t.drawMs);
     }
     auto round3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    auto percentiles = [&](const std::vector<double>& v) {
+        return nlohmann::ordered_json{{"p50", round3(eng::desktop::Percentile(v, 50))}, {"p99", round3(eng::desktop::Percentile(v, 99))}};
+    };
     nlohmann::ordered_json j;
     j["frames_drawn"] = s.framesDrawn();
-    j["step_ms"] = {{"p50", round3(eng::desktop::Percentile(step, 50))}, {"p99", round3(eng::desktop::Percentile(step, 99))}};
-    j["draw_ms"] = {{"p50", round3(eng::desktop::Percentile(draw, 50))}, {"p99", round3(eng::desktop::Percentile(draw, 99))}};
+    j["step_ms"] = percentiles(step);
+    j["draw_ms"] = percentiles(draw);
+    if (endedFrames) {
+        j["play_draw_ms"] = percentiles(playDraw);
+        j["result_draw_ms"] = percentiles(resultDraw);
+        j["result_frames"] = resultDraw.size();
+    }
     // Wall ms since the program started at each step of the start-up, the first frame shown last.
     nlohmann::ordered_json startup = nlohmann::ordered_json::object();
     for (const auto& [name, ms] : marks.marks()) startup[name] = round3(ms);
@@ -66,6 +79,8 @@ public:
         }
     }
     bool done() const { return done_; }
+    // The run has ended and the bot is on its result screen.
+    bool onResult() const { return ended_ && !done_; }
     const PlayResult& result() const { return result_; }
 
 private:
@@ -155,6 +170,7 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     eng::desktop::WindowOptions wo;
     wo.title = game->world().application().productName;
     wo.prefs = &game->world().prefs();
+    wo.size = o.size;
     std::string why;
     gw.Prefetch(game->world());
     if (!gw.Open(wo, &why, &marks)) {
@@ -166,15 +182,23 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     session.RecordTimes(o.stats);
     std::unique_ptr<WindowBot> bot;
     if (o.bot) bot = std::make_unique<WindowBot>(*game, o.play, o.loop);
-    session.Run([&](float dt) { if (bot) bot->BeforeStep(dt); },
-                [&] { return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames); });
+    // One entry per stepped frame, as the session records its times; as many as it keeps.
+    std::vector<uint8_t> endedFrames;
+    if (o.stats && bot) endedFrames.reserve(1 << 16);
+    session.Run(
+        [&](float dt) {
+            if (!bot) return;
+            bot->BeforeStep(dt);
+            if (endedFrames.size() < endedFrames.capacity()) endedFrames.push_back(bot->onResult() ? 1 : 0);
+        },
+        [&] { return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames); });
 
     int code = session.graphicsFailed() ? 1 : 0;
     if (bot) {
         if (bot->done()) out << PlayResultJson(bot->result(), o.play.bot).dump() << "\n";
         else code = 1, err << "stairhop: play: the window closed before the stage's result\n";
     }
-    if (o.stats) out << StatsJson(session, marks).dump() << "\n";
+    if (o.stats) out << StatsJson(session, marks, bot ? &endedFrames : nullptr).dump() << "\n";
     return code;
 }
 
