@@ -129,4 +129,41 @@ void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopSteadyPlayAllocations)->Iterations(900)->Unit(benchmark::kMillisecond);
 
+// The front end alone (no GL) on a busy mid-stage frame: with nothing changed since the last
+// frame (only transforms moved), after an object was switched off and on (what pools do
+// all through play), and after an object moved to another parent.
+void BM_SceneCollect(benchmark::State& state) {
+    RunRequest r;
+    r.stage = 9;
+    std::string message;
+    HeadlessStage game(r, &message);
+    const std::unique_ptr<Bot> bot = MakeBot(BotKind::Perfect, 1);
+    game.PressStart();
+    for (int i = 0; i < 4 * 60 && !game.View().ended; ++i) {
+        if (auto tap = bot->OnFrame(game.View(), HeadlessGame::kFrameDt)) game.Press(*tap);
+        game.Step();
+    }
+    eng::World& world = game.world();
+    eng::GameObject* toggled = world.CreateGameObject("Toggled");
+    eng::GameObject* parents[2] = {world.CreateGameObject("ParentA"), world.CreateGameObject("ParentB")};
+    eng::desktop::SceneCollector collector;
+    eng::desktop::DrawList list;
+    collector.Collect(world, {}, list);
+    const int64_t change = state.range(0);
+    int flip = 0;
+    for (auto _ : state) {
+        if (change == 1) {
+            toggled->SetActive(false);
+            toggled->SetActive(true);
+        } else if (change == 2) {
+            toggled->transform()->SetParent(parents[flip ^= 1]->transform(), false);
+        }
+        collector.Collect(world, {}, list);
+        benchmark::DoNotOptimize(list.instances.data());
+    }
+    state.counters["instances"] = static_cast<double>(list.instances.size());
+    state.counters["ui_items"] = static_cast<double>(list.ui.size());
+}
+BENCHMARK(BM_SceneCollect)->ArgName("change")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
