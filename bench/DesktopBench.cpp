@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "AllocCounter.h"
 #include "app/bots/Bot.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
 #include "platform/World.h"
+#include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SceneCollector.h"
 
 namespace {
@@ -165,5 +168,65 @@ void BM_SceneCollect(benchmark::State& state) {
     state.counters["ui_items"] = static_cast<double>(list.ui.size());
 }
 BENCHMARK(BM_SceneCollect)->ArgName("change")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The floor under every frame the game draws: a window of the given size cleared, one small
+// triangle drawn and the frame presented, in process CPU time. A visible window on the
+// display when there is one (as `stairhop play` draws under a virtual screen), offscreen
+// otherwise. bench/window-frames.sh gives each stage's frame time as a multiple of it.
+void BM_DesktopFloorFrame(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    eng::desktop::DesktopWindow window;
+    eng::desktop::WindowOptions o;
+    o.size = {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    o.vsync = false;
+    std::string why;
+    if (!window.Open(o, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const std::string version = window.gles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    const std::string vs = version + "void main() { vec2 p[3] = vec2[](vec2(-0.1, -0.1), vec2(0.1, -0.1), vec2(0.0, 0.1));"
+                                     " gl_Position = vec4(p[gl_VertexID], 0.0, 1.0); }";
+    const std::string fs = version + "layout(location = 0) out vec4 c; void main() { c = vec4(1.0, 0.5, 0.2, 1.0); }";
+    const unsigned program = glCreateProgram();
+    for (const auto& [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+        const unsigned shader = glCreateShader(type);
+        const char* source = text.c_str();
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        state.SkipWithError("the floor frame's program did not link");
+        return;
+    }
+    unsigned vao = 0;
+    glGenVertexArrays(1, &vao);
+    const glm::ivec2 d = window.drawableSize();
+    const auto frame = [&] {
+        glViewport(0, 0, d.x, d.y);
+        glClearColor(0.1f, 0.12f, 0.16f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(program);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        window.Swap();
+        glFinish();
+    };
+    for (int i = 0; i < 10; ++i) frame();
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        frame();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+    }
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+}
+BENCHMARK(BM_DesktopFloorFrame)->ArgNames({"w", "h"})->Args({540, 960})->Args({1280, 720})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
