@@ -36,7 +36,7 @@ struct Rig {
     eng::desktop::SceneCollector collector;
     eng::desktop::DrawList list;
 
-    bool Open(int stage, double playSeconds, benchmark::State& state) {
+    bool Open(int stage, double playSeconds, benchmark::State& state, glm::ivec2 size = {1280, 720}) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         RunRequest r;
@@ -47,7 +47,7 @@ struct Rig {
         game->PressStart();
         for (int i = 0; i < static_cast<int>(playSeconds * 60); ++i) Play();
         eng::desktop::WindowOptions o;
-        o.size = {1280, 720};
+        o.size = size;
         o.hidden = true;
         o.vsync = false;
         std::string why;
@@ -86,6 +86,32 @@ void BM_DesktopBusyFrame(benchmark::State& state) {
     state.counters["instances"] = stats.instances;
 }
 BENCHMARK(BM_DesktopBusyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Process CPU of one frame at the default window size (540x960): the busiest stage in play
+// (Electric: sparks on every charged floor) and the result screen after stage 1 (the reward
+// roulette, its panels and captions over the road).
+void BM_DesktopDefaultSizeFrame(benchmark::State& state) {
+    Rig rig;
+    const bool result = state.range(1) != 0;
+    if (!rig.Open(static_cast<int>(state.range(0)), result ? 60.0 : 10.0, state, {540, 960})) return;
+    // The result screen a few seconds in, its payout under way.
+    for (int i = 0; result && i < 4 * 60; ++i) rig.game->Step();
+    for (int i = 0; i < 10; ++i) rig.Draw();
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        rig.Draw();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+    }
+    state.counters["billboards"] = static_cast<double>(rig.list.billboards.size());
+    state.counters["ui_items"] = static_cast<double>(rig.list.ui.size());
+    state.counters["result_screen"] = rig.game->View().ended ? 1 : 0;
+}
+BENCHMARK(BM_DesktopDefaultSizeFrame)
+    ->ArgNames({"stage", "result"})
+    ->Args({15, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DesktopDrawCallsVsRoad(benchmark::State& state) {
     Rig rig;
