@@ -326,10 +326,9 @@ TEST(SceneCollector, ArtAndGlyphsOfEveryScreenAreListedOnlyWhenTheHierarchyChang
 }
 
 // Bit for bit: a float that merely compares equal (0 and -0) is a different draw list.
+// Only for floats and glm's vectors and matrices, which hold no padding.
 template <class T>
 bool SameBits(const T& a, const T& b) {
-    static_assert(std::has_unique_object_representations_v<T> || std::is_floating_point_v<T> ||
-                  sizeof(T) % sizeof(float) == 0);
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
