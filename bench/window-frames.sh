@@ -8,22 +8,29 @@
 # the window and draws one triangle (BM_DesktopFloorFrame), measured the same way.
 #
 # Usage: bash bench/window-frames.sh [BUILD_DIR]
+#        bash bench/window-frames.sh --summary RAW_FILE   (the report of an earlier run's lines)
 # Environment: STAGES (default "1 4 6 9 15 33"), SIZES (default "540x960 1280x720"),
 #   REPS (default 5), CORES (taskset list, default 0,1), OUT (a file for the raw lines).
 # A stage takes its real play time (15 to 60 s a run): the defaults take about half an hour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+summary_only=
+if [ "${1:-}" = --summary ]; then
+  summary_only=1
+  raw=${2:?the raw lines of an earlier run}
+fi
 build=${1:-build}
 stages=${STAGES:-1 4 6 9 15 33}
 sizes=${SIZES:-540x960 1280x720}
 reps=${REPS:-5}
 cores=${CORES:-0,1}
-raw=${OUT:-$(mktemp)}
-for tool in "$build/stairhop" "$build/stairhop_bench"; do
+[ -n "$summary_only" ] || raw=${OUT:-$(mktemp)}
+[ -n "$summary_only" ] || for tool in "$build/stairhop" "$build/stairhop_bench"; do
   [ -x "$tool" ] || { echo "window-frames: $tool is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
 command -v python3 >/dev/null || { echo "window-frames: needs python3 (bash scripts/setup.sh)" >&2; exit 1; }
 
+if [ -z "$summary_only" ]; then
 export SDL_AUDIODRIVER=dummy
 # A virtual screen when there is one to start, else SDL's offscreen driver (no swap to a screen).
 if command -v xvfb-run >/dev/null; then
@@ -50,6 +57,7 @@ for size in $sizes; do
     done
   done
 done
+fi
 
 python3 - "$raw" <<'EOF'
 import json, statistics, sys
@@ -80,7 +88,9 @@ for size in floors:
     floor = floors[size]
     print(f"{size:>9} floor {floor:.3f} ms")
     for (s, stage), rs in sorted((k, v) for k, v in runs.items() if k[0] == size):
-        col = lambda key, p: cell([r[key][p] for r in rs if key in r], floor)
+        # A stage whose run ends without a result screen to wait on has no result frames.
+        frames = lambda key: "play_draw_ms" if key == "play_draw_ms" else "result_frames"
+        col = lambda key, p: cell([r[key][p] for r in rs if key in r and r.get(frames(key), 1)], floor)
         print(f"{size:>9} {stage:>5} {len(rs):>4}  {col('play_draw_ms', 'p50'):<22} {col('play_draw_ms', 'p99'):<22} "
               f"{col('result_draw_ms', 'p50'):<22} {col('result_draw_ms', 'p99'):<22}")
 EOF
