@@ -89,8 +89,8 @@ for size in floors:
     print(f"{size:>9} floor {floor:.3f} ms")
     for (s, stage), rs in sorted((k, v) for k, v in runs.items() if k[0] == size):
         # A stage whose run ends without a result screen to wait on has no result frames.
-        frames = lambda key: "play_draw_ms" if key == "play_draw_ms" else "result_frames"
-        col = lambda key, p: cell([r[key][p] for r in rs if key in r and r.get(frames(key), 1)], floor)
+        timed = lambda r, key: key in r and (key != "result_draw_ms" or r.get("result_frames", 0) > 0)
+        col = lambda key, p: cell([r[key][p] for r in rs if timed(r, key)], floor)
         print(f"{size:>9} {stage:>5} {len(rs):>4}  {col('play_draw_ms', 'p50'):<22} {col('play_draw_ms', 'p99'):<22} "
               f"{col('result_draw_ms', 'p50'):<22} {col('result_draw_ms', 'p99'):<22}")
 EOF
