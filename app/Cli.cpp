@@ -102,6 +102,10 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
     playCmd->add_option("--frames", playFrames, "In the window: close it after N frames (timing the start-up)")
         ->check(IntInRange(1))
         ->type_name("N");
+    std::string playSize;
+    playCmd->add_option("--size", playSize, "In the window: its size in pixels (default: the size it had last)")
+        ->check(SizeValue())
+        ->type_name("WxH");
     playCmd->add_option("--profile", playProfile,
                         "Play on this profile directory and keep the progress there (default: a fresh profile "
                         "in memory)")
@@ -246,6 +250,7 @@ int RunParsed(const std::vector<std::string>& args, const GameBackend& backend, 
             window.play = o;
             window.bot = !play.bot.empty();
             window.frames = playFrames.empty() ? 0 : Number(playFrames);
+            if (!playSize.empty()) window.size = *ParseSize(playSize, nullptr);
             return RunWindowPlay(window, backend, out, err);
         }
         return RunPlay(o, backend, out, err);

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "AllocCounter.h"
 #include "app/bots/Bot.h"
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
 #include "platform/World.h"
+#include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SceneCollector.h"
 
 namespace {
@@ -33,7 +36,7 @@ struct Rig {
     eng::desktop::SceneCollector collector;
     eng::desktop::DrawList list;
 
-    bool Open(int stage, double playSeconds, benchmark::State& state) {
+    bool Open(int stage, double playSeconds, benchmark::State& state, glm::ivec2 size = {1280, 720}) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         RunRequest r;
@@ -44,7 +47,7 @@ struct Rig {
         game->PressStart();
         for (int i = 0; i < static_cast<int>(playSeconds * 60); ++i) Play();
         eng::desktop::WindowOptions o;
-        o.size = {1280, 720};
+        o.size = size;
         o.hidden = true;
         o.vsync = false;
         std::string why;
@@ -83,6 +86,32 @@ void BM_DesktopBusyFrame(benchmark::State& state) {
     state.counters["instances"] = stats.instances;
 }
 BENCHMARK(BM_DesktopBusyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Process CPU of one frame at the default window size (540x960): the busiest stage in play
+// (Electric: sparks on every charged floor) and the result screen after stage 1 (the reward
+// roulette, its panels and captions over the road).
+void BM_DesktopDefaultSizeFrame(benchmark::State& state) {
+    Rig rig;
+    const bool result = state.range(1) != 0;
+    if (!rig.Open(static_cast<int>(state.range(0)), result ? 60.0 : 10.0, state, {540, 960})) return;
+    // The result screen a few seconds in, its payout under way.
+    for (int i = 0; result && i < 4 * 60; ++i) rig.game->Step();
+    for (int i = 0; i < 10; ++i) rig.Draw();
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        rig.Draw();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+    }
+    state.counters["billboards"] = static_cast<double>(rig.list.billboards.size());
+    state.counters["ui_items"] = static_cast<double>(rig.list.ui.size());
+    state.counters["result_screen"] = rig.game->View().ended ? 1 : 0;
+}
+BENCHMARK(BM_DesktopDefaultSizeFrame)
+    ->ArgNames({"stage", "result"})
+    ->Args({15, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DesktopDrawCallsVsRoad(benchmark::State& state) {
     Rig rig;
@@ -128,5 +157,102 @@ void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     state.counters["hierarchy_changes"] = static_cast<double>(rig.collector.refreshes() - refreshesBefore);
 }
 BENCHMARK(BM_DesktopSteadyPlayAllocations)->Iterations(900)->Unit(benchmark::kMillisecond);
+
+// The front end alone (no GL) on a busy mid-stage frame: with nothing changed since the last
+// frame (only transforms moved), after an object was switched off and on (what pools do
+// all through play), and after an object moved to another parent.
+void BM_SceneCollect(benchmark::State& state) {
+    RunRequest r;
+    r.stage = 9;
+    std::string message;
+    HeadlessStage game(r, &message);
+    const std::unique_ptr<Bot> bot = MakeBot(BotKind::Perfect, 1);
+    game.PressStart();
+    for (int i = 0; i < 4 * 60 && !game.View().ended; ++i) {
+        if (auto tap = bot->OnFrame(game.View(), HeadlessGame::kFrameDt)) game.Press(*tap);
+        game.Step();
+    }
+    eng::World& world = game.world();
+    eng::GameObject* toggled = world.CreateGameObject("Toggled");
+    eng::GameObject* parents[2] = {world.CreateGameObject("ParentA"), world.CreateGameObject("ParentB")};
+    eng::desktop::SceneCollector collector;
+    eng::desktop::DrawList list;
+    collector.Collect(world, {}, list);
+    const int64_t change = state.range(0);
+    int flip = 0;
+    for (auto _ : state) {
+        if (change == 1) {
+            toggled->SetActive(false);
+            toggled->SetActive(true);
+        } else if (change == 2) {
+            toggled->transform()->SetParent(parents[flip ^= 1]->transform(), false);
+        }
+        collector.Collect(world, {}, list);
+        benchmark::DoNotOptimize(list.instances.data());
+    }
+    state.counters["instances"] = static_cast<double>(list.instances.size());
+    state.counters["ui_items"] = static_cast<double>(list.ui.size());
+}
+BENCHMARK(BM_SceneCollect)->ArgName("change")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The floor under every frame the game draws: a window of the given size cleared, one small
+// triangle drawn and the frame presented, in process CPU time. A visible window on the
+// display when there is one (as `stairhop play` draws under a virtual screen), offscreen
+// otherwise. bench/window-frames.sh gives each stage's frame time as a multiple of it.
+void BM_DesktopFloorFrame(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    eng::desktop::DesktopWindow window;
+    eng::desktop::WindowOptions o;
+    o.size = {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    o.vsync = false;
+    std::string why;
+    if (!window.Open(o, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const std::string version = window.gles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    const std::string vs = version + "void main() { vec2 p[3] = vec2[](vec2(-0.1, -0.1), vec2(0.1, -0.1), vec2(0.0, 0.1));"
+                                     " gl_Position = vec4(p[gl_VertexID], 0.0, 1.0); }";
+    const std::string fs = version + "layout(location = 0) out vec4 c; void main() { c = vec4(1.0, 0.5, 0.2, 1.0); }";
+    const unsigned program = glCreateProgram();
+    for (const auto& [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+        const unsigned shader = glCreateShader(type);
+        const char* source = text.c_str();
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        state.SkipWithError("the floor frame's program did not link");
+        return;
+    }
+    unsigned vao = 0;
+    glGenVertexArrays(1, &vao);
+    const glm::ivec2 d = window.drawableSize();
+    const auto frame = [&] {
+        glViewport(0, 0, d.x, d.y);
+        glClearColor(0.1f, 0.12f, 0.16f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(program);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        window.Swap();
+        glFinish();
+    };
+    for (int i = 0; i < 10; ++i) frame();
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        frame();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+    }
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+}
+BENCHMARK(BM_DesktopFloorFrame)->ArgNames({"w", "h"})->Args({540, 960})->Args({1280, 720})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

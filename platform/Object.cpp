@@ -2,13 +2,35 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <climits>
 #include <new>
+#include <stdexcept>
 
 namespace eng {
 
 namespace {
-std::atomic<int32_t> g_nextInstanceId{1};
+// Ids are handed to each thread in blocks: threads that make objects at the same time (the
+// simulator's workers, one world each) would otherwise all write one cache line for every
+// object. Within a thread ids still rise in creation order, and no two objects of a
+// process share one.
+constexpr int32_t kIdBlock = 4096;
+std::atomic<int32_t> g_nextIdBlock{0};
+struct IdRange {
+    int32_t next = 0, end = 0;
+};
+constinit thread_local IdRange t_ids{};
+
+int32_t NextInstanceId() {
+    IdRange& r = t_ids;
+    if (r.next == r.end) {
+        const int32_t block = g_nextIdBlock.fetch_add(1, std::memory_order_relaxed);
+        if (block >= INT32_MAX / kIdBlock) throw std::overflow_error("the process has made more objects than instance ids can tell apart");
+        r.next = 1 + block * kIdBlock;  // 0 stays free: no object has it
+        r.end = r.next + kIdBlock;
+    }
+    return r.next++;
 }
+}  // namespace
 
 // Frees the thread's slot table when the thread ends; handles resolved after that (from
 // other thread-local destructors) read as empty.
@@ -58,7 +80,7 @@ void ObjectRegistry::Unregister(uint32_t slot) {
     --t.live;
 }
 
-Object::Object() : instanceId_(g_nextInstanceId.fetch_add(1, std::memory_order_relaxed)) {
+Object::Object() : instanceId_(NextInstanceId()) {
     slot_ = ObjectRegistry::Register(this);
     generation_ = ObjectRegistry::Generation(slot_);
 }

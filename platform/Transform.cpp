@@ -120,7 +120,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    gameObject()->world().BumpHierarchyVersion();  // activity up the chain may differ now
+    gameObject()->world().BumpStructureVersion();  // so may activity up the chain
     ParentChanged();
     if (worldPositionStays) {
         setPosition(wp);

@@ -98,7 +98,7 @@ uint16_t World::TypeIndexOf(Component* c) {
 }
 
 void World::OnComponentAdded(GameObject* go, Component* c) {
-    ++hierarchyVersion_;
+    BumpStructureVersion();
     c->typeIndex_ = TypeIndexOf(c);
     TypeEntry& entry = types_[c->typeIndex_];
     c->kind_ = entry.kind;
@@ -207,7 +207,7 @@ void World::DestroyComponentNow(Component* c) {
     c->ReleaseHandle();
     c->gameObject()->deadComponents_ = true;
     needsCompaction_ = true;
-    ++hierarchyVersion_;
+    BumpStructureVersion();
 }
 
 // Children go first, the last one first. A child that outlives its destruction stays out of
@@ -222,7 +222,7 @@ void World::DestroyChildren(Transform* t) {
             t->children_.pop_back();
             child->transform()->parent_ = nullptr;
             child->transform()->ParentChanged();
-            ++hierarchyVersion_;
+            BumpStructureVersion();
             OnHierarchyActivityMaybeChanged(child, wasActive);
         }
     }
@@ -261,7 +261,7 @@ void World::DestroyNow(GameObject* go) {
             sib.erase(at);
         }
         t->parent_ = nullptr;
-        ++hierarchyVersion_;
+        BumpStructureVersion();
     }
     for (auto& c : comps) {
         if (!c->IsAlive()) continue;
@@ -271,7 +271,7 @@ void World::DestroyNow(GameObject* go) {
     }
     go->ReleaseHandle();
     needsCompaction_ = true;
-    ++hierarchyVersion_;
+    BumpStructureVersion();
 }
 
 void World::ReclaimDestroyed() {

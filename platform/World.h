@@ -210,9 +210,18 @@ public:
     }
 
     size_t objectCount() const;
-    // Bumped whenever parents or components change, so lookups up the hierarchy can be cached.
+    // Bumped whenever parents, components or activity change, so lookups up the hierarchy
+    // can be cached.
     uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     void BumpHierarchyVersion() { ++hierarchyVersion_; }
+    // Bumped only when objects or components come or go or an object changes parent: what
+    // is found up or down the hierarchy regardless of activity. Pools switch objects on and
+    // off far more often than they make or reparent them.
+    uint64_t structureVersion() const { return structureVersion_; }
+    void BumpStructureVersion() {
+        ++structureVersion_;
+        ++hierarchyVersion_;
+    }
 
     // Internal: called by GameObject and Transform when activity may have changed.
     void OnHierarchyActivityMaybeChanged(GameObject* root, bool wasActive);
@@ -337,6 +346,7 @@ private:
     bool tearingDown_ = false;
     bool stepping_ = false;
     uint64_t hierarchyVersion_ = 1;
+    uint64_t structureVersion_ = 1;
     // Each component type seen, by the address of its type_info: its kind bits (a
     // dynamic_cast walks the class hierarchy, and a scene adds thousands of components of a
     // few dozen types) and its components in object order (then in the order added), so that

@@ -7,7 +7,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libsqlite3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev fonts-dejavu-core
-  libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev libegl-dev xvfb xauth xdotool
+  libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev libegl-dev xvfb xauth xdotool python3
   librsvg2-bin libdbus-1-dev dbus libfontconfig-dev openbox
   clang libfuzzer-14-dev ccache
   chromium time

@@ -50,19 +50,31 @@ MemoryFigures ReadMemoryFigures() {
     return m;
 }
 
+// endedFrames, when a bot played: for each recorded frame, whether its run had ended (the
+// result screen), so that play and the result screen are timed apart as well.
 nlohmann::ordered_json StatsJson(eng::desktop::DesktopSession& s, const eng::desktop::StartupMarks& marks,
-                                 const eng::desktop::SpriteCache& sprites) {
+                                 const eng::desktop::SpriteCache& sprites, const std::vector<uint8_t>* endedFrames) {
     const size_t sound = s.audio().DecodedBytes();
-    std::vector<double> step, draw;
-    for (const auto& t : s.times()) {
+    std::vector<double> step, draw, playDraw, resultDraw;
+    for (size_t i = 0; i < s.times().size(); ++i) {
+        const auto& t = s.times()[i];
         step.push_back(t.stepMs);
         draw.push_back(t.drawMs);
+        if (endedFrames && i < endedFrames->size()) ((*endedFrames)[i] ? resultDraw : playDraw).push_back(t.drawMs);
     }
     auto round3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    auto percentiles = [&](const std::vector<double>& v) {
+        return nlohmann::ordered_json{{"p50", round3(eng::desktop::Percentile(v, 50))}, {"p99", round3(eng::desktop::Percentile(v, 99))}};
+    };
     nlohmann::ordered_json j;
     j["frames_drawn"] = s.framesDrawn();
-    j["step_ms"] = {{"p50", round3(eng::desktop::Percentile(step, 50))}, {"p99", round3(eng::desktop::Percentile(step, 99))}};
-    j["draw_ms"] = {{"p50", round3(eng::desktop::Percentile(draw, 50))}, {"p99", round3(eng::desktop::Percentile(draw, 99))}};
+    j["step_ms"] = percentiles(step);
+    j["draw_ms"] = percentiles(draw);
+    if (endedFrames) {
+        j["play_draw_ms"] = percentiles(playDraw);
+        j["result_draw_ms"] = percentiles(resultDraw);
+        j["result_frames"] = resultDraw.size();
+    }
     // Wall time is what a player sees stutter: the frames of a run's first seconds, when
     // what the stage needs is still being loaded beside them.
     double startMax = 0;
@@ -133,6 +145,8 @@ public:
     }
     bool done() const { return done_; }
     int stagesPlayed() const { return runs_; }
+    // The run has ended and the bot is on its result screen.
+    bool onResult() const { return ended_ && !done_; }
     const PlayResult& result() const { return result_; }
 
 private:
@@ -220,6 +234,9 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
     bool opened = false, recordWritten = false;
     int code = 0;
     nlohmann::ordered_json stats;
+    // One entry per stepped frame of a bot's run, as the session records its times; as many as it keeps.
+    std::vector<uint8_t> endedFrames;
+    if (o.stats && o.bot) endedFrames.reserve(1 << 16);
     // A person's every run starts from a stage built afresh, as a replay of it starts: the
     // session ends when they go back to the lobby after a result, and the next run's stage
     // is built on the progress saved. A bot plays its stages in one world.
@@ -251,6 +268,7 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
             eng::desktop::WindowOptions wo;
             wo.title = game->world().application().productName;
             wo.prefs = &game->world().prefs();
+            wo.size = o.size;
             std::string why;
             gw.Prefetch(game->world());
             if (!gw.Open(wo, &why, &marks)) {
@@ -309,7 +327,9 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
         session.Run(
             [&](float dt) {
                 begin();
-                if (bot) bot->BeforeStep(dt);
+                if (!bot) return;
+                bot->BeforeStep(dt);
+                if (endedFrames.size() < endedFrames.capacity()) endedFrames.push_back(bot->onResult() ? 1 : 0);
             },
             [&] {
                 return (bot && bot->done()) || (o.frames > 0 && session.framesDrawn() >= o.frames) || backAtLobby();
@@ -324,7 +344,7 @@ int RunWindowPlay(const WindowPlayOptions& o, const GameBackend& backend, std::o
         session.SetGhost(nullptr, nullptr, 0.f);
 
         code = session.graphicsFailed() ? 1 : code;
-        if (o.stats) stats = StatsJson(session, marks, gw.renderer.sprites());
+        if (o.stats) stats = StatsJson(session, marks, gw.renderer.sprites(), bot ? &endedFrames : nullptr);
         // As headless play says it: progress shown but not kept (a profile another process
         // holds, a full disk) is a failure of the run, not a success.
         if (const std::string notSaved = game->NotSavedReason(); !notSaved.empty()) {

@@ -152,13 +152,34 @@ void main() {
 )";
 
 // Modes: 0 a sprite, 1 a glyph from the atlas, 2 a rounded box with a rim (a missing
-// sprite), 3 a focus ring, 4 a plain box.
-const char* kUiFs = R"(
+// sprite), 3 a focus ring, 4 a plain box. Pictures and shapes are two programs: a software
+// rasteriser works through every branch of a shader at every pixel, so one shader for all
+// modes made each sprite pixel pay for the rounded box's arithmetic and each box pixel for
+// a texture fetch.
+const char* kUiTexturedFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vBox;
 in vec2 vShape;
 uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    vec4 t = texture(uTexture, vUv);
+    if (vShape.y < 0.5) {
+        fragColor = t * vec4(c.rgb * c.a, c.a);
+    } else {
+        float a = t.r * c.a;
+        fragColor = vec4(c.rgb * a, a);
+    }
+}
+)";
+
+const char* kUiShapeFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vBox;
+in vec2 vShape;
 layout(location = 0) out vec4 fragColor;
 float RoundedBox(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + vec2(r);
@@ -167,16 +188,6 @@ float RoundedBox(vec2 p, vec2 halfSize, float r) {
 void main() {
     int mode = int(vShape.y + 0.5);
     vec4 c = vColor;
-    if (mode == 0) {
-        vec4 t = texture(uTexture, vUv);
-        fragColor = t * vec4(c.rgb * c.a, c.a);
-        return;
-    }
-    if (mode == 1) {
-        float a = texture(uTexture, vUv).r * c.a;
-        fragColor = vec4(c.rgb * a, a);
-        return;
-    }
     float d = RoundedBox(vBox.xy, vBox.zw, vShape.x);
     float aa = max(fwidth(d), 0.0001);
     float inside = 1.0 - smoothstep(-aa, aa, d);
@@ -290,7 +301,7 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
 
 GlRenderer::~GlRenderer() {
     if (!open_) return;
-    for (unsigned p : {meshProgram_, shadowProgram_, billboardProgram_, uiProgram_, skyProgram_}) glDeleteProgram(p);
+    for (unsigned p : {meshProgram_, shadowProgram_, billboardProgram_, uiProgram_, uiShapeProgram_, skyProgram_}) glDeleteProgram(p);
     glDeleteVertexArrays(kShapeCount, shapeVao_.data());
     glDeleteBuffers(kShapeCount, shapeVbo_.data());
     for (unsigned b : {instanceVbo_, shadowVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
@@ -300,7 +311,7 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::ForgetGpuObjects() {
     open_ = false;
-    meshProgram_ = shadowProgram_ = billboardProgram_ = uiProgram_ = skyProgram_ = 0;
+    meshProgram_ = shadowProgram_ = billboardProgram_ = uiProgram_ = uiShapeProgram_ = skyProgram_ = 0;
     shapeVao_ = {};
     shapeVbo_ = {};
     instanceVbo_ = shadowVao_ = shadowVbo_ = billboardVao_ = billboardVbo_ = 0;
@@ -321,8 +332,14 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     shadowProgram_ = meshProgram_ ? Link(kShadowVs, kShadowFs, gles, why) : 0;
     billboardProgram_ = shadowProgram_ ? Link(kBillboardVs, kBillboardFs, gles, why) : 0;
     skyProgram_ = billboardProgram_ ? Link(kSkyVs, kSkyFs, gles, why) : 0;
-    uiProgram_ = skyProgram_ ? Link(kUiVs, kUiFs, gles, why) : 0;
-    if (!uiProgram_) return false;
+    uiProgram_ = skyProgram_ ? Link(kUiVs, kUiTexturedFs, gles, why) : 0;
+    uiShapeProgram_ = uiProgram_ ? Link(kUiVs, kUiShapeFs, gles, why) : 0;
+    if (!uiShapeProgram_) return false;
+    for (unsigned p : {uiProgram_, uiShapeProgram_}) {
+        glUseProgram(p);
+        glUniform2f(Uniform(p, "uCanvas"), static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight));
+        glUniform1i(Uniform(p, "uTexture"), 0);
+    }
 
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(kShapeCount, shapeVao_.data());
@@ -621,12 +638,16 @@ void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode,
                            unsigned texture, glm::vec2 boxHalf, glm::vec2 boxOffset) {
-    if (texture != uiTexture_ && !uiVertices_.empty()) {
+    // Shapes (modes 2 to 4) take no texture; pictures and glyphs change program with them.
+    const bool shape = mode > 1.5f;
+    if (shape) texture = whiteTexture_;
+    if ((texture != uiTexture_ || shape != uiShape_) && !uiVertices_.empty()) {
         DrawStats ignored;
         FlushUi(ignored);
         ++pendingFlushes_;
     }
     uiTexture_ = texture;
+    uiShape_ = shape;
     const glm::vec2 h = r.size * 0.5f;
     if (boxHalf.x < 0.f) boxHalf = h;
     const float xs[4] = {-1.f, 1.f, 1.f, -1.f}, ys[4] = {-1.f, -1.f, 1.f, 1.f};
@@ -730,6 +751,7 @@ void GlRenderer::AddText(const UiItem& item) {
 void GlRenderer::FlushUi(DrawStats& stats) {
     if (uiVertices_.empty()) return;
     Upload(uiVbo_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), uiCapacity_);
+    glUseProgram(uiShape_ ? uiShapeProgram_ : uiProgram_);
     glBindTexture(GL_TEXTURE_2D, uiTexture_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
     ++stats.drawCalls;
@@ -737,13 +759,11 @@ void GlRenderer::FlushUi(DrawStats& stats) {
 }
 
 void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
-    glUseProgram(uiProgram_);
-    glUniform2f(Uniform(uiProgram_, "uCanvas"), static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight));
-    glUniform1i(Uniform(uiProgram_, "uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
     uiVertices_.clear();
     uiTexture_ = whiteTexture_;
+    uiShape_ = true;
     pendingFlushes_ = 0;
     for (const UiItem& item : list.ui) {
         uiTurn_ = item.rect.Turned() ? &item.rect : nullptr;

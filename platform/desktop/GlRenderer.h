@@ -74,7 +74,8 @@ private:
     bool depthFlipped_ = false;
     bool depthWritten_ = false;  // the last frame wrote depth at every pixel of the canvas
     Viewport lastViewport_;
-    unsigned meshProgram_ = 0, shadowProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, skyProgram_ = 0;
+    // uiProgram_ draws the canvas's pictures and glyphs, uiShapeProgram_ its boxes and rings.
+    unsigned meshProgram_ = 0, shadowProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, uiShapeProgram_ = 0, skyProgram_ = 0;
     std::array<unsigned, kShapeCount> shapeVao_{}, shapeVbo_{};
     std::array<int, kShapeCount> shapeVertices_{};
     unsigned instanceVbo_ = 0, shadowVao_ = 0, shadowVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
@@ -84,6 +85,7 @@ private:
     std::vector<float> shadowData_, billboardData_;
     unsigned uiTexture_ = 0;
     const CanvasRect* uiTurn_ = nullptr;  // the turned item being added, if it is turned
+    bool uiShape_ = true;  // the pending canvas quads are shapes
     int pendingFlushes_ = 0;
     std::vector<TextRun> runs_;
     // Sprites a changed hierarchy holds but has not shown yet: decoded on a worker from the

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
@@ -183,28 +185,58 @@ CanvasRect CanvasRectOf(const Component& c, const Camera& ui) {
 
 bool SceneCollector::Refresh(World& world) {
     const Presentation& p = world.presentation();
-    if (world_ == &world && version_ == world.hierarchyVersion() && listsVersion_ == p.version()) return false;
+    const bool sameWorld = world_ == &world;
+    if (sameWorld && version_ == world.hierarchyVersion() && listsVersion_ == p.version()) return false;
+    const bool listsChanged = !sameWorld || listsVersion_ != p.version();
+    // Switching objects on and off, what pools do all through play, changes neither the
+    // lists nor what lies above each entry: only activity, which every frame reads anew.
+    const bool structureChanged = listsChanged || structureVersion_ != world.structureVersion();
     world_ = &world;
     version_ = world.hierarchyVersion();
     listsVersion_ = p.version();
+    structureVersion_ = world.structureVersion();
+    if (structureChanged) Relink(p, listsChanged);
+    return true;
+}
+
+void SceneCollector::Relink(const Presentation& p, bool listsChanged) {
     ++refreshes_;
-    // Copies into storage kept from earlier frames: a changed hierarchy costs no heap.
-    ReserveFor(renderers_, p.meshRenderers().size());
-    ReserveFor(animators_, p.animators().size());
-    ReserveFor(particles_, p.particleSystems().size());
-    ReserveFor(cameras_, p.cameras().size());
-    ReserveFor(graphics_, p.graphics().size());
-    renderers_.assign(p.meshRenderers().begin(), p.meshRenderers().end());
-    animators_.assign(p.animators().begin(), p.animators().end());
-    particles_.assign(p.particleSystems().begin(), p.particleSystems().end());
-    cameras_.assign(p.cameras().begin(), p.cameras().end());
-    graphics_.assign(p.graphics().begin(), p.graphics().end());
+    if (listsChanged) {
+        // Copies into storage kept from earlier frames: a changed hierarchy costs no heap.
+        ReserveFor(renderers_, p.meshRenderers().size());
+        ReserveFor(animators_, p.animators().size());
+        ReserveFor(particles_, p.particleSystems().size());
+        ReserveFor(cameras_, p.cameras().size());
+        ReserveFor(graphics_, p.graphics().size());
+        renderers_.assign(p.meshRenderers().begin(), p.meshRenderers().end());
+        animators_.assign(p.animators().begin(), p.animators().end());
+        particles_.assign(p.particleSystems().begin(), p.particleSystems().end());
+        cameras_.assign(p.cameras().begin(), p.cameras().end());
+        graphics_.assign(p.graphics().begin(), p.graphics().end());
+    }
+    // A renderer moves with the nearest live animator at or above it: the first one its
+    // object holds, which is the first of that object in the list (both keep the order the
+    // components were added in). Looking objects up in this table replaces a cast of every
+    // component of every ancestor for every renderer.
+    ReserveFor(animatorOwners_, animators_.size());
+    animatorOwners_.clear();
+    for (size_t i = 0; i < animators_.size(); ++i)
+        if (animators_[i]->IsAlive()) animatorOwners_.push_back({animators_[i]->gameObject(), static_cast<int32_t>(i)});
+    std::sort(animatorOwners_.begin(), animatorOwners_.end(), [](const AnimatorOwner& a, const AnimatorOwner& b) {
+        return a.object != b.object ? std::less<>()(a.object, b.object) : a.index < b.index;
+    });
+    const auto ownerOf = [&](const GameObject* go) {
+        const auto it = std::lower_bound(animatorOwners_.begin(), animatorOwners_.end(), go,
+                                         [](const AnimatorOwner& a, const GameObject* g) { return std::less<>()(a.object, g); });
+        return it != animatorOwners_.end() && it->object == go ? it->index : -1;
+    };
     ReserveFor(rendererAnimator_, renderers_.size());
     rendererAnimator_.resize(renderers_.size());
     for (size_t i = 0; i < renderers_.size(); ++i) {
-        const Animator* a = renderers_[i]->gameObject()->GetComponentInParent<Animator>();
-        const auto it = std::find(animators_.begin(), animators_.end(), a);
-        rendererAnimator_[i] = it == animators_.end() ? -1 : static_cast<int32_t>(it - animators_.begin());
+        int32_t link = -1;
+        if (!animatorOwners_.empty())
+            for (const Transform* t = renderers_[i]->transform(); t && link < 0; t = t->parent()) link = ownerOf(t->gameObject());
+        rendererAnimator_[i] = link;
     }
     // The canvas is drawn in hierarchy order, as a UI system draws it: what a panel holds
     // over what it covers, whenever each was made. An insertion sort: the list comes in the
@@ -219,27 +251,56 @@ bool SceneCollector::Refresh(World& world) {
     }
     ReserveFor(graphicButton_, graphics_.size());
     graphicButton_.resize(graphics_.size());
-    for (size_t i = 0; i < graphics_.size(); ++i) graphicButton_[i] = graphics_[i]->gameObject()->GetComponentInParent<Button>();
+    ReserveFor(graphicKind_, graphics_.size());
+    graphicKind_.resize(graphics_.size());
+    for (size_t i = 0; i < graphics_.size(); ++i) {
+        graphicKind_[i] = KindOf(graphics_[i]);
+        Button* button = nullptr;
+        for (const Transform* t = graphics_[i]->transform(); t && !button; t = t->parent()) button = ButtonOf(*t->gameObject());
+        graphicButton_[i] = button;
+    }
     ReserveFor(animatorMotion_, animators_.size());
     animatorMotion_.resize(animators_.size());
     ReserveFor(sorted_, renderers_.size());
     ReserveFor(unsorted_, renderers_.size());
     ReserveFor(unsortedMaterial_, renderers_.size());
     ReserveFor(lastButtons_, graphics_.size());
-    return true;
+}
+
+uint8_t SceneCollector::KindOf(const Component* c) {
+    // By the dynamic type's address: a cast compares type names all the way up the class
+    // hierarchy, and the screens hold hundreds of components of a few dozen types.
+    const std::type_info* type = &typeid(*c);
+    for (const KnownType& known : knownTypes_)
+        if (known.type == type) return known.kind;
+    const uint8_t kind = dynamic_cast<const Image*>(c)      ? kImageKind
+                         : dynamic_cast<const Text*>(c)     ? kTextKind
+                         : dynamic_cast<const RichText*>(c) ? kRichTextKind
+                         : dynamic_cast<const Button*>(c)   ? kButtonKind
+                                                            : kOtherKind;
+    knownTypes_.push_back({type, kind});
+    return kind;
+}
+
+// The first live button an object holds, as GetComponent<Button> finds it.
+Button* SceneCollector::ButtonOf(const GameObject& go) {
+    for (const auto& c : go.components())
+        if (c->IsAlive() && KindOf(c.get()) == kButtonKind) return static_cast<Button*>(c.get());
+    return nullptr;
 }
 
 void SceneCollector::CollectWarm(DrawList& out) const {
     ReserveFor(out.warmSprites, graphics_.size());
     ReserveFor(out.warmTexts, graphics_.size());
-    for (const Graphic* g : graphics_) {
+    for (size_t i = 0; i < graphics_.size(); ++i) {
+        const Graphic* g = graphics_[i];
         if (!g->IsAlive()) continue;
-        if (const auto* img = dynamic_cast<const Image*>(g)) {
-            if (img->sprite) out.warmSprites.push_back(img->sprite);
-        } else if (const auto* txt = dynamic_cast<const Text*>(g)) {
-            if (!txt->text.empty()) out.warmTexts.push_back({&txt->text, false});
-        } else if (const auto* rich = dynamic_cast<const RichText*>(g)) {
-            if (!rich->text.empty()) out.warmTexts.push_back({&rich->text, true});
+        if (graphicKind_[i] == kImageKind) {
+            if (const auto* img = static_cast<const Image*>(g); img->sprite) out.warmSprites.push_back(img->sprite);
+        } else if (graphicKind_[i] == kTextKind) {
+            if (const auto* txt = static_cast<const Text*>(g); !txt->text.empty()) out.warmTexts.push_back({&txt->text, false});
+        } else if (graphicKind_[i] == kRichTextKind) {
+            if (const auto* rich = static_cast<const RichText*>(g); !rich->text.empty()) out.warmTexts.push_back({&rich->text, true});
         }
     }
 }
@@ -577,17 +638,17 @@ void SceneCollector::CollectUi(const FrameState& state, DrawList& out) {
         item.rect = CanvasRectOf(*g, *uiCamera_);
         item.color = Vec(g->color);
         const float scaleY = std::abs(g->transform()->lossyScale().y);
-        if (const auto* img = dynamic_cast<const Image*>(g)) {
+        if (const auto* img = graphicKind_[i] == kImageKind ? static_cast<const Image*>(g) : nullptr) {
             item.kind = img->sprite ? UiKind::Sprite : UiKind::Box;
             item.sprite = img->sprite;
             item.imageType = img->type;
             item.fill = std::clamp(img->fillAmount, 0.f, 1.f);
-        } else if (const auto* txt = dynamic_cast<const Text*>(g)) {
+        } else if (const auto* txt = graphicKind_[i] == kTextKind ? static_cast<const Text*>(g) : nullptr) {
             if (txt->text.empty()) continue;
             item.kind = UiKind::Text;
             item.text = &txt->text;
             item.fontSize = static_cast<float>(txt->fontSize) * scaleY;
-        } else if (const auto* rich = dynamic_cast<const RichText*>(g)) {
+        } else if (const auto* rich = graphicKind_[i] == kRichTextKind ? static_cast<const RichText*>(g) : nullptr) {
             if (rich->text.empty()) continue;
             item.kind = UiKind::RichText;
             item.text = &rich->text;

@@ -5,6 +5,7 @@
 // states as procedural motion, and the canvas's pictures, texts and button rectangles.
 // It never calls GL, so tests run it headless.
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Object.h"
@@ -36,11 +37,18 @@ public:
     // Moves the focus to the next (+1) or previous (-1) control in reading order: top to
     // bottom, then left to right, wrapping around.
     void MoveFocus(const World& world, int step);
-    // How often the component lists were gathered again (the hierarchy changed).
+    // How often the component lists and what lies above their entries were gathered again
+    // (objects, components or parents changed; switching objects on or off does not count).
     uint64_t refreshes() const { return refreshes_; }
 
 private:
+    // True when the hierarchy changed since the last frame (the art is listed again).
     bool Refresh(World& world);
+    void Relink(const Presentation& p, bool listsChanged);
+    // What a graphic is drawn as, and whether a component is a button.
+    enum : uint8_t { kOtherKind, kImageKind, kTextKind, kRichTextKind, kButtonKind };
+    uint8_t KindOf(const Component* c);
+    Button* ButtonOf(const GameObject& go);
     void CollectWarm(DrawList& out) const;
     void CollectCamera(DrawList& out, float aspect);
     void CollectMeshes(DrawList& out);
@@ -57,15 +65,27 @@ private:
     uint64_t version_ = 0;
     uint64_t refreshes_ = 0;
     uint64_t listsVersion_ = 0;
+    uint64_t structureVersion_ = 0;
     const World* world_ = nullptr;
     std::vector<MeshRenderer*> renderers_;
     std::vector<int32_t> rendererAnimator_;  // index into animators_, or -1
     std::vector<Animator*> animators_;
+    struct AnimatorOwner {
+        const GameObject* object;
+        int32_t index;  // into animators_
+    };
+    std::vector<AnimatorOwner> animatorOwners_;  // by object
     std::vector<glm::mat4> animatorMotion_;  // per frame: world-space motion of the subtree
     std::vector<ParticleSystem*> particles_;
     std::vector<Camera*> cameras_;
     std::vector<Graphic*> graphics_;
     std::vector<Button*> graphicButton_;  // the nearest button at or above each graphic
+    std::vector<uint8_t> graphicKind_;    // of each graphic
+    struct KnownType {
+        const std::type_info* type;
+        uint8_t kind;
+    };
+    std::vector<KnownType> knownTypes_;
     std::vector<Sorted> sorted_;
     std::vector<MeshInstance> unsorted_;
     std::vector<const Material*> unsortedMaterial_;

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <set>
+#include <sstream>
 
+#include "app/bots/Bot.h"
 #include "app/commands/HeadlessStage.h"
 #include "platform/World.h"
 #include "platform/desktop/Letterbox.h"
@@ -437,6 +441,159 @@ TEST(SceneCollector, ArtAndGlyphsOfEveryScreenAreListedOnlyWhenTheHierarchyChang
     world.Step(1.f / 60.f);
     c.Collect(world, {}, list);
     EXPECT_EQ(list.warmTexts.size(), 3u);
+}
+
+// Bit for bit: a float that merely compares equal (0 and -0) is a different draw list.
+// Only for floats and glm's vectors and matrices, which hold no padding.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The first field two draw lists differ in, or "" when they draw the same frame. The art
+// to load ahead (warmSprites, warmTexts) is left out: it is listed when the hierarchy
+// changed, which a collector made for one frame always sees.
+std::string FirstDifference(const DrawList& a, const DrawList& b) {
+    std::ostringstream why;
+    const SceneView &s = a.scene, &t = b.scene;
+    if (s.valid != t.valid || s.covered != t.covered || !SameBits(s.view, t.view) || !SameBits(s.projection, t.projection) ||
+        !SameBits(s.cameraPosition, t.cameraPosition) || !SameBits(s.background, t.background) ||
+        !SameBits(s.fogNear, t.fogNear) || !SameBits(s.fogFar, t.fogFar))
+        return "scene view";
+    const auto sizes = [&](const char* name, size_t x, size_t y) {
+        if (x != y) why << name << " count " << x << " vs " << y;
+        return x == y;
+    };
+    if (!sizes("instances", a.instances.size(), b.instances.size())) return why.str();
+    for (size_t i = 0; i < a.instances.size(); ++i)
+        if (!SameBits(a.instances[i].model, b.instances[i].model) || !SameBits(a.instances[i].color, b.instances[i].color))
+            return "instance " + std::to_string(i);
+    if (!sizes("batches", a.batches.size(), b.batches.size())) return why.str();
+    for (size_t i = 0; i < a.batches.size(); ++i) {
+        const MeshBatch &x = a.batches[i], &y = b.batches[i];
+        if (x.shape != y.shape || x.material != y.material || x.transparent != y.transparent || x.mirrored != y.mirrored ||
+            x.first != y.first || x.count != y.count || !SameBits(x.nearest, y.nearest))
+            return "batch " + std::to_string(i);
+    }
+    if (!sizes("shadows", a.shadows.size(), b.shadows.size())) return why.str();
+    for (size_t i = 0; i < a.shadows.size(); ++i)
+        if (!SameBits(a.shadows[i].center, b.shadows[i].center) || !SameBits(a.shadows[i].radius, b.shadows[i].radius) ||
+            !SameBits(a.shadows[i].strength, b.shadows[i].strength))
+            return "shadow " + std::to_string(i);
+    if (!sizes("billboards", a.billboards.size(), b.billboards.size())) return why.str();
+    for (size_t i = 0; i < a.billboards.size(); ++i)
+        if (!SameBits(a.billboards[i].position, b.billboards[i].position) || !SameBits(a.billboards[i].size, b.billboards[i].size) ||
+            !SameBits(a.billboards[i].color, b.billboards[i].color))
+            return "billboard " + std::to_string(i);
+    if (!sizes("ui items", a.ui.size(), b.ui.size()) || !sizes("hits", a.hits.size(), b.hits.size())) return why.str();
+    for (size_t i = 0; i < a.ui.size(); ++i) {
+        const UiItem &x = a.ui[i], &y = b.ui[i];
+        if (x.kind != y.kind || !SameBits(x.rect.center, y.rect.center) || !SameBits(x.rect.size, y.rect.size) ||
+            !SameBits(x.color, y.color) || x.sprite != y.sprite || x.imageType != y.imageType || !SameBits(x.fill, y.fill) ||
+            x.text != y.text || !SameBits(x.fontSize, y.fontSize) || x.pressed != y.pressed || x.focused != y.focused)
+            return "ui item " + std::to_string(i);
+        const UiHit &h = a.hits[i], &k = b.hits[i];
+        if (h.button != k.button || h.blocks != k.blocks || !SameBits(h.rect.center, k.rect.center) || !SameBits(h.rect.size, k.rect.size))
+            return "hit " + std::to_string(i);
+    }
+    if (a.pausedOverlay != b.pausedOverlay || a.notice != b.notice) return "overlay";
+    return "";
+}
+
+// A collector that follows the changes from frame to frame draws every frame exactly as
+// one made for that frame alone: through play, falls, the result screen's payout and the
+// way back to the lobby, in every mode. It must also have skipped work for that to mean
+// anything: pools switch objects on and off far more often than objects come and go.
+TEST(SceneCollector, FollowingChangesDrawsWhatAFreshCollectorDrawsThroughWholeStages) {
+    struct Case {
+        int stage;
+        BotKind bot;
+    };
+    uint64_t relinks = 0, changes = 0;
+    for (const Case c : {Case{1, BotKind::Perfect}, Case{4, BotKind::Perfect}, Case{6, BotKind::Perfect},
+                         Case{9, BotKind::Random}, Case{15, BotKind::Perfect}}) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage));
+        HeadlessStage game = Lobby(c.stage);
+        const std::unique_ptr<Bot> bot = MakeBot(c.bot, 7);
+        game.PressStart();
+        SceneCollector following;
+        DrawList followed, fresh;
+        FrameState state;
+        state.showFocus = true;
+        HeadlessStage::RewardProgress reward;
+        uint64_t lastVersion = 0, hierarchyChanges = 0;
+        int lobbyFrames = -1, frames = 0;
+        bool ended = false;
+        for (int frame = 0; frame < 60 * 240 && lobbyFrames < 60; ++frame) {
+            if (!game.View().ended) {
+                if (auto tap = bot->OnFrame(game.View(), HeadlessGame::kFrameDt)) game.Press(*tap);
+            } else if (lobbyFrames < 0 && game.RewardStep(reward)) {
+                ended = true;
+                game.ContinueToLobby();
+                lobbyFrames = 0;
+            }
+            if (lobbyFrames >= 0) ++lobbyFrames;
+            game.Step();
+            if (game.world().hierarchyVersion() != lastVersion) ++hierarchyChanges;
+            lastVersion = game.world().hierarchyVersion();
+            following.Collect(game.world(), state, followed);
+            SceneCollector once;
+            once.Collect(game.world(), state, fresh);
+            const std::string difference = FirstDifference(followed, fresh);
+            ASSERT_EQ(difference, "") << "frame " << frame;
+            ++frames;
+        }
+        EXPECT_TRUE(ended) << "the run reached its result screen and the lobby";
+        EXPECT_GT(following.refreshes(), 1u) << "the lobby's scene was built again";
+        relinks += following.refreshes();
+        changes += hierarchyChanges;
+    }
+}
+
+// The small cases behind it: switching an object off and on keeps the links, moving a
+// shape to another unit or taking a unit's animator away makes them again.
+TEST(SceneCollector, ShapesFollowTheAnimatorAboveThemAcrossMovesAndRemovals) {
+    World world;
+    Camera* cam = world.CreateGameObject("Main")->AddComponent<Camera>();
+    cam->gameObject()->setTag("MainCamera");
+    cam->transform()->setPosition({0.f, 0.f, -10.f});
+    GameObject* hopper = world.CreateGameObject("Hopper");
+    Animator* hop = hopper->AddComponent<Animator>();
+    hop->states = {"Idle", "hello"};
+    hop->Play("hello");
+    GameObject* faller = world.CreateGameObject("Faller");
+    Animator* fall = faller->AddComponent<Animator>();
+    fall->states = {"Idle", "falling"};
+    fall->Play("falling");
+    GameObject* body = world.CreateGameObject("Body", hopper->transform());
+    body->AddComponent<MeshRenderer>();
+    GameObject* other = world.CreateGameObject("Other");
+    world.Step(0.3f);
+
+    SceneCollector c;
+    DrawList list, fresh;
+    const auto bodyModel = [&] {
+        c.Collect(world, {}, list);
+        SceneCollector once;
+        once.Collect(world, {}, fresh);
+        EXPECT_EQ(FirstDifference(list, fresh), "");
+        return list.instances.empty() ? glm::mat4(0.f) : list.instances[0].model;
+    };
+    const glm::mat4 hopping = bodyModel();
+    const uint64_t links = c.refreshes();
+    other->SetActive(false);
+    other->SetActive(true);
+    EXPECT_EQ(bodyModel(), hopping);
+    EXPECT_EQ(c.refreshes(), links) << "switching an object on and off changes no link";
+
+    body->transform()->SetParent(faller->transform(), false);
+    const glm::mat4 falling = bodyModel();
+    EXPECT_NE(falling, hopping) << "the shape tumbles with its new unit";
+    EXPECT_GT(c.refreshes(), links);
+
+    world.Destroy(fall);
+    world.Step(0.f);
+    EXPECT_NE(bodyModel(), falling) << "without an animator the shape stands still";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/World.h"
@@ -135,6 +136,30 @@ TEST_F(WorldTest, InstanceIdsAreUniqueAndFindSkipsInactive) {
     EXPECT_EQ(world.FindObjectOfType<Probe>(true), pa);
     EXPECT_EQ(a->GetComponentInChildren<Probe>(), nullptr);
     EXPECT_EQ(a->GetComponentInChildren<Probe>(true), pa);
+}
+
+// Worlds on several threads make objects at the same time, as the simulator's workers do:
+// each thread's ids rise in creation order (a world's order by id stays its creation order)
+// and no id is handed out twice, across blocks of ids too.
+TEST(InstanceIds, RiseWithinEachThreadAndNeverRepeatAcrossThreads) {
+    constexpr int kThreads = 6, kObjects = 9000;
+    std::vector<std::vector<int32_t>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&ids, t] {
+            World world;
+            for (int i = 0; i < kObjects; ++i) ids[t].push_back(world.CreateGameObject("o")->GetInstanceID());
+        });
+    for (auto& th : threads) th.join();
+    std::vector<int32_t> all;
+    for (const auto& mine : ids) {
+        ASSERT_EQ(mine.size(), static_cast<size_t>(kObjects));
+        EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end()));
+        EXPECT_GT(mine.front(), 0);
+        all.insert(all.end(), mine.begin(), mine.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 TEST_F(WorldTest, SceneUnloadKeepsObjectsMarkedToSurvive) {
