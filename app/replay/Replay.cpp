@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/commands/GameNames.h"
+#include "platform/FileWrite.h"
 
 namespace {
 
@@ -344,13 +345,10 @@ std::optional<Replay> LoadReplay(const std::string& path, std::string* error) {
 }
 
 bool SaveReplay(const Replay& replay, const std::string& path, std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // The player's runs are theirs alone, and a kept best run is never left half written.
     const std::string text = WriteReplay(replay);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    std::string why;
+    if (eng::WriteFileWhole(path, text.data(), text.size(), 0600, &why)) return true;
+    if (error) *error = path + ": cannot be written (" + why + ")";
+    return false;
 }

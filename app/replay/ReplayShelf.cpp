@@ -1,6 +1,9 @@
 #include "app/replay/ReplayShelf.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -46,8 +49,10 @@ std::string ReplayShelf::BestPath(int stage) const {
 }
 
 bool ReplayShelf::Keep(const Replay& replay, std::string* error) {
+    // The folder is the player's alone, as the profile around it is.
     std::error_code ec;
-    fs::create_directories(dir_, ec);
+    fs::create_directories(fs::path(dir_).parent_path(), ec);
+    if (!ec && ::mkdir(dir_.c_str(), 0700) != 0 && errno != EEXIST) ec = std::error_code(errno, std::generic_category());
     if (ec) {
         if (error) *error = dir_ + ": cannot be made (" + ec.message() + ")";
         return false;

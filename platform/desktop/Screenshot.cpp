@@ -4,13 +4,9 @@
 #include <GL/glcorearb.h>
 #include <stb_image_write.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/FileWrite.h"
 
 namespace eng::desktop {
 
@@ -34,17 +30,6 @@ void Append(void* context, void* data, int size) {
     bytes->insert(bytes->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
 }
 
-// Every byte written or the reason why not (a full disk takes part of a write, then fails).
-std::string WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? std::strerror(errno) : "nothing more could be written";
-        done += static_cast<size_t>(n);
-    }
-    return "";
-}
-
 }  // namespace
 
 bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string* why) {
@@ -60,26 +45,8 @@ bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>&
     if (stbi_write_png_to_func(Append, &png, w, h, 4, rgba.data(), w * 4) == 0 || png.empty())
         return fail("the picture could not be encoded");
 
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        // A device or a pipe is written in place; there is nothing to leave behind.
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return fail(std::strerror(errno));
-        std::string problem = WriteAll(fd, png);
-        if (::close(fd) != 0 && problem.empty()) problem = std::strerror(errno);
-        return problem.empty() || fail(problem);
-    }
-    // A file is written beside its place and renamed into it once complete and closed.
-    const std::string partial = file + ".partial-" + std::to_string(::getpid());
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(std::strerror(errno));
-    std::string problem = WriteAll(fd, png);
-    if (problem.empty() && ::fsync(fd) != 0 && errno != EINVAL) problem = std::strerror(errno);
-    if (::close(fd) != 0 && problem.empty()) problem = std::strerror(errno);
-    if (problem.empty() && std::rename(partial.c_str(), file.c_str()) != 0) problem = std::strerror(errno);
-    if (problem.empty()) return true;
-    ::unlink(partial.c_str());
-    return fail(problem);
+    std::string reason;
+    return WriteFileWhole(file, png.data(), png.size(), 0666, &reason) || fail(reason);
 }
 
 }  // namespace eng::desktop

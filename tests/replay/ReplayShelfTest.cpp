@@ -75,6 +75,12 @@ TEST_F(ReplayShelfFiles, KeepsTheLastRunsCappedAndTheBestOfEachStage) {
     ASSERT_TRUE(shelf.Best(4));
     EXPECT_EQ(shelf.Best(4)->seed, 1u);
     EXPECT_FALSE(shelf.Best(5));
+    // The player's runs are theirs alone, whatever the umask, and none is left half written.
+    EXPECT_EQ(fs::status(dir / "replays").permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const auto& e : fs::directory_iterator(dir / "replays")) {
+        EXPECT_EQ(e.path().extension(), ".replay") << e.path();
+        EXPECT_EQ(e.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << e.path();
+    }
 }
 
 TEST_F(ReplayShelfFiles, AFolderThatCannotBeMadeIsAnError) {
