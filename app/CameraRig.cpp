@@ -41,6 +41,10 @@ constexpr float kSkyWidth = 60.f;
 constexpr glm::vec3 kPictureLocalPosition{0.f, 0.f, 60.f};
 constexpr float kPieceWidth = 48.f;
 
+// Late-afternoon warmth; the sky's cool ambient fills the shade.
+constexpr eng::Color kSunColor{1.f, 0.92f, 0.78f, 1.f};
+constexpr float kSunIntensity = 0.66f;
+
 eng::MeshRenderer* AddShape(eng::GameObject* go, eng::MeshShape shape, glm::vec3 size, glm::vec3 offset = {}) {
     auto* r = go->AddComponent<eng::MeshRenderer>();
     r->shape = shape;
@@ -101,6 +105,15 @@ void TurnInGameFramingAlongRoad(GameCameraManager& camera) {
     camera.InGameTargetPosition += up * kInGameLookAhead;
 }
 
+void TurnLobbyFramingAlongRoad(GameCameraManager& camera) {
+    const glm::vec3 yaw{0.f, kRoadViewYaw, 0.f};
+    camera.LobbyTargetPosition = eng::EulerToQuat(yaw) * camera.LobbyTargetPosition;
+    camera.LobbyTargetEulerAngle += yaw;
+    camera.LobbyOrthographCamSize = kLobbyCamSize;
+    const glm::vec3 up = eng::EulerToQuat(camera.LobbyTargetEulerAngle) * glm::vec3(0.f, 1.f, 0.f);
+    camera.LobbyTargetPosition += up * kLobbyLookAhead;
+}
+
 ThemeMaterials CreateThemeMaterials(eng::World& world) {
     ThemeMaterials out;
     for (int i = 0; i < kThemeCount; ++i) {
@@ -123,6 +136,12 @@ GameCameraManager* BuildCameraRig(eng::World& world, eng::Transform* parent) {
         cam->farClip = 200.f;
         cam->backgroundColor = kGradientColors[0];
         auto* mng = camGo->AddComponent<GameCameraManager>();
+
+        eng::GameObject* sun = world.CreateGameObject("Sun", camGo->transform());
+        sun->transform()->setLocalEulerAngles(kSunEulerInView);
+        auto* light = sun->AddComponent<eng::Light>();
+        light->color = kSunColor;
+        light->intensity = kSunIntensity;
 
         eng::GameObject* gradient = world.CreateGameObject("BgGradient", camGo->transform());
         const glm::vec3 rise = kSkyTop - kSkyFoot;

@@ -84,7 +84,10 @@ std::vector<ObstacleShape> ObstacleShapes(int theme) {
                     {"TrafficCone", {{MeshShape::Cone, {0.55f, 0.8f, 0.55f}, {0, 0.15f, 0}, Rgb(255, 130, 30)}}}};
         default:
             return {{"Rock", {{MeshShape::Box, {0.6f, 0.5f, 0.6f}, {0, 0.0f, 0}, Rgb(130, 130, 135)}}},
-                    {"Bush", {{MeshShape::Sphere, {0.7f, 0.6f, 0.7f}, {0, 0.05f, 0}, Rgb(50, 140, 50)}}},
+                    // Sunk to its waist in its rock, where its sides are upright: a sphere's
+                    // flat lower facets crossing the rock's top meet it at so shallow an angle
+                    // that the depth buffer's rounding picks the colour along the seam.
+                    {"Bush", {{MeshShape::Sphere, {0.7f, 0.6f, 0.7f}, {0, -0.05f, 0}, Rgb(50, 140, 50)}}},
                     {"Fence",
                      {{MeshShape::Box, {0.1f, 0.7f, 0.1f}, {-0.25f, 0.1f, 0}, Rgb(190, 150, 100)},
                       {MeshShape::Box, {0.1f, 0.7f, 0.1f}, {0.25f, 0.1f, 0}, Rgb(190, 150, 100)},
@@ -162,7 +165,10 @@ const eng::Prefab* CreateTileTemplate(eng::World& world, const RoadMaterials& ma
             punchScale->Elasticity = 0.5f;
             tile->DctPunchPos = punchPos;
             tile->DctPunchScale = punchScale;
-            AddShape(w, block->transform(), "Side", eng::MeshShape::Box, {1.f, 0.4f, 1.f}, {0.f, -0.05f, 0.f},
+            // The grass cap overhangs the earth a little: where two faces met flush along the
+            // cap's rim, which one a pixel on the rim showed hung on the depth buffer's
+            // rounding, so the same frame could come out differently.
+            AddShape(w, block->transform(), "Side", eng::MeshShape::Box, {0.96f, 0.4f, 0.96f}, {0.f, -0.05f, 0.f},
                      materials.road);
             AddShape(w, block->transform(), "Top", eng::MeshShape::Box, {1.f, 0.1f, 1.f}, {0.f, 0.2f, 0.f},
                      materials.roadUpper);

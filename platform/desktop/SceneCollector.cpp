@@ -151,11 +151,13 @@ bool SceneCollector::Refresh(World& world) {
     ReserveFor(animators_, p.animators().size());
     ReserveFor(particles_, p.particleSystems().size());
     ReserveFor(cameras_, p.cameras().size());
+    ReserveFor(lights_, p.lights().size());
     ReserveFor(graphics_, p.graphics().size());
     renderers_.assign(p.meshRenderers().begin(), p.meshRenderers().end());
     animators_.assign(p.animators().begin(), p.animators().end());
     particles_.assign(p.particleSystems().begin(), p.particleSystems().end());
     cameras_.assign(p.cameras().begin(), p.cameras().end());
+    lights_.assign(p.lights().begin(), p.lights().end());
     graphics_.assign(p.graphics().begin(), p.graphics().end());
     ReserveFor(rendererAnimator_, renderers_.size());
     rendererAnimator_.resize(renderers_.size());
@@ -253,10 +255,14 @@ void SceneCollector::CollectCamera(DrawList& out, float aspect) {
     const glm::vec3 sky(bg.r, bg.g, bg.b);
     v.skyAmbient = glm::mix(sky, glm::vec3(1.f), 0.45f) * 0.55f;
     v.groundAmbient = glm::mix(sky, glm::vec3(0.45f, 0.38f, 0.32f), 0.6f) * 0.45f;
-    v.sunColor = glm::vec3(1.f, 0.95f, 0.85f) * 0.62f;
-    // From the upper left and a little in front: the faces turned to the player catch
-    // light too, so spinning coins and units never go dull.
-    v.lightDirection = glm::normalize(glm::vec3(0.5f, -0.9f, 0.7f));
+    // The sun is the scene's: where it stands and how warm it is are authored with the scene.
+    v.sunColor = glm::vec3(0.f);
+    for (const Light* light : lights_) {
+        if (!ActiveAndEnabled(light)) continue;
+        v.sunColor = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+        v.lightDirection = glm::normalize(light->transform()->rotation() * glm::vec3(0.f, 0.f, 1.f));
+        break;
+    }
     v.fogColor = glm::mix(sky, glm::vec3(1.f), 0.5f);
     // The road lies within about twenty units of the camera, the backdrop beyond: the haze
     // starts past the road, so the backdrop pales and the floors stand out against it.
