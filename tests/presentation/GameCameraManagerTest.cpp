@@ -78,6 +78,21 @@ TEST_F(CameraWorld, TheRigsSunFallsFromTheUpperLeftOfTheViewInBothFramings) {
     }
 }
 
+// The lobby stands in the theme's country too: the land's pieces show in both framings and
+// only the picture is kept for the game.
+TEST_F(CameraWorld, TheLandShowsInBothFramingsThePictureOnlyInGame) {
+    mng->SetTarget(target);
+    for (const bool lobby : {true, false, true}) {
+        SCOPED_TRACE(lobby ? "lobby" : "in game");
+        mng->SetCamMode(lobby);
+        for (const auto& piece : mng->TransBgList) EXPECT_TRUE(piece->gameObject()->activeInHierarchy());
+        EXPECT_EQ(mng->GoBgImg->activeInHierarchy(), !lobby);
+        std::vector<eng::MeshRenderer*> shapes;
+        mng->GoBgImg->GetComponentsInChildren<eng::MeshRenderer>(shapes, true);
+        EXPECT_FALSE(shapes.empty()) << "the picture shows something";
+    }
+}
+
 TEST_F(CameraWorld, SwitchingFramingWithATargetSnapsAndThenEasesAfterTheMovingTarget) {
     target->setPosition({3.f, 5.f, 7.f});
     mng->SetTarget(target);
