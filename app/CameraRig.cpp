@@ -52,8 +52,9 @@ constexpr Cloud kClouds[] = {
     {{3.3f, 3.0f, 45.f}, {3.f, 0.3f, 1.f}},    {{4.1f, 3.16f, 45.2f}, {1.5f, 0.34f, 1.f}},
     {{8.5f, 3.3f, 45.f}, {2.6f, 0.3f, 1.f}},   {{-8.8f, 3.05f, 45.f}, {2.8f, 0.3f, 1.f}},
 };
-// Brighter than white, so their shaded undersides still read white.
-constexpr eng::Color kCloudColor{1.7f, 1.7f, 1.75f, 0.8f};
+// Brighter than white, so their shaded undersides still read white; opaque, as see-through
+// shapes cost the rasteriser a read of what lies behind them.
+constexpr eng::Color kCloudColor{1.7f, 1.7f, 1.75f, 1.f};
 
 // Late-afternoon warmth; the sky's cool ambient fills the shade.
 constexpr eng::Color kSunColor{1.f, 0.92f, 0.78f, 1.f};
