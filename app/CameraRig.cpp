@@ -41,6 +41,25 @@ constexpr float kSkyWidth = 60.f;
 constexpr glm::vec3 kPictureLocalPosition{0.f, 0.f, 60.f};
 constexpr float kPieceWidth = 48.f;
 
+// A few flat clouds high in the sky, in front of it and behind the road (camera-local: the
+// in-game view's half-height is 5.5, the road lies within about twenty units).
+struct Cloud {
+    glm::vec3 position;
+    glm::vec3 size;
+};
+constexpr Cloud kClouds[] = {
+    {{-3.6f, 3.2f, 44.f}, {2.6f, 0.32f, 1.f}}, {{-2.9f, 3.38f, 44.2f}, {1.4f, 0.36f, 1.f}},
+    {{3.3f, 3.0f, 45.f}, {3.f, 0.3f, 1.f}},    {{4.1f, 3.16f, 45.2f}, {1.5f, 0.34f, 1.f}},
+    {{8.5f, 3.3f, 45.f}, {2.6f, 0.3f, 1.f}},   {{-8.8f, 3.05f, 45.f}, {2.8f, 0.3f, 1.f}},
+};
+// Brighter than white, so their shaded undersides still read white; opaque, as see-through
+// shapes cost the rasteriser a read of what lies behind them.
+constexpr eng::Color kCloudColor{1.7f, 1.7f, 1.75f, 1.f};
+
+// Late-afternoon warmth; the sky's cool ambient fills the shade.
+constexpr eng::Color kSunColor{1.f, 0.92f, 0.78f, 1.f};
+constexpr float kSunIntensity = 0.66f;
+
 eng::MeshRenderer* AddShape(eng::GameObject* go, eng::MeshShape shape, glm::vec3 size, glm::vec3 offset = {}) {
     auto* r = go->AddComponent<eng::MeshRenderer>();
     r->shape = shape;
@@ -101,6 +120,15 @@ void TurnInGameFramingAlongRoad(GameCameraManager& camera) {
     camera.InGameTargetPosition += up * kInGameLookAhead;
 }
 
+void TurnLobbyFramingAlongRoad(GameCameraManager& camera) {
+    const glm::vec3 yaw{0.f, kRoadViewYaw, 0.f};
+    camera.LobbyTargetPosition = eng::EulerToQuat(yaw) * camera.LobbyTargetPosition;
+    camera.LobbyTargetEulerAngle += yaw;
+    camera.LobbyOrthographCamSize = kLobbyCamSize;
+    const glm::vec3 up = eng::EulerToQuat(camera.LobbyTargetEulerAngle) * glm::vec3(0.f, 1.f, 0.f);
+    camera.LobbyTargetPosition += up * kLobbyLookAhead;
+}
+
 ThemeMaterials CreateThemeMaterials(eng::World& world) {
     ThemeMaterials out;
     for (int i = 0; i < kThemeCount; ++i) {
@@ -124,6 +152,12 @@ GameCameraManager* BuildCameraRig(eng::World& world, eng::Transform* parent) {
         cam->backgroundColor = kGradientColors[0];
         auto* mng = camGo->AddComponent<GameCameraManager>();
 
+        eng::GameObject* sun = world.CreateGameObject("Sun", camGo->transform());
+        sun->transform()->setLocalEulerAngles(kSunEulerInView);
+        auto* light = sun->AddComponent<eng::Light>();
+        light->color = kSunColor;
+        light->intensity = kSunIntensity;
+
         eng::GameObject* gradient = world.CreateGameObject("BgGradient", camGo->transform());
         const glm::vec3 rise = kSkyTop - kSkyFoot;
         gradient->transform()->setLocalPosition((kSkyTop + kSkyFoot) * 0.5f);
@@ -133,10 +167,21 @@ GameCameraManager* BuildCameraRig(eng::World& world, eng::Transform* parent) {
         mng->GoBgGradient = gradient;
         mng->RenderBgGradient = AddShape(gradient, eng::MeshShape::Quad, {kSkyWidth, glm::length(rise), 1.f});
 
-        eng::GameObject* picture = world.CreateGameObject("BgImg", camGo->transform());
+        // The land shows in both framings, so the lobby too stands in the theme's country;
+        // only the clouds are the in-game picture: in the lobby's closer view they would
+        // crowd the controls along the top.
+        eng::GameObject* picture = world.CreateGameObject("BgLand", camGo->transform());
         picture->transform()->setLocalPosition(kPictureLocalPosition);
         picture->transform()->setLocalEulerAngles({-mng->InGameTargetEulerAngle.x, 0.f, 0.f});
-        mng->GoBgImg = picture;
+        eng::GameObject* clouds = world.CreateGameObject("BgImg", camGo->transform());
+        eng::Material* cloud = world.resources().AddMaterial("BgCloud", kCloudColor);
+        int c = 0;
+        for (const Cloud& puff : kClouds) {
+            eng::GameObject* part = world.CreateGameObject("Cloud" + std::to_string(c++), clouds->transform());
+            part->transform()->setLocalPosition(puff.position);
+            AddShape(part, eng::MeshShape::Sphere, puff.size)->setSharedMaterial(cloud);
+        }
+        mng->GoBgImg = clouds;
 
         const float len = GameCameraManager::kBgPieceLength;
         for (int i = 0; i < 3; ++i) {

@@ -1,7 +1,8 @@
 #pragma once
 // The main camera as the scene holds it: an orthographic camera tagged "MainCamera" with
-// its GameCameraManager, a gradient backdrop, and the background picture made of three
-// scrolling pieces, each 21.95 units long. Also the per-theme background materials.
+// its GameCameraManager, a gradient backdrop, the land of three scrolling pieces, each 21.95
+// units long, shown in both framings, and the in-game picture (a few clouds). Also the
+// per-theme background materials.
 #include <vector>
 
 #include "platform/Presentation.h"
@@ -32,8 +33,18 @@ inline constexpr float kRoadViewYaw = 315.f;
 inline constexpr float kInGameCamSize = 5.5f;
 inline constexpr float kInGameLookAhead = 1.2f;
 void TurnInGameFramingAlongRoad(GameCameraManager& camera);
+// The lobby's framing, turned the same way: the character stands at the foot of the road,
+// low in a wider view, with the first floors climbing up-left and up-right behind it.
+inline constexpr float kLobbyCamSize = 3.2f;
+inline constexpr float kLobbyLookAhead = 0.5f;
+void TurnLobbyFramingAlongRoad(GameCameraManager& camera);
+// The sun's bearing in the camera's own frame (pitch down, then yaw to the right): it hangs
+// over the viewer's left shoulder, so on screen it falls from the upper left in every
+// framing; tops read brightest, faces turned left lit, faces turned right in shade.
+inline constexpr glm::vec3 kSunEulerInView{40.f, 50.f, 0.f};
 
 // Builds the camera rig under `parent` (a root object when none) and returns its manager.
+// The rig carries the scene's sun, a warm light that turns with the camera.
 // The pieces lie behind the road on a level plane while the camera is in its in-game
-// framing, and creep towards the viewer as they scroll.
+// framing (tilted a little in the lobby's), and creep towards the viewer as they scroll.
 GameCameraManager* BuildCameraRig(eng::World& world, eng::Transform* parent = nullptr);

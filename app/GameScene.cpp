@@ -73,6 +73,7 @@ GameScene BuildGameScene(eng::World& world, const GameSceneOptions& options) {
     const ThemeMaterials themeMaterials = CreateThemeMaterials(world);
     scene.camera = BuildCameraRig(world);
     TurnInGameFramingAlongRoad(*scene.camera);
+    TurnLobbyFramingAlongRoad(*scene.camera);
 
     eng::GameObject* road = world.CreateGameObject("Road");
     scene.roadParent = road->transform();

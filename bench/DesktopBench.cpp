@@ -126,9 +126,10 @@ void BM_DesktopDrawCallsVsRoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopDrawCallsVsRoad)->ArgName("floors")->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A race, and an electric stage through its strikes (the bolts come and go every few seconds).
 void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     Rig rig;
-    if (!rig.Open(9, 2.0, state)) return;
+    if (!rig.Open(static_cast<int>(state.range(0)), 2.0, state)) return;
     // Warm the pools, the glyph atlas and the buffers.
     for (int i = 0; i < 120; ++i) {
         rig.Play();
@@ -156,7 +157,7 @@ void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     state.counters["allocs_gl"] = static_cast<double>(drawAllocations) / n;
     state.counters["hierarchy_changes"] = static_cast<double>(rig.collector.refreshes() - refreshesBefore);
 }
-BENCHMARK(BM_DesktopSteadyPlayAllocations)->Iterations(900)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopSteadyPlayAllocations)->ArgName("stage")->Arg(9)->Arg(15)->Iterations(900)->Unit(benchmark::kMillisecond);
 
 // The front end alone (no GL) on a busy mid-stage frame: with nothing changed since the last
 // frame (only transforms moved), after an object was switched off and on (what pools do

@@ -137,6 +137,7 @@ enum PresentationList : uint8_t {
     kMeshList = 8,
     kCameraList = 16,
     kGraphicList = 32,
+    kLightList = 64,
 };
 }  // namespace
 
@@ -154,6 +155,7 @@ uint8_t Presentation::ListsOf(Component* c) {
         if (dynamic_cast<MeshRenderer*>(c)) lists = kMeshList;
         else if (dynamic_cast<Camera*>(c)) lists = kCameraList;
         else if (dynamic_cast<Graphic*>(c)) lists = kGraphicList;
+        else if (dynamic_cast<Light*>(c)) lists = kLightList;
     }
     typeLists_.push_back({&type, lists});
     return lists;
@@ -176,6 +178,7 @@ void Presentation::Register(Component* c) {
     if (lists & kMeshList) meshes_.push_back(static_cast<MeshRenderer*>(c)), ++version_;
     if (lists & kCameraList) cameras_.push_back(static_cast<Camera*>(c)), ++version_;
     if (lists & kGraphicList) graphics_.push_back(static_cast<Graphic*>(c)), ++version_;
+    if (lists & kLightList) lights_.push_back(static_cast<Light*>(c)), ++version_;
 }
 
 void Presentation::Advance(float scaledDt, float unscaledDt) {
@@ -226,6 +229,7 @@ void Presentation::Compact() {
     sweep(meshes_);
     sweep(cameras_);
     sweep(graphics_);
+    sweep(lights_);
 }
 
 }  // namespace eng

@@ -58,6 +58,15 @@ public:
     float aspect() const;
 };
 
+// A directional light, the scene's sun: it shines along its transform's forward axis (+z),
+// so turning its object aims it. A drawing backend lights the scene by the first active one;
+// without one the scene has only the ambient light of its sky.
+class Light : public Behaviour {
+public:
+    Color color{1.f, 1.f, 1.f, 1.f};
+    float intensity = 1.f;
+};
+
 // ---- Audio -----------------------------------------------------------------------------
 
 struct AudioClip {
@@ -219,6 +228,7 @@ public:
     const std::vector<Animator*>& animators() const { return animators_; }
     const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
     const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<Graphic*>& graphics() const { return graphics_; }
     uint64_t version() const { return version_; }
 
@@ -232,6 +242,7 @@ private:
     std::vector<Animator*> animators_;
     std::vector<MeshRenderer*> meshes_;
     std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
     std::vector<Graphic*> graphics_;
     uint64_t version_ = 0;
     // Which lists a component type joins, found once per type: the casts that find it

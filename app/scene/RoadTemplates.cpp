@@ -6,6 +6,7 @@
 #include "library/VexorTweenPunchScale.h"
 #include "library/VexorTweenScale.h"
 #include "presentation/Billboard.h"
+#include "presentation/StrikeBolt.h"
 #include "stage/CoinUnit.h"
 #include "stage/FxElectric.h"
 #include "stage/ObstacleUnit.h"
@@ -84,7 +85,10 @@ std::vector<ObstacleShape> ObstacleShapes(int theme) {
                     {"TrafficCone", {{MeshShape::Cone, {0.55f, 0.8f, 0.55f}, {0, 0.15f, 0}, Rgb(255, 130, 30)}}}};
         default:
             return {{"Rock", {{MeshShape::Box, {0.6f, 0.5f, 0.6f}, {0, 0.0f, 0}, Rgb(130, 130, 135)}}},
-                    {"Bush", {{MeshShape::Sphere, {0.7f, 0.6f, 0.7f}, {0, 0.05f, 0}, Rgb(50, 140, 50)}}},
+                    // Sunk to its waist in its rock, where its sides are upright: a sphere's
+                    // flat lower facets crossing the rock's top meet it at so shallow an angle
+                    // that the depth buffer's rounding picks the colour along the seam.
+                    {"Bush", {{MeshShape::Sphere, {0.7f, 0.6f, 0.7f}, {0, -0.05f, 0}, Rgb(50, 140, 50)}}},
                     {"Fence",
                      {{MeshShape::Box, {0.1f, 0.7f, 0.1f}, {-0.25f, 0.1f, 0}, Rgb(190, 150, 100)},
                       {MeshShape::Box, {0.1f, 0.7f, 0.1f}, {0.25f, 0.1f, 0}, Rgb(190, 150, 100)},
@@ -162,7 +166,10 @@ const eng::Prefab* CreateTileTemplate(eng::World& world, const RoadMaterials& ma
             punchScale->Elasticity = 0.5f;
             tile->DctPunchPos = punchPos;
             tile->DctPunchScale = punchScale;
-            AddShape(w, block->transform(), "Side", eng::MeshShape::Box, {1.f, 0.4f, 1.f}, {0.f, -0.05f, 0.f},
+            // The grass cap overhangs the earth a little: where two faces met flush along the
+            // cap's rim, which one a pixel on the rim showed hung on the depth buffer's
+            // rounding, so the same frame could come out differently.
+            AddShape(w, block->transform(), "Side", eng::MeshShape::Box, {0.96f, 0.4f, 0.96f}, {0.f, -0.05f, 0.f},
                      materials.road);
             AddShape(w, block->transform(), "Top", eng::MeshShape::Box, {1.f, 0.1f, 1.f}, {0.f, 0.2f, 0.f},
                      materials.roadUpper);
@@ -275,6 +282,35 @@ void AddBolt(eng::World& w, eng::Transform* parent, eng::Material* material) {
     lower->transform()->setLocalEulerAngles({0.f, 25.f, 0.f});
 }
 
+// The strike's bolt, from the struck floor's top up into the sky: a jagged line of thin bars
+// through these points (in the effect's frame, which lies half a unit below the tile), and a
+// flash that spreads over the floor. Hidden until a strike plays.
+constexpr glm::vec3 kBoltPath[] = {{0.f, 0.8f, 0.f},    {0.24f, 2.f, 0.1f},  {-0.18f, 3.3f, -0.08f},
+                                   {0.28f, 4.7f, 0.12f}, {-0.1f, 6.2f, 0.f},  {0.16f, 8.f, -0.04f}};
+constexpr float kBoltThickness = 0.13f;
+
+void AddStrikeBolt(eng::World& w, eng::ParticleSystem* strike, eng::Material* boltMaterial,
+                   eng::Material* flashMaterial) {
+    auto* show = strike->gameObject()->AddComponent<StrikeBolt>();
+    show->FxStrike = strike;
+    eng::GameObject* bolt = w.CreateGameObject("Bolt", strike->transform());
+    for (size_t i = 0; i + 1 < std::size(kBoltPath); ++i) {
+        const glm::vec3 from = kBoltPath[i], to = kBoltPath[i + 1];
+        const glm::vec3 along = to - from;
+        // Thinner towards the sky, so the bolt reads as coming down onto the floor.
+        const float thickness = kBoltThickness * (1.f - 0.12f * static_cast<float>(i));
+        eng::GameObject* bar = AddShape(w, bolt->transform(), "BoltBar" + std::to_string(i), MeshShape::Box,
+                                        {thickness, glm::length(along), thickness}, glm::vec3(0.f), boltMaterial);
+        bar->transform()->setLocalPosition((from + to) * 0.5f);
+        bar->transform()->setLocalRotation(glm::quat(glm::vec3(0.f, 1.f, 0.f), glm::normalize(along)));
+    }
+    show->GoBolt = bolt;
+    eng::GameObject* flash = AddShape(w, strike->transform(), "Flash", MeshShape::Cylinder, {0.9f, 0.04f, 0.9f},
+                                      glm::vec3(0.f), flashMaterial);
+    flash->transform()->setLocalPosition({0.f, 0.82f, 0.f});
+    show->GoFlash = flash;
+}
+
 }  // namespace
 
 const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
@@ -282,12 +318,19 @@ const eng::Prefab* CreateFxElectricTemplate(eng::World& world) {
     eng::Material* bolt = SharedMaterial(world, "ElecBolt", Rgb(255, 240, 80));
     eng::Material* alarm = SharedMaterial(world, "ElecAlarm", Rgb(255, 50, 40));
     eng::Material* alarmBolt = SharedMaterial(world, "ElecAlarmBolt", Rgb(255, 255, 255));
+    // The strike glows: its colour is so far past white that even its shaded faces light up
+    // white, whichever way the sun falls.
+    eng::Material* strikeBolt = SharedMaterial(world, "ElecStrikeBolt", {3.f, 3.f, 2.2f, 1.f});
+    eng::Material* strikeFlash = SharedMaterial(world, "ElecStrikeFlash", {2.f, 2.f, 1.6f, 0.7f});
     return world.resources().AddPrefab(
         "FxElectric",
-        [live, bolt, alarm, alarmBolt](eng::World& w) {
+        [live, bolt, alarm, alarmBolt, strikeBolt, strikeFlash](eng::World& w) {
             eng::GameObject* root = w.CreateGameObject("FxElectric");
             auto* fx = root->AddComponent<FxElectric>();
-            fx->FxExplosion = AddEffect(w, root->transform(), "Strike", {0.6f, false, false, 80.f, Rgb(255, 255, 140)});
+            eng::ParticleSystem* strike =
+                AddEffect(w, root->transform(), "Strike", {0.6f, false, false, 80.f, Rgb(255, 255, 140)});
+            AddStrikeBolt(w, strike, strikeBolt, strikeFlash);
+            fx->FxExplosion = strike;
             fx->FxElecLoop = AddEffect(w, root->transform(), "Crackle", {1.f, true, true, 10.f, Rgb(120, 200, 255)});
             // A live floor is marked on its top (the effect sits half a unit below the tile,
             // whose top lies a quarter above it): a bright plate with a yellow bolt that

@@ -20,6 +20,11 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr glm::vec2 kDefaultLabelSize{600.f, 90.f};
 constexpr size_t kMaxBillboardsPerEffect = 160;
+// A live floor's arcs: how many at most per effect, of how many points, and how high over the
+// effect (which sits half a unit below its tile) the tile's top lies.
+constexpr size_t kMaxArcsPerEffect = 14;
+constexpr int kArcPoints = 9;
+constexpr float kElectricTop = 0.8f;
 
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -207,11 +212,13 @@ void SceneCollector::Relink(const Presentation& p, bool listsChanged) {
         ReserveFor(animators_, p.animators().size());
         ReserveFor(particles_, p.particleSystems().size());
         ReserveFor(cameras_, p.cameras().size());
+        ReserveFor(lights_, p.lights().size());
         ReserveFor(graphics_, p.graphics().size());
         renderers_.assign(p.meshRenderers().begin(), p.meshRenderers().end());
         animators_.assign(p.animators().begin(), p.animators().end());
         particles_.assign(p.particleSystems().begin(), p.particleSystems().end());
         cameras_.assign(p.cameras().begin(), p.cameras().end());
+        lights_.assign(p.lights().begin(), p.lights().end());
         graphics_.assign(p.graphics().begin(), p.graphics().end());
     }
     // A renderer moves with the nearest live animator at or above it: the first one its
@@ -367,10 +374,14 @@ void SceneCollector::CollectCamera(DrawList& out, float aspect) {
     const glm::vec3 sky(bg.r, bg.g, bg.b);
     v.skyAmbient = glm::mix(sky, glm::vec3(1.f), 0.45f) * 0.55f;
     v.groundAmbient = glm::mix(sky, glm::vec3(0.45f, 0.38f, 0.32f), 0.6f) * 0.45f;
-    v.sunColor = glm::vec3(1.f, 0.95f, 0.85f) * 0.62f;
-    // From the upper left and a little in front: the faces turned to the player catch
-    // light too, so spinning coins and units never go dull.
-    v.lightDirection = glm::normalize(glm::vec3(0.5f, -0.9f, 0.7f));
+    // The sun is the scene's: where it stands and how warm it is are authored with the scene.
+    v.sunColor = glm::vec3(0.f);
+    for (const Light* light : lights_) {
+        if (!ActiveAndEnabled(light)) continue;
+        v.sunColor = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+        v.lightDirection = glm::normalize(light->transform()->rotation() * glm::vec3(0.f, 0.f, 1.f));
+        break;
+    }
     v.fogColor = glm::mix(sky, glm::vec3(1.f), 0.5f);
     // The road lies within about twenty units of the camera, the backdrop beyond: the haze
     // starts past the road, so the backdrop pales and the floors stand out against it.
@@ -601,13 +612,27 @@ void SceneCollector::CollectParticles(DrawList& out) {
                     break;
                 }
                 case FxLook::Electric: {
-                    // Sparks that jump about the floor and flicker, brighter towards the strike.
-                    const float flick = Unit(Hash(h + static_cast<uint32_t>(age * 30.f)));
-                    b.position = origin + glm::vec3(dir.x * 0.45f, 0.1f + std::abs(dir.y) * 0.9f, dir.z * 0.45f);
-                    b.size = 0.08f + 0.12f * flick;
-                    b.color = glm::mix(base, glm::vec4(1.f), flick * 0.5f);
-                    b.color.a = base.a * (0.4f + 0.6f * flick);
-                    break;
+                    // Arcs that snap between two points over the floor's top, each a short
+                    // zig-zag of fine bright points, on for a moment and off again: the floor
+                    // crackles rather than glows, and more of them crackle towards the strike.
+                    if (k >= kMaxArcsPerEffect) continue;
+                    const uint32_t snap = Hash(h + static_cast<uint32_t>(age * 24.f));
+                    const float flick = Unit(snap);
+                    if (flick < 0.35f) continue;
+                    const glm::vec3 from = origin + glm::vec3(dir.x * 0.4f, kElectricTop, dir.z * 0.4f);
+                    const glm::vec3 to = from + glm::vec3((Unit(snap >> 4) - 0.5f) * 0.5f, 0.15f + 0.3f * Unit(snap >> 12),
+                                                          (Unit(snap >> 20) - 0.5f) * 0.5f);
+                    b.color = glm::mix(base, glm::vec4(1.f), 0.35f + 0.4f * flick);
+                    b.color.a = base.a;
+                    b.size = 0.05f;
+                    for (int p = 0; p < kArcPoints; ++p) {
+                        const float along = static_cast<float>(p) / static_cast<float>(kArcPoints - 1);
+                        // Kinks at a third and two thirds of the way, as a spark jumps.
+                        const float kink = along < 1.f / 3.f ? along : along < 2.f / 3.f ? 2.f / 3.f - along : along - 2.f / 3.f;
+                        b.position = glm::mix(from, to, along) + v.cameraRight * (kink * 0.3f);
+                        out.billboards.push_back(b);
+                    }
+                    continue;
                 }
                 case FxLook::Ice: {
                     b.position = origin + dir * (0.2f + 0.8f * u) + glm::vec3(0.f, 0.3f - 0.9f * u * u, 0.f);

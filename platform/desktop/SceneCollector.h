@@ -78,6 +78,7 @@ private:
     std::vector<glm::mat4> animatorMotion_;  // per frame: world-space motion of the subtree
     std::vector<ParticleSystem*> particles_;
     std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
     std::vector<Graphic*> graphics_;
     std::vector<Button*> graphicButton_;  // the nearest button at or above each graphic
     std::vector<uint8_t> graphicKind_;    // of each graphic

@@ -380,6 +380,42 @@ TEST(SceneCollector, CoveredOnlyWhenAnOpaqueFlatShapeFillsTheView) {
     }
 }
 
+// The scene is lit by its first active light, along that light's forward axis, wherever its
+// object is turned to at the time of the frame; without one only the sky's ambient lights it.
+TEST(SceneCollector, TheSunIsTheFirstActiveLightAimedByItsObject) {
+    World world;
+    GameObject* camGo = world.CreateGameObject("Main Camera");
+    camGo->setTag("MainCamera");
+    camGo->AddComponent<Camera>();
+    GameObject* off = world.CreateGameObject("Switched off");
+    off->AddComponent<Light>()->color = Color{0.f, 0.f, 1.f, 1.f};
+    off->SetActive(false);
+    GameObject* sunGo = world.CreateGameObject("Sun");
+    sunGo->transform()->setLocalEulerAngles({90.f, 0.f, 0.f});
+    auto* sun = sunGo->AddComponent<Light>();
+    sun->color = Color{1.f, 0.5f, 0.25f, 1.f};
+    sun->intensity = 0.8f;
+    world.CreateGameObject("Second")->AddComponent<Light>()->color = Color{0.f, 1.f, 0.f, 1.f};
+    world.Step(1.f / 60.f);
+    SceneCollector c;
+    DrawList list;
+    c.Collect(world, {}, list);
+    EXPECT_NEAR(glm::distance(list.scene.lightDirection, glm::vec3(0.f, -1.f, 0.f)), 0.f, 1e-4f) << "straight down";
+    EXPECT_NEAR(glm::distance(list.scene.sunColor, glm::vec3(0.8f, 0.4f, 0.2f)), 0.f, 1e-5f);
+
+    // Turned after the collector has gathered its lists: the next frame sees the new bearing.
+    sunGo->transform()->setLocalEulerAngles({0.f, 90.f, 0.f});
+    c.Collect(world, {}, list);
+    EXPECT_NEAR(glm::distance(list.scene.lightDirection, glm::vec3(1.f, 0.f, 0.f)), 0.f, 1e-4f) << "towards +x";
+
+    sun->setEnabled(false);
+    c.Collect(world, {}, list);
+    EXPECT_NEAR(glm::distance(list.scene.sunColor, glm::vec3(0.f, 1.f, 0.f)), 0.f, 1e-5f) << "the next one lights";
+    for (Light* l : world.presentation().lights()) l->gameObject()->SetActive(false);
+    c.Collect(world, {}, list);
+    EXPECT_EQ(list.scene.sunColor, glm::vec3(0.f)) << "no active light, no sun";
+}
+
 TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
     World world;
     GameObject* camGo = world.CreateGameObject("Main Camera");

@@ -54,6 +54,45 @@ TEST_F(CameraWorld, RigIsTheTaggedOrthographicMainCameraPlacedInLobbyFramingAtCr
     EXPECT_NEAR(PieceZ()[2] - PieceZ()[1], 21.95f, kEps);
 }
 
+// The rig's sun turns with the camera, so in both of the stage's framings it falls on screen
+// from the upper left and from the viewer's side: it travels right, down the screen and away.
+TEST_F(CameraWorld, TheRigsSunFallsFromTheUpperLeftOfTheViewInBothFramings) {
+    TurnInGameFramingAlongRoad(*mng);
+    TurnLobbyFramingAlongRoad(*mng);
+    const eng::Light* sun = mng->GetComponentInChildren<eng::Light>();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_GT(sun->intensity, 0.f);
+    mng->SetTarget(target);
+    for (const bool lobby : {true, false}) {
+        SCOPED_TRACE(lobby ? "lobby" : "in game");
+        mng->SetCamMode(lobby);
+        const glm::vec3 inView =
+            glm::inverse(camT->rotation()) * (sun->transform()->rotation() * glm::vec3(0.f, 0.f, 1.f));
+        EXPECT_GT(inView.x, 0.3f) << "from the left";
+        EXPECT_LT(inView.y, -0.3f) << "from above";
+        EXPECT_GT(inView.z, 0.2f) << "from the viewer's side";
+        // The tops of the floors catch the most light, their faces turned right none.
+        const glm::vec3 travel = sun->transform()->rotation() * glm::vec3(0.f, 0.f, 1.f);
+        EXPECT_GT(-travel.y, -glm::dot(travel, glm::vec3(0.f, 0.f, -1.f))) << "top over the left face";
+        EXPECT_LE(-glm::dot(travel, glm::vec3(1.f, 0.f, 0.f)), 0.f) << "the right face in shade";
+    }
+}
+
+// The lobby stands in the theme's country too: the land's pieces show in both framings and
+// only the picture is kept for the game.
+TEST_F(CameraWorld, TheLandShowsInBothFramingsThePictureOnlyInGame) {
+    mng->SetTarget(target);
+    for (const bool lobby : {true, false, true}) {
+        SCOPED_TRACE(lobby ? "lobby" : "in game");
+        mng->SetCamMode(lobby);
+        for (const auto& piece : mng->TransBgList) EXPECT_TRUE(piece->gameObject()->activeInHierarchy());
+        EXPECT_EQ(mng->GoBgImg->activeInHierarchy(), !lobby);
+        std::vector<eng::MeshRenderer*> shapes;
+        mng->GoBgImg->GetComponentsInChildren<eng::MeshRenderer>(shapes, true);
+        EXPECT_FALSE(shapes.empty()) << "the picture shows something";
+    }
+}
+
 TEST_F(CameraWorld, SwitchingFramingWithATargetSnapsAndThenEasesAfterTheMovingTarget) {
     target->setPosition({3.f, 5.f, 7.f});
     mng->SetTarget(target);

@@ -222,6 +222,51 @@ TEST(FxElectric, WarnsInTheLastSecondAndStrikesWithTheThunder) {
     reused->OnThunder();
 }
 
+// The strike reads in the world: while a floor only warns no bolt stands on it; the frame
+// after the thunder every live floor shown has its bolt, reaching from the floor high into the
+// sky, and soon after the strike none is left.
+TEST(FxElectric, AStrikeShowsABoltFromTheSkyOnEveryLiveFloorAndOnlyThen) {
+    StageFixture f({.stage = 15, .seed = 6});
+    GameMainManager& m = f.main();
+    const auto boltOf = [](RoadUnit* tile) -> eng::GameObject* {
+        eng::Transform* bolt = tile->Electric()->FxExplosion->transform()->Find("Bolt");
+        return bolt ? bolt->gameObject() : nullptr;
+    };
+    const auto liveTiles = [&] {
+        std::vector<RoadUnit*> tiles;
+        for (int floor : m.CurrRoadUnitDict.Floors())
+            if (RoadUnit* tile = f.Tile(floor); tile && tile->Electric()) tiles.push_back(tile);
+        return tiles;
+    };
+    ASSERT_TRUE(f.RunUntil([&] { return m.RemainThunderTime() < 0.5f; }, f.stage().ELEC_INTERVAL_TIME));
+    ASSERT_FALSE(liveTiles().empty());
+    for (RoadUnit* tile : liveTiles()) {
+        EXPECT_TRUE(tile->Electric()->IsWarning());
+        ASSERT_NE(boltOf(tile), nullptr);
+        EXPECT_FALSE(boltOf(tile)->activeInHierarchy()) << "a warning is not a strike";
+    }
+    const int strikes = f.PlayCount(SoundType::ElectricOnce);
+    ASSERT_TRUE(f.RunUntil([&] { return f.PlayCount(SoundType::ElectricOnce) > strikes; }, 1.f));
+    f.Step();
+    for (RoadUnit* tile : liveTiles()) {
+        eng::GameObject* bolt = boltOf(tile);
+        ASSERT_TRUE(bolt->activeInHierarchy()) << "floor " << tile->RoadData.Floor;
+        float low = 1e9f, high = -1e9f;
+        std::vector<eng::MeshRenderer*> bars;
+        bolt->GetComponentsInChildren<eng::MeshRenderer>(bars);
+        ASSERT_FALSE(bars.empty());
+        for (eng::MeshRenderer* bar : bars) {
+            low = std::min(low, bar->transform()->position().y);
+            high = std::max(high, bar->transform()->position().y);
+        }
+        const float top = tile->transform()->position().y + 0.25f;
+        EXPECT_LT(low, top + 1.f) << "the bolt comes down to the floor";
+        EXPECT_GT(high, top + 5.f) << "from high in the sky";
+    }
+    f.RunFor(0.6f);
+    for (RoadUnit* tile : liveTiles()) EXPECT_FALSE(boltOf(tile)->activeInHierarchy());
+}
+
 TEST(ObstacleUnit, StandsBesideTheRoadDropsInAndFallsAway) {
     StageFixture f({.stage = 4, .seed = 1, .dt = 0.025f});
     ObstacleUnit* obstacle = ResourceManager::Instance()->GetPooledObstacleUnit(1);
