@@ -33,6 +33,11 @@ bool Application::OpenURL(const std::string& url) {
     }
     lastUrl_ = url;
     if (opener_) return opener_(url);
+#ifdef __EMSCRIPTEN__
+    // A page has no program to start; its host hands in an opener (a new browser tab).
+    Log::Warning("no link opener available for: " + url);
+    return false;
+#else
     // The link is one argument of the opener's argument vector; no shell is involved.
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -41,6 +46,7 @@ bool Application::OpenURL(const std::string& url) {
         return false;
     }
     return true;
+#endif
 }
 
 }  // namespace eng

@@ -1,7 +1,6 @@
 #include "platform/desktop/SpriteCache.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/glcorearb.h>
+#include "platform/desktop/GlApi.h"
 #include <SDL.h>
 #include <stb_image.h>
 
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/desktop/RunBeside.h"
 
 namespace eng::desktop {
 
@@ -174,7 +174,7 @@ void SpriteCache::Prefetch(std::vector<std::string> paths) {
     TakePrefetched();
     std::erase_if(paths, [&](const std::string& p) { return loaded_.count(p) != 0; });
     if (paths.empty()) return;
-    prefetch_ = std::async(std::launch::async, [dir = artDir_, paths = std::move(paths)] {
+    prefetch_ = RunBeside([dir = artDir_, paths = std::move(paths)] {
         std::vector<std::pair<std::string, PreparedSprite>> done;
         done.reserve(paths.size());
         for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));

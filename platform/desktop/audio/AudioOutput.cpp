@@ -91,10 +91,16 @@ bool AudioOutput::Open(std::string* why) {
     }
     stopLoading_ = false;
     loaded_ = false;
+#ifdef __EMSCRIPTEN__
+    // No threads in a page without cross-origin isolation: the clips are read here, once,
+    // after the first frame has been shown (the files are already in memory).
+    LoadFiles();
+#else
     loader_ = std::thread([this] {
         LoadFiles();
         SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not one of SDL's
     });
+#endif
     return true;
 }
 

@@ -1,0 +1,117 @@
+# The browser build (emcmake cmake ... -DSTAIRHOP_WEB_DEPS=<prefix> -DSTAIRHOP_NATIVE_BUILD=<dir>):
+# the same layers and desktop backend, compiled by emscripten, linked into stairhop.js and
+# stairhop.wasm beside index.html. SDL2, SDL2_ttf, SDL2_mixer, freetype and SQLite come from
+# scripts/web-setup.sh (Debian's sources built for WebAssembly). The pictures and sound clips
+# are made by host tools, so they are taken from a native build folder.
+set(STAIRHOP_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web-deps/prefix" CACHE PATH "Libraries built by scripts/web-setup.sh")
+set(STAIRHOP_NATIVE_BUILD "${CMAKE_SOURCE_DIR}/build" CACHE PATH "A native build folder holding art/ and sound/")
+foreach(lib SDL2 SDL2_ttf SDL2_mixer freetype sqlite3)
+  if(NOT EXISTS "${STAIRHOP_WEB_DEPS}/lib/lib${lib}.a")
+    message(FATAL_ERROR "${STAIRHOP_WEB_DEPS}/lib/lib${lib}.a is missing: run bash scripts/web-setup.sh first")
+  endif()
+endforeach()
+
+# The header-only libraries are Debian's, reached through links: -I/usr/include would let
+# the host's C headers shadow emscripten's.
+set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${host_headers})
+foreach(dir glm nlohmann stb CLI)
+  if(NOT EXISTS ${host_headers}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${host_headers}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+
+function(web_imported name)
+  add_library(${name} INTERFACE IMPORTED)
+  target_include_directories(${name} INTERFACE ${ARGN})
+endfunction()
+web_imported(host_headers ${host_headers} ${host_headers}/stb)
+web_imported(web_deps ${STAIRHOP_WEB_DEPS}/include ${STAIRHOP_WEB_DEPS}/include/SDL2)
+target_link_libraries(web_deps INTERFACE
+  ${STAIRHOP_WEB_DEPS}/lib/libSDL2_mixer.a ${STAIRHOP_WEB_DEPS}/lib/libSDL2_ttf.a
+  ${STAIRHOP_WEB_DEPS}/lib/libfreetype.a ${STAIRHOP_WEB_DEPS}/lib/libSDL2.a ${STAIRHOP_WEB_DEPS}/lib/libsqlite3.a)
+
+# Exceptions stay on: bad input ends in a message, as on the desktop.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+function(web_layer name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX ".*/platform/desktop/.*")
+  # The session bus is a desktop's; web/NoSessionBus.cpp stands in for it.
+  list(FILTER srcs EXCLUDE REGEX ".*/platform/notifications/DBusNotificationSink\\.cpp$")
+  if(NOT srcs)
+    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/empty_${name}.cpp)
+    file(WRITE ${srcs} "")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+web_layer(platform host_headers web_deps)
+target_sources(platform PRIVATE ${CMAKE_SOURCE_DIR}/web/NoSessionBus.cpp)
+# Debian's stb library holds the decoder's code; for the browser it is compiled here.
+target_sources(platform PRIVATE ${CMAKE_SOURCE_DIR}/web/StbImage.cpp)
+web_layer(library platform)
+web_layer(data library)
+include(${CMAKE_SOURCE_DIR}/data/EmbedAssets.cmake)
+web_layer(stage data)
+web_layer(presentation data)
+web_layer(ui data)
+web_layer(services data)
+target_link_libraries(stage PUBLIC presentation ui services)
+target_link_libraries(presentation PUBLIC stage ui)
+target_link_libraries(ui PUBLIC stage presentation services)
+target_link_libraries(services PUBLIC ui)
+
+# Paths inside the page's file system, where the data file puts them.
+file(GLOB desktop_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/desktop/*.cpp ${CMAKE_SOURCE_DIR}/platform/desktop/audio/*.cpp)
+add_library(desktop STATIC ${desktop_srcs})
+target_include_directories(desktop PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(desktop PUBLIC platform)
+target_compile_definitions(desktop PUBLIC STAIRHOP_ART_DIR="/art" STAIRHOP_PRODUCT_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(desktop PRIVATE STAIRHOP_SOUND_DIR="/sound")
+
+file(GLOB_RECURSE app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+list(FILTER app_srcs EXCLUDE REGEX ".*/app/main\\.cpp$")
+add_library(app STATIC ${app_srcs})
+target_include_directories(app PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(app PUBLIC stage presentation ui services desktop)
+target_compile_definitions(app PUBLIC STAIRHOP_VERSION="${PROJECT_VERSION}" STAIRHOP_ASSET_DIR="/assets")
+
+set(web_out ${CMAKE_BINARY_DIR})
+add_executable(stairhop ${CMAKE_SOURCE_DIR}/web/WebMain.cpp)
+target_link_libraries(stairhop PRIVATE app)
+set_target_properties(stairhop PROPERTIES SUFFIX ".js")
+# The desktop loop runs as it is: at each swap and delay Asyncify hands control back to the
+# browser, which draws the canvas and delivers input.
+target_link_options(stairhop PRIVATE
+  -sUSE_SDL=0 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sTOTAL_STACK=1048576 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']" -lidbfs.js
+  "SHELL:--preload-file ${STAIRHOP_NATIVE_BUILD}/art@/art"
+  "SHELL:--preload-file ${STAIRHOP_NATIVE_BUILD}/sound@/sound"
+  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
+set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+
+# The page and what makes it installable sit beside the program; the stamp names the
+# service worker's cache, so a rebuilt game is fetched again.
+string(TIMESTAMP STAIRHOP_WEB_STAMP "%Y%m%d%H%M%S" UTC)
+configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${web_out}/index.html @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${web_out}/manifest.webmanifest COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/web/sw.js ${web_out}/sw.js COPYONLY)
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(web_icons)
+foreach(size 192 512)
+  add_custom_command(OUTPUT ${web_out}/icons/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${web_out}/icons
+    COMMAND ${RSVG_CONVERT} --format=png -w ${size} -h ${size} -o ${web_out}/icons/icon-${size}.png ${CMAKE_SOURCE_DIR}/assets/art/icon.svg
+    DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/icon.svg VERBATIM)
+  list(APPEND web_icons ${web_out}/icons/icon-${size}.png)
+endforeach()
+add_custom_target(web_icons ALL DEPENDS ${web_icons})

@@ -1,0 +1,122 @@
+// The game in a browser page: the lobby on the page's canvas, played as the window plays it.
+// The desktop session's loop runs unchanged; Asyncify returns to the browser at each swap and
+// delay. What only a page has is done here: the canvas size, pausing on a hidden page, the
+// browser's back gesture, and the state the page and its tests read (window.stairhop).
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <string>
+
+#include "app/commands/GameWindow.h"
+#include "app/commands/HeadlessStage.h"
+#include "data/ProfileRules.h"
+#include "platform/PreferenceStore.h"
+#include "platform/World.h"
+#include "platform/desktop/DesktopSession.h"
+
+namespace {
+
+eng::desktop::DesktopSession* g_session = nullptr;
+
+void ShowProblem(const std::string& text) {
+    EM_ASM({ Module.showProblem(UTF8ToString($0)); }, text.c_str());
+}
+
+// A hidden page (another tab, the phone's home screen) pauses as a minimised window does.
+int PauseWhenHidden(void*, SDL_Event* e) {
+    if (g_session && e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN) {
+        g_session->SetPaused(true);
+        EM_ASM({ (Module.state || (Module.state = {})).paused = true; });
+    }
+    return 1;
+}
+
+// The stored key of a short name ("gold", "stage"), as the profile tools name them.
+std::string StoredKey(const eng::PreferenceStore& prefs, const char* name) {
+    return ProfileRules::Resolve(name, "1", prefs, ProfileRules::ShippedTables()).key;
+}
+
+void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
+    eng::PreferenceStore& prefs = game.world().prefs();
+    static const std::string goldKey = StoredKey(prefs, "gold"), stageKey = StoredKey(prefs, "stage");
+    const GameView& view = game.View();
+    EM_ASM(
+        {
+            const s = Module.state || (Module.state = {});
+            s.frames = $0;
+            s.paused = !!$1;
+            s.gold = $2;
+            s.stage = $3;
+            s.playing = !!$4;
+            s.ended = !!$5;
+            s.floor = $6;
+            s.persistent = !!$7;
+        },
+        static_cast<double>(session.framesDrawn()), session.paused(), prefs.GetInt(goldKey),
+        prefs.GetInt(stageKey, 1), view.running, view.ended, view.playerFloor,
+        prefs.IsPersistent());
+}
+
+}  // namespace
+
+extern "C" {
+// The browser's back gesture, as the Escape key.
+EMSCRIPTEN_KEEPALIVE void stairhop_back() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+}
+}
+
+int main() {
+    RunRequest request;
+    request.services = true;
+    request.recordAnalytics = true;
+    request.desktopNotifications = false;
+    request.profileDir = "/profile";
+    std::string message;
+    std::unique_ptr<HeadlessGame> made;
+    try {
+        made = StageBackend().make(request, &message);
+    } catch (const std::exception& e) {
+        ShowProblem(std::string("The game could not start: ") + e.what());
+        return 1;
+    }
+    if (!message.empty()) SDL_Log("stairhop: %s", message.c_str());
+    auto* game = dynamic_cast<HeadlessStage*>(made.get());
+    if (!game) {
+        ShowProblem("The game could not start: " + message);
+        return 1;
+    }
+
+    game->world().application().setUrlOpener([](const std::string& url) {
+        return EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; }, url.c_str()) != 0;
+    });
+
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    GameWindow gw;
+    eng::desktop::WindowOptions options;
+    options.title = game->world().application().productName;
+    options.prefs = nullptr;  // the page decides the canvas's size
+    options.size = {static_cast<int>(cssWidth), static_cast<int>(cssHeight)};
+    gw.Prefetch(game->world());
+    std::string why;
+    if (!gw.Open(options, &why)) {
+        ShowProblem("This browser cannot show the game: " + why + ". WebGL 2 is needed.");
+        return 1;
+    }
+    eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
+    g_session = &session;
+    SDL_AddEventWatch(PauseWhenHidden, nullptr);
+    EM_ASM({ Module.gameStarted(); });
+    session.Run([&](float) { Publish(*game, session); });
+    g_session = nullptr;
+    return 0;
+}
