@@ -15,6 +15,8 @@
 #include "platform/PreferenceStore.h"
 #include "platform/World.h"
 #include "platform/desktop/DesktopSession.h"
+#include "stage/RoadFloorData.h"
+#include "ui/GameUIManager.h"
 
 namespace {
 
@@ -38,6 +40,11 @@ std::string StoredKey(const eng::PreferenceStore& prefs, const char* name) {
     return ProfileRules::Resolve(name, "1", prefs, ProfileRules::ShippedTables()).key;
 }
 
+bool InLobby(HeadlessStage& game) {
+    const GameUIManager* ui = game.scene().ui.get();
+    return ui && ui->GoGameStartBtn && ui->GoGameStartBtn->activeInHierarchy();
+}
+
 void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
     eng::PreferenceStore& prefs = game.world().prefs();
     static const std::string goldKey = StoredKey(prefs, "gold"), stageKey = StoredKey(prefs, "stage");
@@ -53,10 +60,12 @@ void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
             s.ended = !!$5;
             s.floor = $6;
             s.persistent = !!$7;
+            s.nextRight = !!$8;
+            s.lobby = !!$9;
         },
         static_cast<double>(session.framesDrawn()), session.paused(), prefs.GetInt(goldKey),
         prefs.GetInt(stageKey, 1), view.running, view.ended, view.playerFloor,
-        prefs.IsPersistent());
+        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game));
 }
 
 }  // namespace
