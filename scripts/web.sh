@@ -4,7 +4,8 @@
 # Debian packages first (scripts/web-setup.sh); the pictures and sound clips come from the
 # native build's tools (build/).
 # Usage: bash scripts/web.sh [--no-serve] [--port N]
-# Environment: WEB_BUILD_DIR (default build-web), BUILD_DIR (native, default build), WEB_JOBS.
+# Environment: WEB_BUILD_DIR (default build-web), BUILD_DIR (native, default build), WEB_JOBS,
+# WEB_DEPS_DIR (default build-web-deps).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=1
@@ -20,9 +21,10 @@ done
 jobs=${WEB_JOBS:-$(nproc)}
 native=${BUILD_DIR:-build}
 web=${WEB_BUILD_DIR:-build-web}
+deps=${WEB_DEPS_DIR:-$PWD/build-web-deps}
 
 bash scripts/setup.sh >&2
-WEB_JOBS=$jobs bash scripts/web-setup.sh >&2
+WEB_JOBS=$jobs WEB_DEPS_DIR=$deps bash scripts/web-setup.sh >&2
 export NODE_PATH=/usr/share/nodejs
 
 # The art and the sound clips are made by host programs: only those targets of the native build.
@@ -30,7 +32,7 @@ export NODE_PATH=/usr/share/nodejs
 cmake --build "$native" -j "$jobs" --target stairhop_art stairhop_sound >&2
 
 emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DSTAIRHOP_WEB_DEPS="$PWD/build-web-deps/prefix" -DSTAIRHOP_NATIVE_BUILD="$(cd "$native" && pwd)" >/dev/null
+  -DSTAIRHOP_WEB_DEPS="$deps/prefix" -DSTAIRHOP_NATIVE_BUILD="$(cd "$native" && pwd)" >/dev/null
 cmake --build "$web" -j "$jobs" >&2
 
 if [ "$serve" = 1 ]; then

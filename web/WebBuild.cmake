@@ -81,6 +81,41 @@ target_link_libraries(app PUBLIC stage presentation ui services desktop)
 target_compile_definitions(app PUBLIC STAIRHOP_VERSION="${PROJECT_VERSION}" STAIRHOP_ASSET_DIR="/assets")
 
 set(web_out ${CMAKE_BINARY_DIR})
+
+# What the page downloads, made small: the sound clips as Ogg Vorbis (the mixer decodes them
+# as it does the WAVs, a tenth of the bytes), and the two fonts cut down to the characters
+# the screens can show.
+find_program(OGGENC oggenc REQUIRED)
+find_program(HOST_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+file(GLOB native_clips ${STAIRHOP_NATIVE_BUILD}/sound/*.wav)
+if(NOT native_clips)
+  message(FATAL_ERROR "${STAIRHOP_NATIVE_BUILD}/sound has no clips: build the native target stairhop_sound first (scripts/web.sh does)")
+endif()
+set(web_clips)
+foreach(wav ${native_clips})
+  get_filename_component(clip ${wav} NAME_WE)
+  set(ogg ${web_out}/sound/${clip}.ogg)
+  add_custom_command(OUTPUT ${ogg}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${web_out}/sound
+    COMMAND ${OGGENC} -Q -q 0 -o ${ogg} ${wav}
+    DEPENDS ${wav} VERBATIM)
+  list(APPEND web_clips ${ogg})
+endforeach()
+set(font_dir /usr/share/fonts/truetype/dejavu)
+set(web_fonts)
+foreach(font DejaVuSans DejaVuSans-Bold)
+  set(cut ${web_out}/fonts/${font}.ttf)
+  add_custom_command(OUTPUT ${cut}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${web_out}/fonts
+    COMMAND ${HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/font-glyphs.py ${CMAKE_SOURCE_DIR}/ui ${CMAKE_SOURCE_DIR}/app
+            ${CMAKE_SOURCE_DIR}/data ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/stage ${CMAKE_SOURCE_DIR}/presentation
+            ${CMAKE_SOURCE_DIR}/services > ${web_out}/fonts/glyphs.txt
+    COMMAND ${HOST_PYTHON} -m fontTools.subset ${font_dir}/${font}.ttf --unicodes-file=${web_out}/fonts/glyphs.txt
+            --layout-features=kern,liga --no-hinting --desubroutinize --output-file=${cut}
+    DEPENDS ${font_dir}/${font}.ttf ${CMAKE_SOURCE_DIR}/web/font-glyphs.py)
+  list(APPEND web_fonts ${cut})
+endforeach()
+add_custom_target(web_payload DEPENDS ${web_clips} ${web_fonts})
 add_executable(stairhop ${CMAKE_SOURCE_DIR}/web/WebMain.cpp)
 target_link_libraries(stairhop PRIVATE app)
 set_target_properties(stairhop PROPERTIES SUFFIX ".js")
@@ -93,11 +128,13 @@ target_link_options(stairhop PRIVATE
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']" -lidbfs.js
   "SHELL:--preload-file ${STAIRHOP_NATIVE_BUILD}/art@/art"
-  "SHELL:--preload-file ${STAIRHOP_NATIVE_BUILD}/sound@/sound"
-  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+  "SHELL:--preload-file ${web_out}/sound@/sound"
+  # Where the glyph atlas looks first for Debian's fonts.
+  "SHELL:--preload-file ${web_out}/fonts/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${web_out}/fonts/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
-set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${web_clips} ${web_fonts})
+add_dependencies(stairhop web_payload)
 
 # The page and what makes it installable sit beside the program; the stamp names the
 # service worker's cache, so a rebuilt game is fetched again.

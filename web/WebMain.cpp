@@ -62,10 +62,11 @@ void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
             s.persistent = !!$7;
             s.nextRight = !!$8;
             s.lobby = !!$9;
+            s.enemyFloor = $10;
         },
         static_cast<double>(session.framesDrawn()), session.paused(), prefs.GetInt(goldKey),
         prefs.GetInt(stageKey, 1), view.running, view.ended, view.playerFloor,
-        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game));
+        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor);
 }
 
 }  // namespace

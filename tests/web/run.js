@@ -74,13 +74,22 @@ async function tapHalf(page, right) {
   const vp = page.viewport();
   await page.touchscreen.tap(right ? vp.width * 0.8 : vp.width * 0.2, vp.height * 0.5);
 }
-// Climbs n floors the right way, waiting for each jump to land.
-async function climb(page, n) {
-  for (let i = 0; i < n; ++i) {
-    const s = await state(page);
+// Climbs the right way, one tap per floor, until n floors are climbed, the run stops, or the
+// player stands level with the enemy (a chase is won by waiting there for it). Each tap waits
+// for its floor, read back in the same call: a slow machine then taps less often rather than
+// on a side meant for the floor before.
+async function climb(page, n = Infinity, sides = new Set()) {
+  let s = await state(page);
+  for (let i = 0; i < n && s.playing && !s.ended && !(s.enemyFloor >= 0 && s.floor >= s.enemyFloor); ++i) {
+    sides.add(s.nextRight);
     await tapHalf(page, s.nextRight);
-    await waitFor(page, (floor) => window.stairhop.state.floor > floor, s.floor, 10000);
+    const next = await page.waitForFunction((floor) => {
+      const t = window.stairhop.state;
+      return (t.floor > floor || !t.playing) && Object.assign({}, t);
+    }, { polling: 'raf', timeout: 10000 }, s.floor);
+    s = await next.jsonValue();
   }
+  return s;
 }
 async function startStage(page) {
   await page.keyboard.press('Enter');  // the lobby's marked control is the stage's start
@@ -166,13 +175,7 @@ const tests = [
     await startStage(page);
     // The right half and the left half in turn, as the road turns, up to the stage's end.
     const sides = new Set();
-    for (let i = 0; i < 80; ++i) {
-      const s = await state(page);
-      if (!s.playing || s.ended) break;
-      sides.add(s.nextRight);
-      await tapHalf(page, s.nextRight);
-      await waitFor(page, (floor) => window.stairhop.state.floor > floor || !window.stairhop.state.playing, s.floor, 10000);
-    }
+    await climb(page, 80, sides);
     await waitFor(page, () => window.stairhop.state.ended, null, 15000);
     const climbed = await state(page);
     assert(climbed.ended && sides.size === 2, 'the climb did not reach a result with taps on both halves (floor ' + climbed.floor + ')');

@@ -92,9 +92,10 @@ bool AudioOutput::Open(std::string* why) {
     stopLoading_ = false;
     loaded_ = false;
 #ifdef __EMSCRIPTEN__
-    // No threads in a page without cross-origin isolation: the clips are read here, once,
-    // after the first frame has been shown (the files are already in memory).
-    LoadFiles();
+    // No threads in a page without cross-origin isolation: Sync reads one clip per frame
+    // instead, in the loader's order.
+    loadOrder_ = LoadOrder();
+    nextLoad_ = 0;
 #else
     loader_ = std::thread([this] {
         LoadFiles();
@@ -104,20 +105,28 @@ bool AudioOutput::Open(std::string* why) {
     return true;
 }
 
-void AudioOutput::LoadFiles() {
+std::vector<AudioOutput::ClipFile*> AudioOutput::LoadOrder() const {
     // Short effects first: they are asked for at once, the music can come a moment later.
     std::vector<ClipFile*> order;
-    for (auto& f : files_) order.push_back(f.get());
+    for (const auto& f : files_) order.push_back(f.get());
     std::stable_sort(order.begin(), order.end(), [](const ClipFile* a, const ClipFile* b) { return a->bytes < b->bytes; });
-    for (ClipFile* f : order) {
+    return order;
+}
+
+void AudioOutput::LoadFile(ClipFile& f) {
+    Mix_Chunk* chunk = Mix_LoadWAV(f.path.c_str());
+    if (!chunk) {
+        Log::Warning("sound: cannot read " + f.path + ": " + Mix_GetError() + "; it stays silent");
+        f.broken.store(true, std::memory_order_release);
+        return;
+    }
+    f.chunk.store(chunk, std::memory_order_release);
+}
+
+void AudioOutput::LoadFiles() {
+    for (ClipFile* f : LoadOrder()) {
         if (stopLoading_) return;
-        Mix_Chunk* chunk = Mix_LoadWAV(f->path.c_str());
-        if (!chunk) {
-            Log::Warning("sound: cannot read " + f->path + ": " + Mix_GetError() + "; it stays silent");
-            f->broken.store(true, std::memory_order_release);
-            continue;
-        }
-        f->chunk.store(chunk, std::memory_order_release);
+        LoadFile(*f);
     }
     loaded_.store(true, std::memory_order_release);
 }
@@ -130,6 +139,8 @@ void AudioOutput::Close() {
     for (auto& f : files_)
         if (Mix_Chunk* chunk = f->chunk.load()) Mix_FreeChunk(chunk);
     files_.clear();
+    loadOrder_.clear();
+    nextLoad_ = 0;
     fileIndex_.clear();
     loaded_ = false;
     missing_.clear();
@@ -292,6 +303,12 @@ void AudioOutput::Follow(Slot& slot, const AudioSource& source) {
 void AudioOutput::Sync(const World& world) {
     if (!open_) return;
     ++frame_;
+#ifdef __EMSCRIPTEN__
+    if (nextLoad_ < loadOrder_.size()) {
+        LoadFile(*loadOrder_[nextLoad_++]);
+        if (nextLoad_ == loadOrder_.size()) loaded_.store(true, std::memory_order_release);
+    }
+#endif
     // Clips past their last pass are silent already; their voices are freed here.
     for (int ch = 0; ch < kVoices; ++ch)
         if (passes_[ch].ended.load(std::memory_order_relaxed) && Mix_Playing(ch)) Mix_HaltChannel(ch);

@@ -94,6 +94,8 @@ private:
     // False while the clip's file is still being read.
     bool Start(Slot& slot, const eng::AudioSource& source);
     void LoadFiles();
+    std::vector<ClipFile*> LoadOrder() const;
+    void LoadFile(ClipFile& file);
     void Release(Slot& slot);
     bool Owns(const Slot& slot, int channel) const;
     // Playing and not yet past its last pass.
@@ -111,6 +113,9 @@ private:
     std::thread loader_;
     std::atomic<bool> stopLoading_{false};
     std::atomic<bool> loaded_{false};
+    // Without threads (a browser page): the clips still to read, one per frame.
+    std::vector<ClipFile*> loadOrder_;
+    size_t nextLoad_ = 0;
     std::unordered_set<std::string> missing_;  // clip names already logged
     std::vector<Slot> slots_;
     Voice voices_[kVoices];
