@@ -95,9 +95,14 @@ set(web_clips)
 foreach(wav ${native_clips})
   get_filename_component(clip ${wav} NAME_WE)
   set(ogg ${web_out}/sound/${clip}.ogg)
+  # The music loops are most of the bytes and carry little above 11 kHz: half the rate.
+  set(rate)
+  if(clip MATCHES "^Bgm")
+    set(rate --resample 22050)
+  endif()
   add_custom_command(OUTPUT ${ogg}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web_out}/sound
-    COMMAND ${OGGENC} -Q -q 0 -o ${ogg} ${wav}
+    COMMAND ${OGGENC} -Q -q -1 ${rate} -o ${ogg} ${wav}
     DEPENDS ${wav} VERBATIM)
   list(APPEND web_clips ${ogg})
 endforeach()

@@ -6,11 +6,14 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
+#include "app/commands/StageFrameProbe.h"
 #include "data/ProfileRules.h"
 #include "platform/PreferenceStore.h"
 #include "platform/World.h"
@@ -49,9 +52,12 @@ void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
     eng::PreferenceStore& prefs = game.world().prefs();
     static const std::string goldKey = StoredKey(prefs, "gold"), stageKey = StoredKey(prefs, "stage");
     const GameView& view = game.View();
+    // The previous frame's CPU times and the bytes allocated now, for the page's benchmarks.
+    const eng::desktop::FrameTimes last = session.times().empty() ? eng::desktop::FrameTimes{} : session.times().back();
     EM_ASM(
         {
             const s = Module.state || (Module.state = {});
+            if (!s.firstFrameMs) s.firstFrameMs = performance.now();  // the first frame is on screen
             s.frames = $0;
             s.paused = !!$1;
             s.gold = $2;
@@ -63,10 +69,13 @@ void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
             s.nextRight = !!$8;
             s.lobby = !!$9;
             s.enemyFloor = $10;
+            s.stepMs = $11;
+            s.drawMs = $12;
+            s.heapBytes = $13;
         },
         static_cast<double>(session.framesDrawn()), session.paused(), prefs.GetInt(goldKey),
         prefs.GetInt(stageKey, 1), view.running, view.ended, view.playerFloor,
-        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor);
+        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor, last.stepMs, last.drawMs, static_cast<double>(mallinfo().uordblks));
 }
 
 }  // namespace
@@ -84,7 +93,17 @@ EMSCRIPTEN_KEEPALIVE void stairhop_back() {
 }
 }
 
+// ?measure=STAGE: times the stage's frames (step and collection, no drawing) with the same
+// probe the native benchmark uses, publishes them as Module.measured and ends.
+int Measure(int stage, int frames) {
+    StageFrameProbe probe(stage, 60);
+    EM_ASM({ Module.measured = []; });
+    for (int i = 0; i < frames; ++i) EM_ASM({ Module.measured.push($0); }, probe.Frame());
+    return 0;
+}
+
 int main() {
+    if (const int stage = EM_ASM_INT({ return Module.measureStage || 0; }); stage > 0) return Measure(stage, 600);
     RunRequest request;
     request.services = true;
     request.recordAnalytics = true;
@@ -124,6 +143,7 @@ int main() {
     }
     eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
     g_session = &session;
+    session.RecordTimes(true);
     SDL_AddEventWatch(PauseWhenHidden, nullptr);
     EM_ASM({ Module.gameStarted(); });
     session.Run([&](float) { Publish(*game, session); });

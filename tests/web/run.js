@@ -220,6 +220,28 @@ const tests = [
     await other.close();
     return page;
   }],
+  ['a second visit starts without the network', async (browser) => {
+    // A server of its own, stopped before the second visit.
+    const { server, url: own } = await startServer();
+    let page;
+    try {
+      page = await openPage(browser, own);
+      await started(page);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await waitFor(page, () => !!navigator.serviceWorker.controller, null, 10000);
+      await waitFor(page, async () => {
+        const names = await caches.keys();
+        return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 5;
+      }, null, 10000);
+    } finally {
+      server.removeAllListeners('exit');
+      server.kill();
+    }
+    if (server.exitCode === null && server.signalCode === null) await new Promise((ok) => server.once('exit', ok));
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    return page;
+  }],
   ['refused storage plays on in memory and says so once', async (browser, url) => {
     const page = await openPage(browser, url + '?storage=refuse');
     await started(page);
