@@ -12,9 +12,10 @@ jobs=${WEB_JOBS:-$(nproc)}
 mkdir -p "$deps"
 
 # node and npm may come from elsewhere (a newer node is fine): they are checked as commands.
-# oggenc compresses the sound clips, pyftsubset cuts the fonts down to the glyphs shown.
+# oggenc compresses the sound clips, fonttools cuts the fonts down to the glyphs shown,
+# optipng recompresses the pictures.
 packages=(emscripten chromium tcl dpkg-dev cmake ninja-build libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
-          vorbis-tools python3-fonttools librsvg2-bin)
+          vorbis-tools python3-fonttools optipng librsvg2-bin)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()

@@ -32,8 +32,9 @@ target_link_libraries(web_deps INTERFACE
   ${STAIRHOP_WEB_DEPS}/lib/libfreetype.a ${STAIRHOP_WEB_DEPS}/lib/libSDL2.a ${STAIRHOP_WEB_DEPS}/lib/libsqlite3.a)
 
 # Exceptions stay on: bad input ends in a message, as on the desktop.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+set(STAIRHOP_WEB_EXCEPTIONS "-fwasm-exceptions" CACHE STRING "How the web build throws: -fexceptions (JavaScript) or -fwasm-exceptions")
+add_compile_options(${STAIRHOP_WEB_EXCEPTIONS})
+add_link_options(${STAIRHOP_WEB_EXCEPTIONS})
 
 function(web_layer name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
@@ -120,25 +121,47 @@ foreach(font DejaVuSans DejaVuSans-Bold)
     DEPENDS ${font_dir}/${font}.ttf ${CMAKE_SOURCE_DIR}/web/font-glyphs.py)
   list(APPEND web_fonts ${cut})
 endforeach()
-add_custom_target(web_payload DEPENDS ${web_clips} ${web_fonts})
+# The pictures, recompressed without loss (the same pixels, a third fewer bytes); the
+# borders of sliced ones beside them.
+find_program(OPTIPNG optipng REQUIRED)
+file(GLOB_RECURSE native_art RELATIVE ${STAIRHOP_NATIVE_BUILD}/art ${STAIRHOP_NATIVE_BUILD}/art/Image/*)
+if(NOT native_art)
+  message(FATAL_ERROR "${STAIRHOP_NATIVE_BUILD}/art has no pictures: build the native target stairhop_art first (scripts/web.sh does)")
+endif()
+set(web_art)
+foreach(rel ${native_art})
+  set(out ${web_out}/art/${rel})
+  get_filename_component(out_dir ${out} DIRECTORY)
+  if(rel MATCHES "\\.png$")
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+      COMMAND ${OPTIPNG} -quiet -o2 -strip all -clobber -out ${out} ${STAIRHOP_NATIVE_BUILD}/art/${rel}
+      DEPENDS ${STAIRHOP_NATIVE_BUILD}/art/${rel} VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E copy ${STAIRHOP_NATIVE_BUILD}/art/${rel} ${out}
+      DEPENDS ${STAIRHOP_NATIVE_BUILD}/art/${rel} VERBATIM)
+  endif()
+  list(APPEND web_art ${out})
+endforeach()
+add_custom_target(web_payload DEPENDS ${web_clips} ${web_fonts} ${web_art})
 add_executable(stairhop ${CMAKE_SOURCE_DIR}/web/WebMain.cpp)
 target_link_libraries(stairhop PRIVATE app)
 set_target_properties(stairhop PROPERTIES SUFFIX ".js")
-# The desktop loop runs as it is: at each swap and delay Asyncify hands control back to the
-# browser, which draws the canvas and delivers input.
+# The browser owns the main loop (web/WebMain.cpp hands it a frame function).
 target_link_options(stairhop PRIVATE
   -sUSE_SDL=0 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3=0
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sTOTAL_STACK=1048576 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']" -lidbfs.js
-  "SHELL:--preload-file ${STAIRHOP_NATIVE_BUILD}/art@/art"
+  "SHELL:--preload-file ${web_out}/art@/art"
   "SHELL:--preload-file ${web_out}/sound@/sound"
   # Where the glyph atlas looks first for Debian's fonts.
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
-set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${web_clips} ${web_fonts})
+set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${web_clips} ${web_fonts} ${web_art})
 add_dependencies(stairhop web_payload)
 
 # The page and what makes it installable sit beside the program; the stamp names the

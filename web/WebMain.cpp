@@ -1,12 +1,15 @@
 // The game in a browser page: the lobby on the page's canvas, played as the window plays it.
-// The desktop session's loop runs unchanged; Asyncify returns to the browser at each swap and
-// delay. What only a page has is done here: the canvas size, pausing on a hidden page, the
-// browser's back gesture, and the state the page and its tests read (window.stairhop).
+// The desktop session does the work; the browser owns the loop and calls Tick once per
+// animation frame. What only a page has is done here: the canvas size, pausing on a hidden
+// page, the browser's back gesture, and the state the page and its tests read
+// (window.stairhop).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <malloc.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -94,12 +97,50 @@ EMSCRIPTEN_KEEPALIVE void stairhop_back() {
 }
 
 // ?measure=STAGE: times the stage's frames (step and collection, no drawing) with the same
-// probe the native benchmark uses, publishes them as Module.measured and ends.
+// probe the native benchmark uses, publishes the mean ms a frame as Module.measured and ends.
+// A page without cross-origin isolation reads the clock to 0.1 ms only, so the frames are
+// timed together (the bot's choices included) rather than one by one.
 int Measure(int stage, int frames) {
     StageFrameProbe probe(stage, 60);
-    EM_ASM({ Module.measured = []; });
-    for (int i = 0; i < frames; ++i) EM_ASM({ Module.measured.push($0); }, probe.Frame());
+    const double start = emscripten_get_now();
+    for (int i = 0; i < frames; ++i) probe.Frame();
+    EM_ASM({ Module.measured = $0; }, (emscripten_get_now() - start) / frames);
     return 0;
+}
+
+// What the page's frames work on; made once, kept for the page's life (the browser calls
+// Tick from its own loop, so nothing may live on main's stack).
+struct WebGame {
+    std::unique_ptr<HeadlessGame> made;
+    HeadlessStage* game = nullptr;
+    GameWindow window;
+    std::unique_ptr<eng::desktop::DesktopSession> session;
+    double lastMs = 0, lastPausedDrawMs = 0;
+};
+WebGame* g_game = nullptr;
+
+// One animation frame of the browser: input, a step by the time since the last frame, a
+// drawing. A paused game redraws its overlay now and then and waits for a tap or a key.
+void Tick() {
+    WebGame& w = *g_game;
+    eng::desktop::DesktopSession& session = *w.session;
+    session.PumpEvents();
+    const double now = emscripten_get_now();
+    if (session.paused()) {
+        if (now - w.lastPausedDrawMs > 100) {
+            session.Draw();
+            w.lastPausedDrawMs = now;
+        }
+        w.lastMs = now;
+        return;
+    }
+    // A 30 frames a second setting skips the browser's frames in between.
+    const int fps = std::clamp(w.game->world().application().targetFrameRate(), 1, 240);
+    if (now - w.lastMs < 1000.0 / fps - 4.0) return;
+    const float dt = eng::desktop::ClampFrameTime((now - w.lastMs) / 1000.0);
+    w.lastMs = now;
+    Publish(*w.game, session);
+    session.Frame(dt);
 }
 
 int main() {
@@ -110,43 +151,45 @@ int main() {
     request.desktopNotifications = false;
     request.profileDir = "/profile";
     std::string message;
-    std::unique_ptr<HeadlessGame> made;
+    g_game = new WebGame;
+    WebGame& w = *g_game;
     try {
-        made = StageBackend().make(request, &message);
+        w.made = StageBackend().make(request, &message);
     } catch (const std::exception& e) {
         ShowProblem(std::string("The game could not start: ") + e.what());
         return 1;
     }
     if (!message.empty()) SDL_Log("stairhop: %s", message.c_str());
-    auto* game = dynamic_cast<HeadlessStage*>(made.get());
-    if (!game) {
+    w.game = dynamic_cast<HeadlessStage*>(w.made.get());
+    if (!w.game) {
         ShowProblem("The game could not start: " + message);
         return 1;
     }
-
-    game->world().application().setUrlOpener([](const std::string& url) {
+    eng::World& world = w.game->world();
+    world.application().setUrlOpener([](const std::string& url) {
         return EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; }, url.c_str()) != 0;
     });
 
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-    GameWindow gw;
     eng::desktop::WindowOptions options;
-    options.title = game->world().application().productName;
+    options.title = world.application().productName;
     options.prefs = nullptr;  // the page decides the canvas's size
     options.size = {static_cast<int>(cssWidth), static_cast<int>(cssHeight)};
-    gw.Prefetch(game->world());
+    w.window.Prefetch(world);
     std::string why;
-    if (!gw.Open(options, &why)) {
+    if (!w.window.Open(options, &why)) {
         ShowProblem("This browser cannot show the game: " + why + ". WebGL 2 is needed.");
         return 1;
     }
-    eng::desktop::DesktopSession session(game->world(), gw.window, gw.renderer);
-    g_session = &session;
-    session.RecordTimes(true);
+    w.session = std::make_unique<eng::desktop::DesktopSession>(world, w.window.window, w.window.renderer);
+    g_session = w.session.get();
+    w.session->RecordTimes(true);
     SDL_AddEventWatch(PauseWhenHidden, nullptr);
     EM_ASM({ Module.gameStarted(); });
-    session.Run([&](float) { Publish(*game, session); });
-    g_session = nullptr;
+    w.session->Draw();
+    w.lastMs = emscripten_get_now();
+    // The browser's animation frames drive the game from here; main returns and the page lives on.
+    emscripten_set_main_loop(Tick, 0, 0);
     return 0;
 }

@@ -30,8 +30,9 @@ let server = null;
 
   server = spawn('python3', [path.join(root, 'web/serve.py'), buildDir], { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((ok) => server.stdout.once('data', (d) => ok(String(d).trim())));
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new',
+  const launch = () => puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new',
     args: ['--no-sandbox', '--no-first-run', '--disable-background-networking', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'] });
+  let browser = await launch();
   const firstFrame = (page) => page.waitForFunction(() => window.stairhop && window.stairhop.state && window.stairhop.state.firstFrameMs,
     { polling: 10, timeout: 30000 }).then((h) => h.jsonValue());
 
@@ -52,18 +53,21 @@ let server = null;
   console.log('first lobby frame, cold: ' + figure(cold, 'ms', 0));
   console.log('first lobby frame, from the service worker: ' + figure(cached, 'ms', 0));
 
+  // A browser of its own for the rest: closing contexts that ran service workers can leave
+  // this one unable to open more.
+  await browser.close();
+  browser = await launch();
   for (const stage of [1, 9]) {
     const medians = [];
     for (let i = 0; i < runs; ++i) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.goto(url + '?measure=' + stage, { waitUntil: 'load' });
-      const ms = await page.waitForFunction(() => window.stairhop.measured && window.stairhop.measured.length >= 600 && window.stairhop.measured,
-        { polling: 50, timeout: 60000 }).then((h) => h.jsonValue());
-      medians.push(median(ms) * 1000);
+      const ms = await page.waitForFunction(() => window.stairhop.measured, { polling: 50, timeout: 60000 }).then((h) => h.jsonValue());
+      medians.push(ms * 1000);
       await context.close();
     }
-    console.log('stage ' + stage + ' frame step and collection in the wasm: ' + figure(medians, 'µs'));
+    console.log('stage ' + stage + ' frame step and collection in the wasm (mean of 600 frames a run): ' + figure(medians, 'µs'));
   }
 
   const context = await browser.createBrowserContext();

@@ -292,12 +292,13 @@ for (const f of faults) {
 (async () => {
   const only = process.env.WEB_TEST_FILTER ? new RegExp(process.env.WEB_TEST_FILTER) : null;
   const { server, url } = await startServer();
-  const browser = await launch();
   let passed = 0, failed = 0;
   for (const [name, run] of tests) {
     if (only && !only.test(name)) continue;
     const t0 = Date.now();
     let page = null;
+    // A browser per test: one whose contexts ran service workers can refuse to open more.
+    const browser = await launch();
     try {
       page = await run(browser, url);
       if (page.problems.length && !page.errorsExpected) throw new Error('errors on the page: ' + page.problems.join('; '));
@@ -308,9 +309,9 @@ for (const f of faults) {
       console.log('FAIL ' + name + ': ' + e.message.split('\n')[0]);
     } finally {
       if (page && page.closeAll) await page.closeAll().catch(() => {});
+      await browser.close();
     }
   }
-  await browser.close();
   server.removeAllListeners('exit');
   server.kill();
   console.log(passed + ' passed, ' + failed + ' failed');
