@@ -53,25 +53,25 @@ let server = null;
   console.log('first lobby frame, cold: ' + figure(cold, 'ms', 0));
   console.log('first lobby frame, from the service worker: ' + figure(cached, 'ms', 0));
 
-  // A browser of its own for the rest: closing contexts that ran service workers can leave
-  // this one unable to open more.
+  // A browser per page from here: closing contexts that ran service workers can leave one
+  // unable to open more.
   await browser.close();
-  browser = await launch();
   for (const stage of [1, 9]) {
     const medians = [];
     for (let i = 0; i < runs; ++i) {
+      browser = await launch();
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.goto(url + '?measure=' + stage, { waitUntil: 'load' });
       const ms = await page.waitForFunction(() => window.stairhop.measured, { polling: 50, timeout: 60000 }).then((h) => h.jsonValue());
       medians.push(ms * 1000);
-      await context.close();
+      await browser.close();
     }
     console.log('stage ' + stage + ' frame step and collection in the wasm (mean of 600 frames a run): ' + figure(medians, 'µs'));
   }
 
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+  browser = await launch();
+  const page = await browser.newPage();
   await page.setViewport(phone);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.stairhop.state.frames > 120, { timeout: 30000 });
