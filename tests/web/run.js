@@ -242,6 +242,41 @@ const tests = [
     await started(page);
     return page;
   }],
+  ['a damaged stored profile is set aside and the game plays on', async (browser, url) => {
+    const page = await openPage(browser, url);
+    await started(page);
+    await startStage(page);
+    await climb(page, 2);
+    await waitFor(page, () => window.stairhop.storage.syncs > 0 && !window.stairhop.storage.busy);
+    // What the browser keeps for the profile's database, overwritten with bytes no SQLite
+    // file starts with.
+    const damaged = await page.evaluate(() => new Promise((ok, bad) => {
+      const open = indexedDB.open('/profile');
+      open.onerror = () => bad(new Error('cannot open the profile store'));
+      open.onsuccess = () => {
+        const tx = open.result.transaction('FILE_DATA', 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        const get = files.get('/profile/prefs.db');
+        get.onsuccess = () => {
+          const entry = get.result;
+          if (!entry) return ok(false);
+          entry.contents = new Uint8Array(entry.contents.length).fill(0x5a);
+          files.put(entry, '/profile/prefs.db');
+        };
+        tx.oncomplete = () => ok(true);
+        tx.onerror = () => bad(new Error('cannot write the profile store'));
+      };
+    }));
+    assert(damaged, 'the profile database was not in the browser\'s storage');
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    await startStage(page);
+    const s = await climb(page, 2);
+    assert(s.floor >= 2 && s.gold === 0 && s.stage === 1, 'after the damage: ' + JSON.stringify(s));
+    const files = await page.evaluate(() => window.stairhop.FS.readdir('/profile'));
+    assert(files.some((f) => f.startsWith('prefs.db.corrupt')), 'the damaged file was not set aside: ' + files.join(' '));
+    return page;
+  }],
   ['refused storage plays on in memory and says so once', async (browser, url) => {
     const page = await openPage(browser, url + '?storage=refuse');
     await started(page);
