@@ -34,6 +34,10 @@ target_link_libraries(web_deps INTERFACE
 # Exceptions stay on: bad input ends in a message, as on the desktop.
 set(STAIRHOP_WEB_EXCEPTIONS "-fwasm-exceptions" CACHE STRING "How the web build throws: -fexceptions (JavaScript) or -fwasm-exceptions")
 add_compile_options(${STAIRHOP_WEB_EXCEPTIONS})
+# clang 14 with libc++ 13 reaches the coroutine names through std::experimental (see
+# platform/Coroutine.h) and warns about it in every file that has a routine.
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Wno-deprecated-experimental-coroutine
+                    -Wno-unknown-warning-option)
 add_link_options(${STAIRHOP_WEB_EXCEPTIONS})
 
 function(web_layer name)
