@@ -31,7 +31,7 @@ export NODE_PATH=/usr/share/nodejs
 [ -f "$native/build.ninja" ] || cmake -S . -B "$native" -G Ninja >&2
 cmake --build "$native" -j "$jobs" --target stairhop_art stairhop_sound >&2
 
-emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSTAIRHOP_WEB_DEPS="$deps/prefix" -DSTAIRHOP_NATIVE_BUILD="$(cd "$native" && pwd)" >/dev/null
 cmake --build "$web" -j "$jobs" >&2
 

@@ -101,7 +101,9 @@ EMSCRIPTEN_KEEPALIVE void stairhop_back() {
 // A page without cross-origin isolation reads the clock to 0.1 ms only, so the frames are
 // timed together (the bot's choices included) rather than one by one.
 int Measure(int stage, int frames) {
-    StageFrameProbe probe(stage, 60);
+    // The browser first runs wasm from a quick baseline compile and optimises what is hot a
+    // moment later; the warm-up frames let it, as a player's first seconds would.
+    StageFrameProbe probe(stage, 1200);
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i) probe.Frame();
     EM_ASM({ Module.measured = $0; }, (emscripten_get_now() - start) / frames);

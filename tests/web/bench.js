@@ -63,7 +63,7 @@ let server = null;
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.goto(url + '?measure=' + stage, { waitUntil: 'load' });
-      const ms = await page.waitForFunction(() => window.stairhop.measured, { polling: 50, timeout: 60000 }).then((h) => h.jsonValue());
+      const ms = await page.waitForFunction(() => window.stairhop.measured, { polling: 50, timeout: 120000 }).then((h) => h.jsonValue());
       medians.push(ms * 1000);
       await browser.close();
     }
