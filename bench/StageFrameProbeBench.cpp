@@ -8,7 +8,8 @@
 namespace {
 
 void BM_StageStepAndCollect(benchmark::State& state) {
-    StageFrameProbe probe(static_cast<int>(state.range(0)), 60);
+    // The warm-up the page uses (it lets the browser optimise the hot code first).
+    StageFrameProbe probe(static_cast<int>(state.range(0)), 1200);
     for (auto _ : state) state.SetIterationTime(probe.Frame() / 1000.0);
     state.counters["ui_items"] = static_cast<double>(probe.list().ui.size());
 }
