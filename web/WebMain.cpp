@@ -51,6 +51,11 @@ bool InLobby(HeadlessStage& game) {
     return ui && ui->GoGameStartBtn && ui->GoGameStartBtn->activeInHierarchy();
 }
 
+bool ExitAlertShown(HeadlessStage& game) {
+    const GameUIManager* ui = game.scene().ui.get();
+    return ui && ui->GoExitAlertUI && ui->GoExitAlertUI->activeSelf();
+}
+
 void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
     eng::PreferenceStore& prefs = game.world().prefs();
     static const std::string goldKey = StoredKey(prefs, "gold"), stageKey = StoredKey(prefs, "stage");
@@ -75,10 +80,11 @@ void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
             s.stepMs = $11;
             s.drawMs = $12;
             s.heapBytes = $13;
+            s.exitAlert = !!$14;
         },
         static_cast<double>(session.framesDrawn()), session.paused(), prefs.GetInt(goldKey),
         prefs.GetInt(stageKey, 1), view.running, view.ended, view.playerFloor,
-        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor, last.stepMs, last.drawMs, static_cast<double>(mallinfo().uordblks));
+        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor, last.stepMs, last.drawMs, static_cast<double>(mallinfo().uordblks), ExitAlertShown(game));
 }
 
 }  // namespace

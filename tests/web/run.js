@@ -220,6 +220,17 @@ const tests = [
     await other.close();
     return page;
   }],
+  ['the browser\'s back gesture is the game\'s back key and the page stays', async (browser, url) => {
+    const page = await openPage(browser, url);
+    await started(page);
+    await page.goBack();
+    await waitFor(page, () => window.stairhop.state.exitAlert, null, 10000);
+    await page.goBack();
+    await waitFor(page, () => !window.stairhop.state.exitAlert, null, 10000);
+    assert(page.url().startsWith(url), 'the page left for ' + page.url());
+    await framesAfter(page, 10);
+    return page;
+  }],
   ['a second visit starts without the network', async (browser) => {
     // A server of its own, stopped before the second visit.
     const { server, url: own } = await startServer();
