@@ -133,6 +133,17 @@ void Tick() {
     WebGame& w = *g_game;
     eng::desktop::DesktopSession& session = *w.session;
     session.PumpEvents();
+    if (session.quitRequested()) {
+        // A page cannot close its tab: it goes back to where the player came from, or says
+        // how to leave.
+        emscripten_cancel_main_loop();
+        w.game->world().SendApplicationQuit();
+        EM_ASM({
+            Module.showProblem('Thanks for playing. Close this tab, or reload it to play again.');
+            if (history.length > 2) history.go(-2);
+        });
+        return;
+    }
     const double now = emscripten_get_now();
     if (session.paused()) {
         if (now - w.lastPausedDrawMs > 100) {
