@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include "platform/FloatChars.h"
 
 namespace VexorLab {
 
@@ -85,7 +86,7 @@ std::optional<double> InvariantNumber::ParseFloat(std::string_view text) {
     if (i != n) return std::nullopt;
 
     double value = 0;
-    auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
+    auto result = eng::FromChars(clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
     if (result.ptr != clean.data() + clean.size()) return std::nullopt;
     if (result.ec == std::errc::result_out_of_range) {
         // Decimal magnitude of the text: tells an underflow (reads as zero) from an overflow.
@@ -127,7 +128,7 @@ std::string InvariantNumber::WhyNotInt(std::string_view text) {
 std::string InvariantNumber::FormatGeneral(double value) {
     if (value == 0) return std::signbit(value) ? "-0" : "0";
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto result = eng::ToChars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));  // "-1.2345e+02"
     std::string out;
     if (sci.front() == '-') {

@@ -42,6 +42,11 @@ bool Application::OpenURL(const std::string& url) {
         Log::Warning("no store app here to open: " + url);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no program to start; its host hands in an opener (a new browser tab).
+    Log::Warning("no link opener available for: " + url);
+    return false;
+#else
     // The link is one argument of the opener's argument vector; no shell is involved.
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -58,6 +63,7 @@ bool Application::OpenURL(const std::string& url) {
         }
     }).detach();
     return true;
+#endif
 }
 
 }  // namespace eng

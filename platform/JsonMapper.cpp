@@ -1,4 +1,5 @@
 #include "platform/JsonMapper.h"
+#include "platform/FloatChars.h"
 
 namespace eng {
 
@@ -145,9 +146,9 @@ nlohmann::ordered_json JsonMapper::WriteFloat(float value) {
     // so that the JSON writer prints the same short text. Should that double ever round
     // to a different float, the float's exact double value is written instead.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto result = ToChars(buffer, buffer + sizeof buffer, value);
     double shortest = 0;
-    std::from_chars(buffer, result.ptr, shortest);
+    FromChars(buffer, result.ptr, shortest);
     if (static_cast<float>(shortest) != value) shortest = static_cast<double>(value);
     return nlohmann::ordered_json(shortest);
 }

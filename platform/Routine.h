@@ -11,7 +11,7 @@
 // its object is deactivated; delayed calls (Invoke) stop only when their owner is destroyed.
 // Routine frames come from a per-thread pool, so starting routines in steady play does
 // not reach the heap.
-#include <coroutine>
+#include "platform/Coroutine.h"
 #include <cstddef>
 #include <functional>
 #include <vector>

@@ -2,13 +2,14 @@
 
 #include <charconv>
 
+#include "platform/FloatChars.h"
 #include "services/GameSetting.h"
 
 namespace VexorLab {
 
 std::string AttributionController::FloatText(float value) {
     char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    const auto [end, ec] = eng::ToChars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 

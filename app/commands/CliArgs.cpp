@@ -3,16 +3,20 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <type_traits>
 
 #include "app/bots/Bot.h"
+#include "platform/FloatChars.h"
 
 namespace {
 template <class T>
 bool ParseWhole(const std::string& text, T& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end;
+    std::from_chars_result read;
+    if constexpr (std::is_floating_point_v<T>) read = eng::FromChars(text.data(), end, out);
+    else read = std::from_chars(text.data(), end, out);
+    return read.ec == std::errc() && read.ptr == end;
 }
 
 CLI::Validator FromParser(const std::string& description, std::function<std::string(const std::string&)> check) {

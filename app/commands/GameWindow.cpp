@@ -6,6 +6,7 @@
 #include "platform/desktop/DrawList.h"
 #include "platform/desktop/GlyphAtlas.h"
 #include "platform/desktop/RichTextMarkup.h"
+#include "platform/desktop/RunBeside.h"
 #include "platform/desktop/SceneCollector.h"
 
 void GameWindow::Prefetch(eng::World& world) {
@@ -36,7 +37,7 @@ void GameWindow::Prefetch(eng::World& world) {
 
 bool GameWindow::Open(const eng::desktop::WindowOptions& options, std::string* why, eng::desktop::StartupMarks* marks) {
     // The renderer reports a font problem itself when it opens.
-    auto fonts = std::async(std::launch::async, [this] {
+    auto fonts = eng::desktop::RunBeside([this] {
         if (renderer.glyphs().LoadFonts(nullptr)) renderer.glyphs().Prerasterise(firstGlyphs_);
     });
     const bool opened = window.Open(options, why);

@@ -45,8 +45,10 @@ MemoryFigures ReadMemoryFigures() {
                      : key == "RssFile" ? &m.fileKb : nullptr;
         if (into) *into = std::strtod(line.c_str() + colon + 1, nullptr);
     }
+#if defined(__GLIBC__)
     const struct mallinfo2 heap = mallinfo2();
     m.heapKb = static_cast<double>(heap.uordblks) / 1024.0;
+#endif
     return m;
 }
 

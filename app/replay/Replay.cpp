@@ -8,6 +8,7 @@
 
 #include "app/commands/GameNames.h"
 #include "platform/FileWrite.h"
+#include "platform/FloatChars.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ public:
     }
     bool Real(size_t i, double min, double max, std::string_view what, double& out) {
         const std::string_view w = at(i);
-        const auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+        const auto [p, ec] = eng::FromChars(w.data(), w.data() + w.size(), out);
         if (w.empty() || ec != std::errc() || p != w.data() + w.size() || !(out >= min && out <= max))
             return Fail(std::string(what) + " must be a number from " + std::to_string(min) + " to " +
                         std::to_string(max) + ", got '" + Printable(w) + "'");

@@ -1,8 +1,8 @@
 #pragma once
 // FNV-1a over the bits of what a checkpoint covers: the same state gives the same hash on
 // every build and machine, and any changed value (a float's last bit included) changes it.
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 class StateHasher {
 public:
@@ -14,7 +14,11 @@ public:
     }
     void Add(int v) { Add(static_cast<uint64_t>(static_cast<int64_t>(v))); }
     void Add(bool v) { Add(static_cast<uint64_t>(v ? 1 : 0)); }
-    void Add(float v) { Add(static_cast<uint64_t>(std::bit_cast<uint32_t>(v))); }
+    void Add(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        Add(static_cast<uint64_t>(bits));
+    }
     uint64_t value() const { return h_; }
 
 private:

@@ -6,7 +6,9 @@ namespace eng {
 
 EventRecorder::EventRecorder(std::shared_ptr<EventLog> log, Clock clock)
     : log_(std::move(log)), clock_(std::move(clock)) {
+#ifndef __EMSCRIPTEN__
     if (log_) worker_ = std::thread([this] { Run(); });
+#endif
 }
 
 EventRecorder::~EventRecorder() {
@@ -21,6 +23,12 @@ EventRecorder::~EventRecorder() {
 void EventRecorder::Record(const std::string& sdk, const std::string& name, const EventValues& values) {
     if (!log_) return;
     const long long now = clock_ ? clock_() : 0;
+#ifdef __EMSCRIPTEN__
+    // A browser page has no threads here; the log's file lives in memory until the page
+    // syncs it to the browser's storage, so writing it now costs a frame little.
+    log_->Append(sdk, name, values, now);
+    return;
+#endif
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (waiting_.size() >= kMaxWaiting) {

@@ -1,7 +1,6 @@
 #include "platform/desktop/DesktopWindow.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/glcorearb.h>
+#include "platform/desktop/GlApi.h"
 #include <dlfcn.h>
 #include <sched.h>
 
@@ -13,6 +12,7 @@
 
 #include "platform/PreferenceStore.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/RunBeside.h"
 #include "platform/desktop/SpriteCache.h"
 
 namespace eng::desktop {
@@ -25,6 +25,9 @@ bool Set(const char* name) {
 }  // namespace
 
 bool DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return std::strcmp(driver, "dummy") != 0;
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
 }
@@ -89,7 +92,7 @@ void DesktopWindow::Close() {
 bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     PinGraphicsLibraries();
     // The icon is decoded while SDL opens the window.
-    auto icon = std::async(std::launch::async, [] {
+    auto icon = RunBeside([] {
         Picture pic;
         if (!LoadPicture(ArtDirectory() + "/icon.png", &pic, nullptr)) pic = {};
         return pic;
@@ -97,10 +100,12 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     // Mesa's software rasteriser starts a thread per core of the machine; held to fewer
     // cores (taskset, a container quota) the extra threads only contend. One per core we
     // may run on, unless the user chose.
+#ifndef __EMSCRIPTEN__
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
         setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&cpus))).c_str(), 0);
+#endif
     prefs_ = o.prefs;
     if (!DisplayAvailable()) {
         if (why) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
@@ -133,6 +138,9 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     // set before the window is made: on X11 it decides between GLX and EGL.
     std::string last;
     for (const bool gles : {false, true}) {
+#ifdef __EMSCRIPTEN__
+        if (!gles) continue;  // a browser offers WebGL2, which is ES 3.0
+#endif
         SetProfile(gles);
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
         if (!window_) {

@@ -1,7 +1,6 @@
 #include "platform/desktop/GlRenderer.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/glcorearb.h>
+#include "platform/desktop/GlApi.h"
 
 #include <algorithm>
 #include <cmath>

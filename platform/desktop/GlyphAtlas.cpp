@@ -1,9 +1,10 @@
 #include "platform/desktop/GlyphAtlas.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/glcorearb.h>
+#include "platform/desktop/GlApi.h"
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,11 @@ namespace {
 
 std::string Fontconfig(const char* pattern) {
     std::string found;
+#ifdef __EMSCRIPTEN__
+    // A browser's fonts are not files the game can open: only the fonts shipped with the page.
+    (void)pattern;
+    return found;
+#else
     if (!FcInit()) return found;
     FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
     if (!p) return found;
@@ -30,6 +36,7 @@ std::string Fontconfig(const char* pattern) {
     }
     FcPatternDestroy(p);
     return found;
+#endif
 }
 
 }  // namespace

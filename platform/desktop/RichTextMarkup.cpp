@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include "platform/FloatChars.h"
 
 namespace eng::desktop {
 
@@ -105,7 +106,7 @@ void ParseRichText(std::string_view text, glm::vec4 baseColor, float baseSize, s
             std::string_view num = tag.substr(5);
             if (num.ends_with("px")) num.remove_suffix(2);
             float size = 0.f;
-            const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), size);
+            const auto [end, ec] = FromChars(num.data(), num.data() + num.size(), size);
             if (ec == std::errc() && end == num.data() + num.size() && size > 0.f && size < 1000.f) {
                 next.size = size;
                 next.tag = 's';

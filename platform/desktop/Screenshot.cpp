@@ -1,7 +1,6 @@
 #include "platform/desktop/Screenshot.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/glcorearb.h>
+#include "platform/desktop/GlApi.h"
 #include <stb_image_write.h>
 
 #include <cstring>

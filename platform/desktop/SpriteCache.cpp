@@ -1,7 +1,6 @@
 #include "platform/desktop/SpriteCache.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/glcorearb.h>
+#include "platform/desktop/GlApi.h"
 #include <SDL.h>
 #include <stb_image.h>
 
@@ -17,6 +16,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/desktop/RunBeside.h"
 #include "platform/desktop/WorkerPriority.h"
 
 namespace eng::desktop {
@@ -243,7 +243,7 @@ void SpriteCache::Prefetch(std::vector<std::string> paths, Need need) {
     std::erase_if(paths, [&](const std::string& p) { return Requested(p); });
     if (paths.empty()) return;
     pending_.insert(paths.begin(), paths.end());
-    batches_.push_back({std::async(std::launch::async,
+    batches_.push_back({RunBeside(
                                    [dir = artDir_, paths = std::move(paths), need] {
                                        if (need == Need::Later) GiveWayToFrames();
                                        Prepared done;

@@ -21,7 +21,9 @@ template <class R, class... Args, std::size_t Bytes>
 class InplaceFunction<R(Args...), Bytes> {
 public:
     static constexpr std::size_t kCapacity = Bytes;
-    static constexpr std::size_t kAlignment = alignof(void*);
+    // A pointer's or a double's, whichever is stricter: on a 32-bit target (WebAssembly) a
+    // captured std::function needs 8 though a pointer needs 4.
+    static constexpr std::size_t kAlignment = alignof(void*) > alignof(double) ? alignof(void*) : alignof(double);
 
     InplaceFunction() noexcept = default;
     InplaceFunction(std::nullptr_t) noexcept {}

@@ -220,7 +220,7 @@ private:
         // A small setter's captures; for a transform tween, the address of its motion.
         alignas(void*) unsigned char setter[sizeof(void*)];
     };
-    static_assert(sizeof(Run) == 32, "a plain float step should read 32 bytes");
+    static_assert(sizeof(Run) == 24 + sizeof(void*), "a plain float step should read 32 bytes (28 with 32-bit pointers)");
     static constexpr uint8_t kBackwards = 0x80;
     static float PlainValue(float t, float invDuration, uint8_t shape, float from, float to);
     static_assert(kEaseCount <= kBackwards, "eases must leave the backwards bit free");

@@ -96,11 +96,18 @@ bool AudioOutput::Open(std::string* why) {
     stopLoading_ = false;
     loaded_ = false;
     anyAsked_ = false;
+#ifdef __EMSCRIPTEN__
+    // No threads in a page without cross-origin isolation: Sync reads one clip per frame
+    // instead, in the loader's order.
+    loadOrder_ = LoadOrder();
+    nextLoad_ = 0;
+#else
     loader_ = std::thread([this] {
         GiveWayToFrames();
         LoadFiles();
         SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not one of SDL's
     });
+#endif
     return true;
 }
 
@@ -115,13 +122,17 @@ bool AudioOutput::Read(ClipFile& f) {
     return true;
 }
 
-void AudioOutput::LoadFiles() {
+std::vector<AudioOutput::ClipFile*> AudioOutput::LoadOrder() const {
     // Short effects first: they are asked for at once, the music can come a moment later.
     std::vector<ClipFile*> order;
-    for (auto& f : files_)
+    for (const auto& f : files_)
         if (!f->whenPlayed) order.push_back(f.get());
     std::stable_sort(order.begin(), order.end(), [](const ClipFile* a, const ClipFile* b) { return a->bytes < b->bytes; });
-    for (ClipFile* f : order) {
+    return order;
+}
+
+void AudioOutput::LoadFiles() {
+    for (ClipFile* f : LoadOrder()) {
         if (stopLoading_) return;
         Read(*f);
     }
@@ -180,6 +191,8 @@ void AudioOutput::Close() {
     for (auto& f : files_)
         if (Mix_Chunk* chunk = f->chunk.load()) Mix_FreeChunk(chunk);
     files_.clear();
+    loadOrder_.clear();
+    nextLoad_ = 0;
     fileIndex_.clear();
     loaded_ = false;
     missing_.clear();
@@ -350,6 +363,21 @@ void AudioOutput::Follow(Slot& slot, const AudioSource& source) {
 void AudioOutput::Sync(const World& world) {
     if (!open_) return;
     ++frame_;
+#ifdef __EMSCRIPTEN__
+    if (nextLoad_ < loadOrder_.size()) {
+        Read(*loadOrder_[nextLoad_++]);
+        if (nextLoad_ == loadOrder_.size()) loaded_.store(true, std::memory_order_release);
+    } else {
+        // Then long clips as sources ask for them, one a frame.
+        for (auto& f : files_) {
+            if (!f->asked.load(std::memory_order_acquire) || f->chunk.load(std::memory_order_acquire) ||
+                f->broken.load(std::memory_order_acquire))
+                continue;
+            Read(*f);
+            break;
+        }
+    }
+#endif
     // Clips past their last pass are silent already; their voices are freed here.
     for (int ch = 0; ch < kVoices; ++ch)
         if (passes_[ch].ended.load(std::memory_order_relaxed) && Mix_Playing(ch)) Mix_HaltChannel(ch);

@@ -114,6 +114,8 @@ private:
     bool Read(ClipFile& file);
     // Lets go of long clips that no source plays or waits to play.
     void LetGoOfUnused();
+    // Short clips first, by size: the order the loader reads them in.
+    std::vector<ClipFile*> LoadOrder() const;
     void Release(Slot& slot);
     bool Owns(const Slot& slot, int channel) const;
     // Playing and not yet past its last pass.
@@ -134,6 +136,9 @@ private:
     std::mutex askMutex_;
     std::condition_variable asked_;
     bool anyAsked_ = false;  // under askMutex_
+    // Without threads (a browser page): the clips still to read, one per frame.
+    std::vector<ClipFile*> loadOrder_;
+    size_t nextLoad_ = 0;
     std::unordered_set<std::string> missing_;  // clip names already logged
     std::vector<Slot> slots_;
     Voice voices_[kVoices];

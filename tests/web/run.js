@@ -1,0 +1,369 @@
+// The web build played in Debian's chromium (puppeteer-core, no browser download): golden
+// frames of the lobby and of a stage, a phone session with touch that is still there after a
+// reload, pausing on a hidden page, audio that starts on the first tap, and the page's
+// messages when storage, WebGL 2 or a file is missing. Prints "N passed, N failed" last.
+//
+// usage: node run.js [BUILD_DIR]   (default ../../build-web)
+// Environment: UPDATE_GOLDENS=1 writes the frames instead of comparing them (review them!),
+//              CHROMIUM (default /usr/bin/chromium).
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '../..');
+const buildDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const goldenDir = path.join(root, 'tests/golden/web');
+const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(root, 'web/serve.py'), buildDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error('the server ended (' + code + ')')));
+    server.stdout.once('data', (chunk) => {
+      const url = String(chunk).trim();
+      if (!/^http:\/\/127\.0\.0\.1:\d+\/$/.test(url)) reject(new Error('the server printed ' + url));
+      else resolve({ server, url });
+    });
+  });
+}
+
+async function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    // A user gesture is needed before sound, as on a phone; ANGLE on SwiftShader draws WebGL 2.
+    args: ['--no-sandbox', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+           '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+  });
+}
+
+// A fresh profile per test (its own IndexedDB and service worker), on a phone-sized screen.
+async function openPage(browser, url, { viewport = phone, before } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (e) => page.problems.push(e.message));
+  await page.setViewport(viewport);
+  if (before) await before(page);
+  await page.goto(url, { waitUntil: 'load' });
+  page.closeAll = () => context.close();
+  return page;
+}
+
+const state = (page) => page.evaluate(() => Object.assign({}, window.stairhop && window.stairhop.state));
+// Waits for fn to hold in the page; a timeout names the condition and the game's state.
+async function waitFor(page, fn, arg, timeout = 30000) {
+  try {
+    await page.waitForFunction(fn, { timeout, polling: 50 }, arg);
+  } catch (e) {
+    const now = await state(page).catch(() => ({}));
+    throw new Error('timed out after ' + timeout + ' ms waiting for ' + String(fn).replace(/\s+/g, ' ') + ' (state ' + JSON.stringify(now) + ')');
+  }
+}
+async function framesAfter(page, n) {
+  const start = (await state(page)).frames || 0;
+  await waitFor(page, (target) => (window.stairhop.state.frames || 0) >= target, start + n);
+}
+const started = (page) => waitFor(page, () => window.stairhop && window.stairhop.state && window.stairhop.state.frames > 2);
+
+// A tap on one half of the canvas, half way down, by touch.
+async function tapHalf(page, right) {
+  const vp = page.viewport();
+  await page.touchscreen.tap(right ? vp.width * 0.8 : vp.width * 0.2, vp.height * 0.5);
+}
+// Climbs the right way, one tap per floor, until n floors are climbed, the run stops, or the
+// player stands level with the enemy (a chase is won by waiting there for it). Each tap waits
+// for its floor, read back in the same call: a slow machine then taps less often rather than
+// on a side meant for the floor before.
+async function climb(page, n = Infinity, sides = new Set()) {
+  let s = await state(page);
+  for (let i = 0; i < n && s.playing && !s.ended && !(s.enemyFloor >= 0 && s.floor >= s.enemyFloor); ++i) {
+    sides.add(s.nextRight);
+    await tapHalf(page, s.nextRight);
+    const next = await page.waitForFunction((floor) => {
+      const t = window.stairhop.state;
+      return (t.floor > floor || !t.playing) && Object.assign({}, t);
+    }, { polling: 'raf', timeout: 10000 }, s.floor);
+    s = await next.jsonValue();
+  }
+  return s;
+}
+async function startStage(page) {
+  await page.keyboard.press('Enter');  // the lobby's marked control is the stage's start
+  await waitFor(page, () => window.stairhop.state.playing, null, 15000);
+}
+// Taps the wrong side until the run ends on the result screen.
+async function fail(page) {
+  for (let i = 0; i < 10 && !(await state(page)).ended; ++i) {
+    const s = await state(page);
+    await tapHalf(page, !s.nextRight);
+    await framesAfter(page, 20);
+  }
+  await waitFor(page, () => window.stairhop.state.ended, null, 15000);
+}
+
+// Compares the page's canvas with a reviewed PNG, in the page itself (no image library):
+// a frame passes when 99% of its pixels are within 24 levels per channel of the golden one.
+async function compareGolden(page, name) {
+  const file = path.join(goldenDir, name + '.png');
+  const shot = await page.screenshot({ encoding: 'base64' });
+  if (process.env.UPDATE_GOLDENS) {
+    fs.mkdirSync(goldenDir, { recursive: true });
+    fs.writeFileSync(file, Buffer.from(shot, 'base64'));
+    return;
+  }
+  if (!fs.existsSync(file)) throw new Error(file + ' is missing: run with UPDATE_GOLDENS=1 and review it');
+  const golden = fs.readFileSync(file).toString('base64');
+  const r = await page.evaluate(async (a, b) => {
+    const load = (data) => new Promise((ok, bad) => {
+      const img = new Image();
+      img.onload = () => ok(img);
+      img.onerror = () => bad(new Error('cannot decode'));
+      img.src = 'data:image/png;base64,' + data;
+    });
+    const [x, y] = await Promise.all([load(a), load(b)]);
+    if (x.width !== y.width || x.height !== y.height) return { size: [x.width, x.height, y.width, y.height] };
+    const pixels = (img) => {
+      const c = document.createElement('canvas');
+      c.width = img.width; c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, img.width, img.height).data;
+    };
+    const p = pixels(x), q = pixels(y);
+    let off = 0;
+    for (let i = 0; i < p.length; i += 4)
+      if (Math.abs(p[i] - q[i]) > 24 || Math.abs(p[i + 1] - q[i + 1]) > 24 || Math.abs(p[i + 2] - q[i + 2]) > 24) ++off;
+    return { off: off / (p.length / 4) };
+  }, shot, golden);
+  if (r.size) throw new Error(name + ': the frame is ' + r.size[0] + 'x' + r.size[1] + ', the golden one ' + r.size[2] + 'x' + r.size[3]);
+  if (r.off > 0.01) {
+    const out = path.join(buildDir, name + '.actual.png');
+    fs.writeFileSync(out, Buffer.from(shot, 'base64'));
+    throw new Error(name + ': ' + (r.off * 100).toFixed(2) + '% of the pixels differ from the golden frame (this frame: ' + out + ')');
+  }
+}
+
+function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+const tests = [
+  ['lobby frame matches the golden one', async (browser, url) => {
+    const page = await openPage(browser, url + '?clock=steps');
+    await started(page);
+    await framesAfter(page, 90);
+    await compareGolden(page, 'lobby');
+    return page;
+  }],
+  ['a stage frame three floors up matches the golden one', async (browser, url) => {
+    const page = await openPage(browser, url + '?clock=steps');
+    await started(page);
+    await startStage(page);
+    await climb(page, 3);
+    await framesAfter(page, 60);
+    await compareGolden(page, 'stage');
+    return page;
+  }],
+  ['a phone session keeps its gold and stage across a reload', async (browser, url) => {
+    const page = await openPage(browser, url);
+    await started(page);
+    const before = await state(page);
+    await startStage(page);
+    // The right half and the left half in turn, as the road turns, up to the stage's end.
+    const sides = new Set();
+    await climb(page, 80, sides);
+    await waitFor(page, () => window.stairhop.state.ended, null, 15000);
+    const climbed = await state(page);
+    assert(climbed.ended && sides.size === 2, 'the climb did not reach a result with taps on both halves (floor ' + climbed.floor + ')');
+    // The result screen's marked control takes the reward, the next one goes back to the lobby.
+    for (let i = 0; i < 40 && !(await state(page)).lobby; ++i) {
+      await page.keyboard.press('Enter');
+      await framesAfter(page, 30);
+    }
+    await waitFor(page, () => window.stairhop.state.lobby, null, 20000);
+    const after = await state(page);
+    assert(after.gold > before.gold, 'the reward paid nothing: gold ' + before.gold + ' -> ' + after.gold);
+    await waitFor(page, () => window.stairhop.storage.syncs > 0 && !window.stairhop.storage.busy);
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    const reloaded = await state(page);
+    assert(reloaded.gold === after.gold && reloaded.stage === after.stage,
+           'after the reload: gold ' + reloaded.gold + ', stage ' + reloaded.stage + '; before it: gold ' + after.gold + ', stage ' + after.stage);
+    return page;
+  }],
+  ['a hidden page pauses and a tap plays on with sound', async (browser, url) => {
+    const page = await openPage(browser, url);
+    await started(page);
+    const audio = () => page.evaluate(() => {
+      const sdl = window.stairhop.SDL2;
+      return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+    });
+    // Headless chromium does not hold sound back until a gesture as a phone does; a context
+    // suspended by hand stands for the phone's.
+    await waitFor(page, () => window.stairhop.SDL2 && window.stairhop.SDL2.audioContext, null, 10000);
+    await page.evaluate(() => window.stairhop.SDL2.audioContext.suspend());
+    assert((await audio()) === 'suspended', 'the sound could not be held back: ' + (await audio()));
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await waitFor(page, () => document.hidden && window.stairhop.state.paused, null, 10000);
+    const paused = await state(page);
+    await page.bringToFront();
+    await new Promise((ok) => setTimeout(ok, 300));
+    assert((await state(page)).frames - paused.frames < 10, 'the game kept drawing frames while hidden and paused');
+    await tapHalf(page, false);
+    await waitFor(page, () => !window.stairhop.state.paused, null, 10000);
+    await waitFor(page, () => window.stairhop.SDL2 && window.stairhop.SDL2.audioContext.state === 'running', null, 10000);
+    await other.close();
+    return page;
+  }],
+  ['the browser\'s back gesture is the game\'s back key and the page stays', async (browser, url) => {
+    const page = await openPage(browser, url);
+    await started(page);
+    await page.goBack();
+    await waitFor(page, () => window.stairhop.state.exitAlert, null, 10000);
+    await page.goBack();
+    await waitFor(page, () => !window.stairhop.state.exitAlert, null, 10000);
+    assert(page.url().startsWith(url), 'the page left for ' + page.url());
+    await framesAfter(page, 10);
+    return page;
+  }],
+  ['a second visit starts without the network', async (browser) => {
+    // A server of its own, stopped before the second visit.
+    const { server, url: own } = await startServer();
+    let page;
+    try {
+      page = await openPage(browser, own);
+      await started(page);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await waitFor(page, () => !!navigator.serviceWorker.controller, null, 10000);
+      await waitFor(page, async () => {
+        const names = await caches.keys();
+        return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 5;
+      }, null, 10000);
+    } finally {
+      server.removeAllListeners('exit');
+      server.kill();
+    }
+    if (server.exitCode === null && server.signalCode === null) await new Promise((ok) => server.once('exit', ok));
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    return page;
+  }],
+  ['a damaged stored profile is set aside and the game plays on', async (browser, url) => {
+    const page = await openPage(browser, url);
+    await started(page);
+    await startStage(page);
+    await climb(page, 2);
+    await waitFor(page, () => window.stairhop.storage.syncs > 0 && !window.stairhop.storage.busy);
+    // What the browser keeps for the profile's database, overwritten with bytes no SQLite
+    // file starts with.
+    const damaged = await page.evaluate(() => new Promise((ok, bad) => {
+      const open = indexedDB.open('/profile');
+      open.onerror = () => bad(new Error('cannot open the profile store'));
+      open.onsuccess = () => {
+        const tx = open.result.transaction('FILE_DATA', 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        const get = files.get('/profile/prefs.db');
+        get.onsuccess = () => {
+          const entry = get.result;
+          if (!entry) return ok(false);
+          entry.contents = new Uint8Array(entry.contents.length).fill(0x5a);
+          files.put(entry, '/profile/prefs.db');
+        };
+        tx.oncomplete = () => ok(true);
+        tx.onerror = () => bad(new Error('cannot write the profile store'));
+      };
+    }));
+    assert(damaged, 'the profile database was not in the browser\'s storage');
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    await startStage(page);
+    const s = await climb(page, 2);
+    assert(s.floor >= 2 && s.gold === 0 && s.stage === 1, 'after the damage: ' + JSON.stringify(s));
+    const files = await page.evaluate(() => window.stairhop.FS.readdir('/profile'));
+    assert(files.some((f) => f.startsWith('prefs.db.corrupt')), 'the damaged file was not set aside: ' + files.join(' '));
+    return page;
+  }],
+  ['refused storage plays on in memory and says so once', async (browser, url) => {
+    const page = await openPage(browser, url + '?storage=refuse');
+    await started(page);
+    await waitFor(page, () => /Progress will not be kept/.test(window.stairhopNotice || ''));
+    await startStage(page);
+    await climb(page, 2);
+    return page;
+  }],
+  ['a failed sync at a save point keeps playing and says so', async (browser, url) => {
+    const page = await openPage(browser, url);
+    await started(page);
+    await page.evaluate(() => { window.stairhop.failNextSync = true; });
+    await startStage(page);
+    await fail(page);
+    await waitFor(page, () => window.stairhop.storage.failures > 0 && /Progress will not be kept/.test(window.stairhopNotice || ''), null, 15000);
+    await framesAfter(page, 10);
+    return page;
+  }],
+];
+
+// Faults the page must explain instead of showing a blank canvas.
+const faults = [
+  { name: 'no WebGL 2', expect: /WebGL 2/, before: (page) => page.evaluateOnNewDocument(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) { return kind === 'webgl2' ? null : get.call(this, kind, ...rest); };
+    }) },
+  { name: 'the data file missing', expect: /could not load|stopped/, before: async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (r) => (r.url().includes('stairhop.data') ? r.respond({ status: 404, body: 'not found' }) : r.continue()));
+    } },
+  { name: 'the program missing', expect: /stairhop\.js is missing|could not load/, before: async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (r) => (r.url().endsWith('stairhop.js') ? r.respond({ status: 404, body: 'not found' }) : r.continue()));
+    } },
+];
+for (const f of faults) {
+  tests.push(['the page explains: ' + f.name, async (browser, url) => {
+    // The page's own requests, not its service worker's, are the ones refused here.
+    const page = await openPage(browser, url, { before: async (p) => { await p.setBypassServiceWorker(true); await f.before(p); } });
+    page.errorsExpected = true;
+    await waitFor(page, (source) => new RegExp(source).test(window.stairhopProblem || ''), f.expect.source, 30000);
+    const shown = await page.evaluate(() => getComputedStyle(document.getElementById('message')).display);
+    assert(shown === 'block', 'the message is not shown');
+    return page;
+  }]);
+}
+
+(async () => {
+  const only = process.env.WEB_TEST_FILTER ? new RegExp(process.env.WEB_TEST_FILTER) : null;
+  const { server, url } = await startServer();
+  let passed = 0, failed = 0;
+  for (const [name, run] of tests) {
+    if (only && !only.test(name)) continue;
+    const t0 = Date.now();
+    let page = null;
+    // A browser per test: one whose contexts ran service workers can refuse to open more.
+    const browser = await launch();
+    try {
+      page = await run(browser, url);
+      if (page.problems.length && !page.errorsExpected) throw new Error('errors on the page: ' + page.problems.join('; '));
+      ++passed;
+      console.log('ok   ' + name + ' (' + (Date.now() - t0) + ' ms)');
+    } catch (e) {
+      ++failed;
+      console.log('FAIL ' + name + ': ' + e.message.split('\n')[0]);
+    } finally {
+      if (page && page.closeAll) await page.closeAll().catch(() => {});
+      await browser.close();
+    }
+  }
+  server.removeAllListeners('exit');
+  server.kill();
+  console.log(passed + ' passed, ' + failed + ' failed');
+  process.exit(failed ? 1 : 0);
+})().catch((e) => {
+  console.log('web tests could not run: ' + e.message);
+  console.log('0 passed, 1 failed');
+  process.exit(1);
+});
