@@ -63,7 +63,9 @@ TEST(GlyphAtlas, ABadFontFromTheEnvironmentFallsBackToTheInstalledFont) {
         EXPECT_TRUE(atlas.LoadFonts(&why)) << "asked again";
         Log::Capture(nullptr);
         ASSERT_EQ(lines.size(), c.messages);
-        if (c.messages) EXPECT_NE(lines[0].find(std::string("STAIRHOP_FONT names ") + c.value), std::string::npos) << lines[0];
+        if (c.messages) {
+            EXPECT_NE(lines[0].find(std::string("STAIRHOP_FONT names ") + c.value), std::string::npos) << lines[0];
+        }
     }
     ::unsetenv("STAIRHOP_FONT");
 }
