@@ -39,7 +39,12 @@ out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
-    vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
+    // The normal matrix up to a positive scale, which the normalize removes: the cofactors
+    // of the model's 3x3 part, turned by the sign of its determinant for mirrored shapes.
+    // An inverse() here is the biggest part of the code a software rasteriser compiles.
+    vec3 c0 = iModel0.xyz, c1 = iModel1.xyz, c2 = iModel2.xyz;
+    mat3 cofactors = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+    vec3 n = normalize(cofactors * aNormal) * sign(dot(c0, cross(c1, c2)));
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float sun = max(dot(n, -uLightDir), 0.0);
     vec3 lit = iColor.rgb * (ambient + uSun * sun);
@@ -152,13 +157,16 @@ void main() {
 )";
 
 // Modes: 0 a sprite, 1 a glyph from the atlas, 2 a rounded box with a rim (a missing
-// sprite), 3 a focus ring, 4 a plain box.
+// sprite), 3 a focus ring, 4 a plain box. The atlas has a unit of its own, so glyphs and
+// sprites are drawn by one compiled variant of this shader: a software rasteriser compiles
+// one per kind of texture bound, each as dear as a frame.
 const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vBox;
 in vec2 vShape;
 uniform sampler2D uTexture;
+uniform sampler2D uGlyphs;
 layout(location = 0) out vec4 fragColor;
 float RoundedBox(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + vec2(r);
@@ -173,7 +181,7 @@ void main() {
         return;
     }
     if (mode == 1) {
-        float a = texture(uTexture, vUv).r * c.a;
+        float a = texture(uGlyphs, vUv).r * c.a;
         fragColor = vec4(c.rgb * a, a);
         return;
     }
@@ -396,14 +404,17 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12 * sizeof(float)));
     glBindVertexArray(0);
 
-    // Sampled like a square sprite (two levels, the sprites' filters and wrapping), because a
-    // software rasteriser compiles a shader variant per kind of texture: one variant fewer
-    // to make before the first frame. White stays white under any filter.
+    // Sampled like a sprite (sides that are not powers of two, more than one level, the
+    // sprites' filters and wrapping), because a software rasteriser compiles a shader variant
+    // per kind of texture: boxes then cost no variant of their own. White stays white under
+    // any filter.
     glGenTextures(1, &whiteTexture_);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    const uint32_t white[4] = {0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    const std::array<uint32_t, 9> white = {0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU,
+                                           0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -449,14 +460,16 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear.r, clear.g, clear.b, 1.f);
     GLbitfield clearBits = GL_COLOR_BUFFER_BIT;
-    if (softwareGl_) depthFlipped_ = !depthFlipped_;
-    if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_)) {
-        // The clear value lies behind the whole of this frame's half of the range.
-        glClearDepth(depthFlipped_ ? 0.0 : 1.0);
+    if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_) || depthSlice_ + 1 >= kDepthSlices) {
+        // The clear value lies behind the farthest slice, where the frames start again.
+        depthSlice_ = 0;
+        glClearDepth(1.0);
         glClearStencil(0);
         glDepthMask(GL_TRUE);
         glStencilMask(0xff);
         clearBits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    } else {
+        ++depthSlice_;
     }
     glClear(clearBits);
     lastViewport_ = vp;
@@ -508,12 +521,14 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
 }
 
 void GlRenderer::UseDepthRange() {
-    // Flipped frames map near to 1 and far to the middle, and keep the larger value.
-    const float nearValue = depthFlipped_ ? 1.f : 0.f;
-    const float farValue = softwareGl_ ? 0.5f : 1.f;
+    // Each frame since the clear takes the next slice nearer the viewer, so its values are
+    // in front of all the last frame left; the test itself never changes.
+    const int slices = softwareGl_ ? kDepthSlices : 1;
+    const float farValue = 1.f - static_cast<float>(depthSlice_) / static_cast<float>(slices);
+    const float nearValue = farValue - 1.f / static_cast<float>(slices);
     if (gles_) glDepthRangef(nearValue, farValue);
     else glDepthRange(nearValue, farValue);
-    glDepthFunc(depthFlipped_ ? GL_GEQUAL : GL_LEQUAL);
+    glDepthFunc(GL_LEQUAL);
 }
 
 void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
@@ -633,12 +648,12 @@ void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode,
                            unsigned texture, glm::vec2 boxHalf, glm::vec2 boxOffset) {
-    if (texture != uiTexture_ && !uiVertices_.empty()) {
+    if (texture && texture != uiTexture_ && !uiVertices_.empty()) {
         DrawStats ignored;
         FlushUi(ignored);
         ++pendingFlushes_;
     }
-    uiTexture_ = texture;
+    if (texture) uiTexture_ = texture;
     const glm::vec2 h = r.size * 0.5f;
     if (boxHalf.x < 0.f) boxHalf = h;
     const float xs[4] = {-1.f, 1.f, 1.f, -1.f}, ys[4] = {-1.f, -1.f, 1.f, 1.f};
@@ -710,8 +725,7 @@ void GlRenderer::AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overr
         CanvasRect q;
         q.size = {(g.maxX - g.minX) * k, (g.maxY - g.minY) * k};
         q.center = {p.x + (g.minX + g.maxX) * 0.5f * k + offset.x, p.baseline + (g.minY + g.maxY) * 0.5f * k + offset.y};
-        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f,
-                  glyphs_.texture());
+        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f, 0);
     }
 }
 
@@ -750,6 +764,11 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
     glUseProgram(uiProgram_);
     glUniform2f(Uniform(uiProgram_, "uCanvas"), static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight));
     glUniform1i(Uniform(uiProgram_, "uTexture"), 0);
+    glUniform1i(Uniform(uiProgram_, "uGlyphs"), 1);
+    // Glyph uploads bind the atlas on unit 0 and every flush binds its sprite there, so
+    // unit 1 keeps the atlas for the whole of the UI.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glyphs_.texture());
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
     uiVertices_.clear();

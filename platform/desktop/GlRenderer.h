@@ -54,6 +54,7 @@ private:
     void DrawShadows(const DrawList& list, DrawStats& stats);
     void DrawBillboards(const DrawList& list, DrawStats& stats);
     void DrawUi(const DrawList& list, DrawStats& stats);
+    // A texture of 0 draws with the sprite already bound: glyphs sample the atlas's own unit.
     void AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode, unsigned texture,
                    glm::vec2 boxHalf = glm::vec2(-1.f), glm::vec2 boxOffset = glm::vec2(0.f));
     void AddImage(const UiItem& item);
@@ -67,11 +68,13 @@ private:
     bool open_ = false;
     bool gles_ = false;
     // A software rasteriser fills a cleared depth buffer pixel by pixel, as dear as the
-    // drawing itself. There, frames alternate between two halves of the depth range, each
-    // half in front of the other's values, so a frame whose backdrop wrote every pixel
-    // leaves the next one a depth buffer that needs no clear.
+    // drawing itself. There, the frames after a clear take slices of the depth range ever
+    // nearer the viewer, so a frame whose backdrop wrote every pixel leaves the next one a
+    // depth buffer that needs no clear. The depth test stays the same in every frame: the
+    // rasteriser compiles its shaders again for each test it meets.
+    static constexpr int kDepthSlices = 2;
     bool softwareGl_ = false;
-    bool depthFlipped_ = false;
+    int depthSlice_ = 0;  // 0 the farthest, right after a clear
     bool depthWritten_ = false;  // the last frame wrote depth at every pixel of the canvas
     Viewport lastViewport_;
     unsigned meshProgram_ = 0, shadowProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, skyProgram_ = 0;
