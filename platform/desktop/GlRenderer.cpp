@@ -321,6 +321,7 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::ForgetGpuObjects() {
     open_ = false;
     meshProgram_ = shadowProgram_ = billboardProgram_ = uiProgram_ = skyProgram_ = 0;
+    lateState_ = LateState::Pending;
     shapeVao_ = {};
     shapeVbo_ = {};
     instanceVbo_ = shadowVao_ = shadowVbo_ = billboardVao_ = billboardVbo_ = 0;
@@ -339,10 +340,9 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     depthWritten_ = false;  // a new context's depth buffer holds nothing of ours
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
     shadowProgram_ = meshProgram_ ? Link(kShadowVs, kShadowFs, gles, why) : 0;
-    billboardProgram_ = shadowProgram_ ? Link(kBillboardVs, kBillboardFs, gles, why) : 0;
-    skyProgram_ = billboardProgram_ ? Link(kSkyVs, kSkyFs, gles, why) : 0;
-    uiProgram_ = skyProgram_ ? Link(kUiVs, kUiFs, gles, why) : 0;
+    uiProgram_ = shadowProgram_ ? Link(kUiVs, kUiFs, gles, why) : 0;
     if (!uiProgram_) return false;
+    lateState_ = LateState::Pending;
 
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(kShapeCount, shapeVao_.data());
@@ -423,10 +423,6 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     std::string textWhy;
     textReady_ = glyphs_.Open(&textWhy);
     if (!textReady_) Log::Warning(textWhy);
-    // Counters, timers and gold change every frame, and the screens' bold captions come
-    // and go in the middle of play: their glyphs are ready before play starts.
-    for (bool bold : {false, true}) WarmGlyphs("0123456789,.:/+-%x ", bold);
-    WarmGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ!?", true);
     uiVertices_.reserve(6 * 4096);
     shadowData_.reserve(5 * 64);
     billboardData_.reserve(8 * 1024);
@@ -435,8 +431,23 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     return true;
 }
 
+bool GlRenderer::PrepareLate() {
+    if (lateState_ != LateState::Pending) return lateState_ == LateState::Ready;
+    std::string why;
+    billboardProgram_ = Link(kBillboardVs, kBillboardFs, gles_, &why);
+    skyProgram_ = billboardProgram_ ? Link(kSkyVs, kSkyFs, gles_, &why) : 0;
+    lateState_ = skyProgram_ ? LateState::Ready : LateState::Failed;
+    if (lateState_ == LateState::Failed) Log::Error(why + "; sparkles and the plain backdrop are not drawn");
+    // Counters, timers and gold change every frame, and the screens' bold captions come
+    // and go in the middle of play: their glyphs are ready before play starts.
+    for (bool bold : {false, true}) WarmGlyphs("0123456789,.:/+-%x ", bold);
+    WarmGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ!?", true);
+    return lateState_ == LateState::Ready;
+}
+
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    if (shownFrame_) PrepareLate();
     const Viewport vp = Letterbox(dw, dh);
     sprites_.SetDrawScale(static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth));
     sprites_.UploadPrefetched();
@@ -517,6 +528,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+    shownFrame_ = true;
     return stats;
 }
 
@@ -558,9 +570,7 @@ void GlRenderer::Warm(const DrawList& list) {
 void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
     // A scene draws its own backdrop (the gradient quad and the ground plane); screens
     // without a camera get the gradient.
-    if (list.scene.valid) {
-        return;
-    }
+    if (list.scene.valid || !PrepareLate()) return;
     const glm::vec3 sky(0.12f, 0.14f, 0.2f);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(skyProgram_);
@@ -629,7 +639,7 @@ void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {
 }
 
 void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
-    if (list.billboards.empty()) return;
+    if (list.billboards.empty() || !PrepareLate()) return;
     billboardData_.clear();
     for (const Billboard& b : list.billboards)
         billboardData_.insert(billboardData_.end(),

@@ -29,7 +29,8 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // A GL 3.3 core (or ES 3.0) context must be current. False with *why when the GL
-    // programs cannot be made. Opened again after ForgetGpuObjects, it rebuilds everything
+    // programs of a first frame cannot be made; the others are made after the first frame
+    // shown, or when a frame first needs one. Opened again after ForgetGpuObjects, it rebuilds everything
     // from what the CPU side keeps (mesh shapes, the glyph atlas's pixels, decoded sprites).
     bool Open(bool gles, std::string* why);
     // The context was lost or destroyed, and every GL object with it: forget their names
@@ -64,8 +65,14 @@ private:
     void FlushUi(DrawStats& stats);
 
     void UseDepthRange();
+    // Makes what a first frame can do without (the sparkle and plain-backdrop programs,
+    // the glyphs of counters and captions) once; true when those programs can draw.
+    bool PrepareLate();
 
     bool open_ = false;
+    enum class LateState { Pending, Ready, Failed };
+    LateState lateState_ = LateState::Pending;
+    bool shownFrame_ = false;
     bool gles_ = false;
     // A software rasteriser fills a cleared depth buffer pixel by pixel, as dear as the
     // drawing itself. There, the frames after a clear take slices of the depth range ever
