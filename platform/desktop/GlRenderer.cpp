@@ -50,7 +50,9 @@ void main() {
     vec3 lit = iColor.rgb * (ambient + uSun * sun);
     float depth = (uView * world).z;
     float fog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.6;
-    vColor = vec4(mix(lit, uFogColor, fog) * iColor.a, iColor.a);
+    // A normal's length past a unit fades the vertex: a blob shadow's disc (1 elsewhere).
+    float a = iColor.a * clamp(2.0 - length(aNormal), 0.0, 1.0);
+    vColor = vec4(mix(lit, uFogColor, fog) * a, a);
     gl_Position = uViewProj * world;
 }
 )";
@@ -60,32 +62,6 @@ in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     fragColor = vColor;
-}
-)";
-
-const char* kShadowVs = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iShadow;
-layout(location = 2) in float iStrength;
-uniform mat4 uViewProj;
-out vec2 vLocal;
-out float vStrength;
-void main() {
-    vLocal = aCorner;
-    vStrength = iStrength;
-    vec3 p = iShadow.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iShadow.w;
-    gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* kShadowFs = R"(
-in vec2 vLocal;
-in float vStrength;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    float r = length(vLocal);
-    float a = vStrength * (1.0 - smoothstep(0.25, 1.0, r));
-    fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 
@@ -262,6 +238,24 @@ void Upload(unsigned vbo, const void* data, size_t bytes, size_t& capacity) {
 
 constexpr float kCorners[] = {-1.f, -1.f, 1.f, -1.f, 1.f, 1.f, -1.f, -1.f, 1.f, 1.f, -1.f, 1.f};
 
+// A shape's vertices from `vbo` and its instances' transforms and colours from `instances`.
+void MeshVao(unsigned vao, unsigned vbo, const std::vector<MeshVertex>& verts, unsigned instances) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (int c = 0; c < 5; ++c) {
+        glEnableVertexAttribArray(static_cast<GLuint>(2 + c));
+        glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              reinterpret_cast<void*>(sizeof(glm::vec4) * static_cast<size_t>(c)));
+        glVertexAttribDivisor(static_cast<GLuint>(2 + c), 1);
+    }
+}
+
 unsigned CornerVao(unsigned& cornerVbo) {
     unsigned vao = 0;
     glGenVertexArrays(1, &vao);
@@ -310,21 +304,21 @@ private:
 
 GlRenderer::~GlRenderer() {
     if (!open_) return;
-    for (unsigned p : {meshProgram_, shadowProgram_, billboardProgram_, uiProgram_, skyProgram_}) glDeleteProgram(p);
+    for (unsigned p : {meshProgram_, billboardProgram_, uiProgram_, skyProgram_}) glDeleteProgram(p);
     glDeleteVertexArrays(kShapeCount, shapeVao_.data());
     glDeleteBuffers(kShapeCount, shapeVbo_.data());
-    for (unsigned b : {instanceVbo_, shadowVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
+    for (unsigned b : {instanceVbo_, shadowVbo_, discVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
     for (unsigned a : {shadowVao_, billboardVao_, uiVao_, skyVao_}) glDeleteVertexArrays(1, &a);
     glDeleteTextures(1, &whiteTexture_);
 }
 
 void GlRenderer::ForgetGpuObjects() {
     open_ = false;
-    meshProgram_ = shadowProgram_ = billboardProgram_ = uiProgram_ = skyProgram_ = 0;
+    meshProgram_ = billboardProgram_ = uiProgram_ = skyProgram_ = 0;
     lateState_ = LateState::Pending;
     shapeVao_ = {};
     shapeVbo_ = {};
-    instanceVbo_ = shadowVao_ = shadowVbo_ = billboardVao_ = billboardVbo_ = 0;
+    instanceVbo_ = shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
     uiVao_ = uiVbo_ = skyVao_ = whiteTexture_ = uiTexture_ = 0;
     // Streaming buffers start empty in a new context.
     instanceCapacity_ = shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
@@ -339,8 +333,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     softwareGl_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
     depthWritten_ = false;  // a new context's depth buffer holds nothing of ours
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
-    shadowProgram_ = meshProgram_ ? Link(kShadowVs, kShadowFs, gles, why) : 0;
-    uiProgram_ = shadowProgram_ ? Link(kUiVs, kUiFs, gles, why) : 0;
+    uiProgram_ = meshProgram_ ? Link(kUiVs, kUiFs, gles, why) : 0;
     if (!uiProgram_) return false;
     lateState_ = LateState::Pending;
 
@@ -350,33 +343,19 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     for (int s = 0; s < kShapeCount; ++s) {
         const std::vector<MeshVertex> verts = BuildUnitShape(static_cast<MeshShape>(s));
         shapeVertices_[static_cast<size_t>(s)] = static_cast<int>(verts.size());
-        glBindVertexArray(shapeVao_[static_cast<size_t>(s)]);
-        glBindBuffer(GL_ARRAY_BUFFER, shapeVbo_[static_cast<size_t>(s)]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int c = 0; c < 5; ++c) {
-            glEnableVertexAttribArray(static_cast<GLuint>(2 + c));
-            glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                  reinterpret_cast<void*>(sizeof(glm::vec4) * static_cast<size_t>(c)));
-            glVertexAttribDivisor(static_cast<GLuint>(2 + c), 1);
-        }
+        MeshVao(shapeVao_[static_cast<size_t>(s)], shapeVbo_[static_cast<size_t>(s)], verts, instanceVbo_);
     }
 
-    unsigned cornerVbo = 0;
-    shadowVao_ = CornerVao(cornerVbo);
+    // Shadows are mesh instances of the disc, laid out as every shape is, from a buffer
+    // of their own.
     glGenBuffers(1, &shadowVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
-    glVertexAttribDivisor(2, 1);
+    glGenVertexArrays(1, &shadowVao_);
+    glGenBuffers(1, &discVbo_);
+    const std::vector<MeshVertex> disc = BuildShadowDisc();
+    discVertices_ = static_cast<int>(disc.size());
+    MeshVao(shadowVao_, discVbo_, disc, shadowVbo_);
 
+    unsigned cornerVbo = 0;
     billboardVao_ = CornerVao(cornerVbo);
     glGenBuffers(1, &billboardVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
@@ -424,7 +403,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     textReady_ = glyphs_.Open(&textWhy);
     if (!textReady_) Log::Warning(textWhy);
     uiVertices_.reserve(6 * 4096);
-    shadowData_.reserve(5 * 64);
+    shadowInstances_.reserve(64);
     billboardData_.reserve(8 * 1024);
     runs_.reserve(32);
     open_ = true;
@@ -581,10 +560,7 @@ void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
     ++stats.drawCalls;
 }
 
-void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats) {
-    if (list.instances.empty()) return;
-    const SceneView& s = list.scene;
-    if (!transparent) Upload(instanceVbo_, list.instances.data(), list.instances.size() * sizeof(MeshInstance), instanceCapacity_);
+void GlRenderer::UseMeshProgram(const SceneView& s) {
     glUseProgram(meshProgram_);
     const glm::mat4 viewProj = s.projection * s.view;
     glUniformMatrix4fv(Uniform(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -595,6 +571,13 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
     glUniform3fv(Uniform(meshProgram_, "uSun"), 1, glm::value_ptr(s.sunColor));
     glUniform2f(Uniform(meshProgram_, "uFog"), s.fogNear, s.fogFar);
     glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(s.fogColor));
+}
+
+void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats) {
+    if (list.instances.empty()) return;
+    const SceneView& s = list.scene;
+    if (!transparent) Upload(instanceVbo_, list.instances.data(), list.instances.size() * sizeof(MeshInstance), instanceCapacity_);
+    UseMeshProgram(s);
     for (const MeshBatch& b : list.batches) {
         if (b.transparent != transparent || b.count == 0) continue;
         const size_t shape = static_cast<size_t>(b.shape);
@@ -625,16 +608,17 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
 
 void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {
     if (list.shadows.empty()) return;
-    shadowData_.clear();
+    shadowInstances_.clear();
     for (const BlobShadow& b : list.shadows) {
-        shadowData_.insert(shadowData_.end(), {b.center.x, b.center.y, b.center.z, b.radius, b.strength});
+        MeshInstance& m = shadowInstances_.emplace_back();
+        m.model = glm::mat4(glm::vec4(b.radius, 0.f, 0.f, 0.f), glm::vec4(0.f, 1.f, 0.f, 0.f),
+                            glm::vec4(0.f, 0.f, b.radius, 0.f), glm::vec4(b.center, 1.f));
+        m.color = {0.f, 0.f, 0.f, b.strength};
     }
-    Upload(shadowVbo_, shadowData_.data(), shadowData_.size() * sizeof(float), shadowCapacity_);
-    glUseProgram(shadowProgram_);
-    const glm::mat4 viewProj = list.scene.projection * list.scene.view;
-    glUniformMatrix4fv(Uniform(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    Upload(shadowVbo_, shadowInstances_.data(), shadowInstances_.size() * sizeof(MeshInstance), shadowCapacity_);
+    UseMeshProgram(list.scene);
     glBindVertexArray(shadowVao_);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.shadows.size()));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, discVertices_, static_cast<GLsizei>(shadowInstances_.size()));
     ++stats.drawCalls;
 }
 

@@ -52,6 +52,7 @@ private:
     void WarmGlyphs(std::string_view text, bool bold);
     void DrawBackground(const DrawList& list, DrawStats& stats);
     void DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats);
+    void UseMeshProgram(const SceneView& scene);
     void DrawShadows(const DrawList& list, DrawStats& stats);
     void DrawBillboards(const DrawList& list, DrawStats& stats);
     void DrawUi(const DrawList& list, DrawStats& stats);
@@ -84,14 +85,16 @@ private:
     int depthSlice_ = 0;  // 0 the farthest, right after a clear
     bool depthWritten_ = false;  // the last frame wrote depth at every pixel of the canvas
     Viewport lastViewport_;
-    unsigned meshProgram_ = 0, shadowProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, skyProgram_ = 0;
+    unsigned meshProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, skyProgram_ = 0;
     std::array<unsigned, kShapeCount> shapeVao_{}, shapeVbo_{};
     std::array<int, kShapeCount> shapeVertices_{};
-    unsigned instanceVbo_ = 0, shadowVao_ = 0, shadowVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
+    unsigned instanceVbo_ = 0, shadowVao_ = 0, shadowVbo_ = 0, discVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
+    int discVertices_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0, whiteTexture_ = 0;
     size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
     std::vector<UiVertex> uiVertices_;
-    std::vector<float> shadowData_, billboardData_;
+    std::vector<MeshInstance> shadowInstances_;
+    std::vector<float> billboardData_;
     unsigned uiTexture_ = 0;
     int pendingFlushes_ = 0;
     std::vector<TextRun> runs_;
