@@ -238,11 +238,15 @@ void Upload(unsigned vbo, const void* data, size_t bytes, size_t& capacity) {
 
 constexpr float kCorners[] = {-1.f, -1.f, 1.f, -1.f, 1.f, 1.f, -1.f, -1.f, 1.f, 1.f, -1.f, 1.f};
 
-// A shape's vertices from `vbo` and its instances' transforms and colours from `instances`.
-void MeshVao(unsigned vao, unsigned vbo, const std::vector<MeshVertex>& verts, unsigned instances) {
-    glBindVertexArray(vao);
+void UploadShape(unsigned vbo, const std::vector<MeshVertex>& verts) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+}
+
+// A shape's vertices from `vbo` and its instances' transforms and colours from `instances`.
+void MeshVao(unsigned vao, unsigned vbo, unsigned instances) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -305,9 +309,13 @@ private:
 GlRenderer::~GlRenderer() {
     if (!open_) return;
     for (unsigned p : {meshProgram_, billboardProgram_, uiProgram_, skyProgram_}) glDeleteProgram(p);
-    glDeleteVertexArrays(kShapeCount, shapeVao_.data());
+    for (const std::vector<BatchSlot>& slots : batchSlots_)
+        for (const BatchSlot& slot : slots) {
+            glDeleteVertexArrays(1, &slot.vao);
+            glDeleteBuffers(1, &slot.instances);
+        }
     glDeleteBuffers(kShapeCount, shapeVbo_.data());
-    for (unsigned b : {instanceVbo_, shadowVbo_, discVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
+    for (unsigned b : {shadowVbo_, discVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
     for (unsigned a : {shadowVao_, billboardVao_, uiVao_, skyVao_}) glDeleteVertexArrays(1, &a);
     glDeleteTextures(1, &whiteTexture_);
 }
@@ -316,12 +324,12 @@ void GlRenderer::ForgetGpuObjects() {
     open_ = false;
     meshProgram_ = billboardProgram_ = uiProgram_ = skyProgram_ = 0;
     lateState_ = LateState::Pending;
-    shapeVao_ = {};
+    for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
-    instanceVbo_ = shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
+    shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
     uiVao_ = uiVbo_ = skyVao_ = whiteTexture_ = uiTexture_ = 0;
     // Streaming buffers start empty in a new context.
-    instanceCapacity_ = shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
+    shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
     glyphs_.ForgetTexture();
     sprites_.ForgetTextures();
 }
@@ -337,13 +345,11 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     if (!uiProgram_) return false;
     lateState_ = LateState::Pending;
 
-    glGenBuffers(1, &instanceVbo_);
-    glGenVertexArrays(kShapeCount, shapeVao_.data());
     glGenBuffers(kShapeCount, shapeVbo_.data());
     for (int s = 0; s < kShapeCount; ++s) {
         const std::vector<MeshVertex> verts = BuildUnitShape(static_cast<MeshShape>(s));
         shapeVertices_[static_cast<size_t>(s)] = static_cast<int>(verts.size());
-        MeshVao(shapeVao_[static_cast<size_t>(s)], shapeVbo_[static_cast<size_t>(s)], verts, instanceVbo_);
+        UploadShape(shapeVbo_[static_cast<size_t>(s)], verts);
     }
 
     // Shadows are mesh instances of the disc, laid out as every shape is, from a buffer
@@ -353,7 +359,8 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     glGenBuffers(1, &discVbo_);
     const std::vector<MeshVertex> disc = BuildShadowDisc();
     discVertices_ = static_cast<int>(disc.size());
-    MeshVao(shadowVao_, discVbo_, disc, shadowVbo_);
+    UploadShape(discVbo_, disc);
+    MeshVao(shadowVao_, discVbo_, shadowVbo_);
 
     unsigned cornerVbo = 0;
     billboardVao_ = CornerVao(cornerVbo);
@@ -475,6 +482,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     DrawBackground(list, stats);
+    slotsUsed_ = {};
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
         UseDepthRange();
@@ -573,10 +581,21 @@ void GlRenderer::UseMeshProgram(const SceneView& s) {
     glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(s.fogColor));
 }
 
+GlRenderer::BatchSlot& GlRenderer::NextBatchSlot(size_t shape) {
+    std::vector<BatchSlot>& slots = batchSlots_[shape];
+    const size_t k = slotsUsed_[shape]++;
+    if (k == slots.size()) {
+        BatchSlot& slot = slots.emplace_back();
+        glGenVertexArrays(1, &slot.vao);
+        glGenBuffers(1, &slot.instances);
+        MeshVao(slot.vao, shapeVbo_[shape], slot.instances);
+    }
+    return slots[k];
+}
+
 void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats) {
     if (list.instances.empty()) return;
     const SceneView& s = list.scene;
-    if (!transparent) Upload(instanceVbo_, list.instances.data(), list.instances.size() * sizeof(MeshInstance), instanceCapacity_);
     UseMeshProgram(s);
     for (const MeshBatch& b : list.batches) {
         if (b.transparent != transparent || b.count == 0) continue;
@@ -593,12 +612,9 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
         } else {
             glDisable(GL_CULL_FACE);
         }
-        glBindVertexArray(shapeVao_[shape]);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        const size_t offset = static_cast<size_t>(b.first) * sizeof(MeshInstance);
-        for (int c = 0; c < 5; ++c)
-            glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                  reinterpret_cast<void*>(offset + sizeof(glm::vec4) * static_cast<size_t>(c)));
+        BatchSlot& slot = NextBatchSlot(shape);
+        Upload(slot.instances, &list.instances[b.first], b.count * sizeof(MeshInstance), slot.capacity);
+        glBindVertexArray(slot.vao);
         glDrawArraysInstanced(GL_TRIANGLES, 0, shapeVertices_[shape], static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);

@@ -86,12 +86,23 @@ private:
     bool depthWritten_ = false;  // the last frame wrote depth at every pixel of the canvas
     Viewport lastViewport_;
     unsigned meshProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, skyProgram_ = 0;
-    std::array<unsigned, kShapeCount> shapeVao_{}, shapeVbo_{};
+    // Each batch's instances go to a buffer of their own, drawn through a VAO that never
+    // changes after it is made: re-pointing a VAO's arrays between draws makes Mesa lay them
+    // out anew, and the software rasteriser then compiles the mesh shader a second time.
+    // Slot k of a shape serves the frame's k-th batch of that shape.
+    struct BatchSlot {
+        unsigned vao = 0, instances = 0;
+        size_t capacity = 0;
+    };
+    BatchSlot& NextBatchSlot(size_t shape);
+    std::array<std::vector<BatchSlot>, kShapeCount> batchSlots_;
+    std::array<size_t, kShapeCount> slotsUsed_{};
+    std::array<unsigned, kShapeCount> shapeVbo_{};
     std::array<int, kShapeCount> shapeVertices_{};
-    unsigned instanceVbo_ = 0, shadowVao_ = 0, shadowVbo_ = 0, discVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
+    unsigned shadowVao_ = 0, shadowVbo_ = 0, discVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
     int discVertices_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0, whiteTexture_ = 0;
-    size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
+    size_t shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
     std::vector<UiVertex> uiVertices_;
     std::vector<MeshInstance> shadowInstances_;
     std::vector<float> billboardData_;
