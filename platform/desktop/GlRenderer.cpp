@@ -41,7 +41,8 @@ void main() {
     vec4 world = model * vec4(aPos, 1.0);
     // The normal matrix up to a positive scale, which the normalize removes: the cofactors
     // of the model's 3x3 part, turned by the sign of its determinant for mirrored shapes.
-    // An inverse() here is the biggest part of the code a software rasteriser compiles.
+    // Far cheaper per vertex than an inverse(), and a software rasteriser runs this stage on
+    // the CPU.
     vec3 c0 = iModel0.xyz, c1 = iModel1.xyz, c2 = iModel2.xyz;
     mat3 cofactors = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
     vec3 n = normalize(cofactors * aNormal) * sign(dot(c0, cross(c1, c2)));
