@@ -38,13 +38,21 @@ out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
-    vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
+    // The normal matrix up to a positive scale, which the normalize removes: the cofactors
+    // of the model's 3x3 part, turned by the sign of its determinant for mirrored shapes.
+    // Far cheaper per vertex than an inverse(), and a software rasteriser runs this stage on
+    // the CPU.
+    vec3 c0 = iModel0.xyz, c1 = iModel1.xyz, c2 = iModel2.xyz;
+    mat3 cofactors = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+    vec3 n = normalize(cofactors * aNormal) * sign(dot(c0, cross(c1, c2)));
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float sun = max(dot(n, -uLightDir), 0.0);
     vec3 lit = iColor.rgb * (ambient + uSun * sun);
     float depth = (uView * world).z;
     float fog = clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * 0.6;
-    vColor = vec4(mix(lit, uFogColor, fog) * iColor.a, iColor.a);
+    // A normal's length past a unit fades the vertex: a blob shadow's disc (1 elsewhere).
+    float a = iColor.a * clamp(2.0 - length(aNormal), 0.0, 1.0);
+    vColor = vec4(mix(lit, uFogColor, fog) * a, a);
     gl_Position = uViewProj * world;
 }
 )";
@@ -54,32 +62,6 @@ in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     fragColor = vColor;
-}
-)";
-
-const char* kShadowVs = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iShadow;
-layout(location = 2) in float iStrength;
-uniform mat4 uViewProj;
-out vec2 vLocal;
-out float vStrength;
-void main() {
-    vLocal = aCorner;
-    vStrength = iStrength;
-    vec3 p = iShadow.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iShadow.w;
-    gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* kShadowFs = R"(
-in vec2 vLocal;
-in float vStrength;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    float r = length(vLocal);
-    float a = vStrength * (1.0 - smoothstep(0.25, 1.0, r));
-    fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 
@@ -154,21 +136,23 @@ void main() {
 // sprite), 3 a focus ring, 4 a plain box. Pictures and shapes are two programs: a software
 // rasteriser works through every branch of a shader at every pixel, so one shader for all
 // modes made each sprite pixel pay for the rounded box's arithmetic and each box pixel for
-// a texture fetch.
+// a texture fetch. The atlas has a unit of its own, so glyphs and sprites are drawn by one
+// compiled variant of the picture program: the rasteriser compiles one per kind of texture
+// bound, each as dear as a frame.
 const char* kUiTexturedFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vBox;
 in vec2 vShape;
 uniform sampler2D uTexture;
+uniform sampler2D uGlyphs;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    vec4 t = texture(uTexture, vUv);
     if (vShape.y < 0.5) {
-        fragColor = t * vec4(c.rgb * c.a, c.a);
+        fragColor = texture(uTexture, vUv) * vec4(c.rgb * c.a, c.a);
     } else {
-        float a = t.r * c.a;
+        float a = texture(uGlyphs, vUv).r * c.a;
         fragColor = vec4(c.rgb * a, a);
     }
 }
@@ -264,6 +248,28 @@ void Upload(unsigned vbo, const void* data, size_t bytes, size_t& capacity) {
 
 constexpr float kCorners[] = {-1.f, -1.f, 1.f, -1.f, 1.f, 1.f, -1.f, -1.f, 1.f, 1.f, -1.f, 1.f};
 
+void UploadShape(unsigned vbo, const std::vector<MeshVertex>& verts) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+}
+
+// A shape's vertices from `vbo` and its instances' transforms and colours from `instances`.
+void MeshVao(unsigned vao, unsigned vbo, unsigned instances) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (int c = 0; c < 5; ++c) {
+        glEnableVertexAttribArray(static_cast<GLuint>(2 + c));
+        glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              reinterpret_cast<void*>(sizeof(glm::vec4) * static_cast<size_t>(c)));
+        glVertexAttribDivisor(static_cast<GLuint>(2 + c), 1);
+    }
+}
+
 unsigned CornerVao(unsigned& cornerVbo) {
     unsigned vao = 0;
     glGenVertexArrays(1, &vao);
@@ -300,23 +306,28 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
 
 GlRenderer::~GlRenderer() {
     if (!open_) return;
-    for (unsigned p : {meshProgram_, shadowProgram_, billboardProgram_, uiProgram_, uiShapeProgram_, skyProgram_}) glDeleteProgram(p);
-    glDeleteVertexArrays(kShapeCount, shapeVao_.data());
+    for (unsigned p : {meshProgram_, billboardProgram_, uiProgram_, uiShapeProgram_, skyProgram_}) glDeleteProgram(p);
+    for (const std::vector<BatchSlot>& slots : batchSlots_)
+        for (const BatchSlot& slot : slots) {
+            glDeleteVertexArrays(1, &slot.vao);
+            glDeleteBuffers(1, &slot.instances);
+        }
     glDeleteBuffers(kShapeCount, shapeVbo_.data());
-    for (unsigned b : {instanceVbo_, shadowVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
+    for (unsigned b : {shadowVbo_, discVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
     for (unsigned a : {shadowVao_, billboardVao_, uiVao_, skyVao_}) glDeleteVertexArrays(1, &a);
     glDeleteTextures(1, &whiteTexture_);
 }
 
 void GlRenderer::ForgetGpuObjects() {
     open_ = false;
-    meshProgram_ = shadowProgram_ = billboardProgram_ = uiProgram_ = uiShapeProgram_ = skyProgram_ = 0;
-    shapeVao_ = {};
+    meshProgram_ = billboardProgram_ = uiProgram_ = uiShapeProgram_ = skyProgram_ = 0;
+    lateState_ = LateState::Pending;
+    for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
-    instanceVbo_ = shadowVao_ = shadowVbo_ = billboardVao_ = billboardVbo_ = 0;
+    shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
     uiVao_ = uiVbo_ = skyVao_ = whiteTexture_ = uiTexture_ = 0;
     // Streaming buffers start empty in a new context.
-    instanceCapacity_ = shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
+    shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
     glyphs_.ForgetTexture();
     sprites_.ForgetTextures();
 }
@@ -328,51 +339,36 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     softwareGl_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
     depthWritten_ = false;  // a new context's depth buffer holds nothing of ours
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
-    shadowProgram_ = meshProgram_ ? Link(kShadowVs, kShadowFs, gles, why) : 0;
-    billboardProgram_ = shadowProgram_ ? Link(kBillboardVs, kBillboardFs, gles, why) : 0;
-    skyProgram_ = billboardProgram_ ? Link(kSkyVs, kSkyFs, gles, why) : 0;
-    uiProgram_ = skyProgram_ ? Link(kUiVs, kUiTexturedFs, gles, why) : 0;
+    uiProgram_ = meshProgram_ ? Link(kUiVs, kUiTexturedFs, gles, why) : 0;
     uiShapeProgram_ = uiProgram_ ? Link(kUiVs, kUiShapeFs, gles, why) : 0;
     if (!uiShapeProgram_) return false;
     for (unsigned p : {uiProgram_, uiShapeProgram_}) {
         glUseProgram(p);
         glUniform2f(Uniform(p, "uCanvas"), static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight));
-        glUniform1i(Uniform(p, "uTexture"), 0);
     }
+    glUseProgram(uiProgram_);
+    glUniform1i(Uniform(uiProgram_, "uTexture"), 0);
+    glUniform1i(Uniform(uiProgram_, "uGlyphs"), 1);
+    lateState_ = LateState::Pending;
 
-    glGenBuffers(1, &instanceVbo_);
-    glGenVertexArrays(kShapeCount, shapeVao_.data());
     glGenBuffers(kShapeCount, shapeVbo_.data());
     for (int s = 0; s < kShapeCount; ++s) {
         const std::vector<MeshVertex> verts = BuildUnitShape(static_cast<MeshShape>(s));
         shapeVertices_[static_cast<size_t>(s)] = static_cast<int>(verts.size());
-        glBindVertexArray(shapeVao_[static_cast<size_t>(s)]);
-        glBindBuffer(GL_ARRAY_BUFFER, shapeVbo_[static_cast<size_t>(s)]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int c = 0; c < 5; ++c) {
-            glEnableVertexAttribArray(static_cast<GLuint>(2 + c));
-            glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                  reinterpret_cast<void*>(sizeof(glm::vec4) * static_cast<size_t>(c)));
-            glVertexAttribDivisor(static_cast<GLuint>(2 + c), 1);
-        }
+        UploadShape(shapeVbo_[static_cast<size_t>(s)], verts);
     }
 
-    unsigned cornerVbo = 0;
-    shadowVao_ = CornerVao(cornerVbo);
+    // Shadows are mesh instances of the disc, laid out as every shape is, from a buffer
+    // of their own.
     glGenBuffers(1, &shadowVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
-    glVertexAttribDivisor(2, 1);
+    glGenVertexArrays(1, &shadowVao_);
+    glGenBuffers(1, &discVbo_);
+    const std::vector<MeshVertex> disc = BuildShadowDisc();
+    discVertices_ = static_cast<int>(disc.size());
+    UploadShape(discVbo_, disc);
+    MeshVao(shadowVao_, discVbo_, shadowVbo_);
 
+    unsigned cornerVbo = 0;
     billboardVao_ = CornerVao(cornerVbo);
     glGenBuffers(1, &billboardVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
@@ -400,14 +396,17 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12 * sizeof(float)));
     glBindVertexArray(0);
 
-    // Sampled like a square sprite (two levels, the sprites' filters and wrapping), because a
-    // software rasteriser compiles a shader variant per kind of texture: one variant fewer
-    // to make before the first frame. White stays white under any filter.
+    // Sampled like a sprite (sides that are not powers of two, more than one level, the
+    // sprites' filters and wrapping), because a software rasteriser compiles a shader variant
+    // per kind of texture: boxes then cost no variant of their own. White stays white under
+    // any filter.
     glGenTextures(1, &whiteTexture_);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    const uint32_t white[4] = {0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    const std::array<uint32_t, 9> white = {0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU,
+                                           0xffffffffU, 0xffffffffU, 0xffffffffU, 0xffffffffU};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -416,20 +415,31 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     std::string textWhy;
     textReady_ = glyphs_.Open(&textWhy);
     if (!textReady_) Log::Warning(textWhy);
-    // Counters, timers and gold change every frame, and the screens' bold captions come
-    // and go in the middle of play: their glyphs are ready before play starts.
-    for (bool bold : {false, true}) WarmGlyphs("0123456789,.:/+-%x ", bold);
-    WarmGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ!?", true);
     uiVertices_.reserve(6 * 4096);
-    shadowData_.reserve(5 * 64);
+    shadowInstances_.reserve(64);
     billboardData_.reserve(8 * 1024);
     runs_.reserve(32);
     open_ = true;
     return true;
 }
 
+bool GlRenderer::PrepareLate() {
+    if (lateState_ != LateState::Pending) return lateState_ == LateState::Ready;
+    std::string why;
+    billboardProgram_ = Link(kBillboardVs, kBillboardFs, gles_, &why);
+    skyProgram_ = billboardProgram_ ? Link(kSkyVs, kSkyFs, gles_, &why) : 0;
+    lateState_ = skyProgram_ ? LateState::Ready : LateState::Failed;
+    if (lateState_ == LateState::Failed) Log::Error(why + "; sparkles and the plain backdrop are not drawn");
+    // Counters, timers and gold change every frame, and the screens' bold captions come
+    // and go in the middle of play: their glyphs are ready before play starts.
+    for (bool bold : {false, true}) WarmGlyphs("0123456789,.:/+-%x ", bold);
+    WarmGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ!?", true);
+    return lateState_ == LateState::Ready;
+}
+
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    if (shownFrame_) PrepareLate();
     const Viewport vp = Letterbox(dw, dh);
     sprites_.SetDrawScale(static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth));
     sprites_.UploadPrefetched();
@@ -453,14 +463,16 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear.r, clear.g, clear.b, 1.f);
     GLbitfield clearBits = GL_COLOR_BUFFER_BIT;
-    if (softwareGl_) depthFlipped_ = !depthFlipped_;
-    if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_)) {
-        // The clear value lies behind the whole of this frame's half of the range.
-        glClearDepth(depthFlipped_ ? 0.0 : 1.0);
+    if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_) || depthSlice_ + 1 >= kDepthSlices) {
+        // The clear value lies behind the farthest slice, where the frames start again.
+        depthSlice_ = 0;
+        glClearDepth(1.0);
         glClearStencil(0);
         glDepthMask(GL_TRUE);
         glStencilMask(0xff);
         clearBits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    } else {
+        ++depthSlice_;
     }
     glClear(clearBits);
     lastViewport_ = vp;
@@ -476,6 +488,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     DrawBackground(list, stats);
+    slotsUsed_ = {};
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
         UseDepthRange();
@@ -508,16 +521,19 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+    shownFrame_ = true;
     return stats;
 }
 
 void GlRenderer::UseDepthRange() {
-    // Flipped frames map near to 1 and far to the middle, and keep the larger value.
-    const float nearValue = depthFlipped_ ? 1.f : 0.f;
-    const float farValue = softwareGl_ ? 0.5f : 1.f;
+    // Each frame since the clear takes the next slice nearer the viewer, so its values are
+    // in front of all the last frame left; the test itself never changes.
+    const int slices = softwareGl_ ? kDepthSlices : 1;
+    const float farValue = 1.f - static_cast<float>(depthSlice_) / static_cast<float>(slices);
+    const float nearValue = farValue - 1.f / static_cast<float>(slices);
     if (gles_) glDepthRangef(nearValue, farValue);
     else glDepthRange(nearValue, farValue);
-    glDepthFunc(depthFlipped_ ? GL_GEQUAL : GL_LEQUAL);
+    glDepthFunc(GL_LEQUAL);
 }
 
 void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
@@ -547,9 +563,7 @@ void GlRenderer::Warm(const DrawList& list) {
 void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
     // A scene draws its own backdrop (the gradient quad and the ground plane); screens
     // without a camera get the gradient.
-    if (list.scene.valid) {
-        return;
-    }
+    if (list.scene.valid || !PrepareLate()) return;
     const glm::vec3 sky(0.12f, 0.14f, 0.2f);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(skyProgram_);
@@ -560,10 +574,7 @@ void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
     ++stats.drawCalls;
 }
 
-void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats) {
-    if (list.instances.empty()) return;
-    const SceneView& s = list.scene;
-    if (!transparent) Upload(instanceVbo_, list.instances.data(), list.instances.size() * sizeof(MeshInstance), instanceCapacity_);
+void GlRenderer::UseMeshProgram(const SceneView& s) {
     glUseProgram(meshProgram_);
     const glm::mat4 viewProj = s.projection * s.view;
     glUniformMatrix4fv(Uniform(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -574,6 +585,24 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
     glUniform3fv(Uniform(meshProgram_, "uSun"), 1, glm::value_ptr(s.sunColor));
     glUniform2f(Uniform(meshProgram_, "uFog"), s.fogNear, s.fogFar);
     glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(s.fogColor));
+}
+
+GlRenderer::BatchSlot& GlRenderer::NextBatchSlot(size_t shape) {
+    std::vector<BatchSlot>& slots = batchSlots_[shape];
+    const size_t k = slotsUsed_[shape]++;
+    if (k == slots.size()) {
+        BatchSlot& slot = slots.emplace_back();
+        glGenVertexArrays(1, &slot.vao);
+        glGenBuffers(1, &slot.instances);
+        MeshVao(slot.vao, shapeVbo_[shape], slot.instances);
+    }
+    return slots[k];
+}
+
+void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats) {
+    if (list.instances.empty()) return;
+    const SceneView& s = list.scene;
+    UseMeshProgram(s);
     for (const MeshBatch& b : list.batches) {
         if (b.transparent != transparent || b.count == 0) continue;
         const size_t shape = static_cast<size_t>(b.shape);
@@ -589,12 +618,9 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
         } else {
             glDisable(GL_CULL_FACE);
         }
-        glBindVertexArray(shapeVao_[shape]);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        const size_t offset = static_cast<size_t>(b.first) * sizeof(MeshInstance);
-        for (int c = 0; c < 5; ++c)
-            glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                  reinterpret_cast<void*>(offset + sizeof(glm::vec4) * static_cast<size_t>(c)));
+        BatchSlot& slot = NextBatchSlot(shape);
+        Upload(slot.instances, &list.instances[b.first], b.count * sizeof(MeshInstance), slot.capacity);
+        glBindVertexArray(slot.vao);
         glDrawArraysInstanced(GL_TRIANGLES, 0, shapeVertices_[shape], static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);
@@ -604,21 +630,22 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
 
 void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {
     if (list.shadows.empty()) return;
-    shadowData_.clear();
+    shadowInstances_.clear();
     for (const BlobShadow& b : list.shadows) {
-        shadowData_.insert(shadowData_.end(), {b.center.x, b.center.y, b.center.z, b.radius, b.strength});
+        MeshInstance& m = shadowInstances_.emplace_back();
+        m.model = glm::mat4(glm::vec4(b.radius, 0.f, 0.f, 0.f), glm::vec4(0.f, 1.f, 0.f, 0.f),
+                            glm::vec4(0.f, 0.f, b.radius, 0.f), glm::vec4(b.center, 1.f));
+        m.color = {0.f, 0.f, 0.f, b.strength};
     }
-    Upload(shadowVbo_, shadowData_.data(), shadowData_.size() * sizeof(float), shadowCapacity_);
-    glUseProgram(shadowProgram_);
-    const glm::mat4 viewProj = list.scene.projection * list.scene.view;
-    glUniformMatrix4fv(Uniform(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    Upload(shadowVbo_, shadowInstances_.data(), shadowInstances_.size() * sizeof(MeshInstance), shadowCapacity_);
+    UseMeshProgram(list.scene);
     glBindVertexArray(shadowVao_);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.shadows.size()));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, discVertices_, static_cast<GLsizei>(shadowInstances_.size()));
     ++stats.drawCalls;
 }
 
 void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
-    if (list.billboards.empty()) return;
+    if (list.billboards.empty() || !PrepareLate()) return;
     billboardData_.clear();
     for (const Billboard& b : list.billboards)
         billboardData_.insert(billboardData_.end(),
@@ -637,16 +664,16 @@ void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode,
                            unsigned texture, glm::vec2 boxHalf, glm::vec2 boxOffset) {
-    // Shapes (modes 2 to 4) take no texture; pictures and glyphs change program with them.
+    // Shapes (modes 2 to 4) take no texture and change program; a glyph (texture 0) reads the
+    // atlas on its own unit, so only another picture's texture breaks a batch of pictures.
     const bool shape = mode > 1.5f;
-    if (shape) texture = whiteTexture_;
-    if ((texture != uiTexture_ || shape != uiShape_) && !uiVertices_.empty()) {
+    if ((shape != uiShape_ || (!shape && texture && texture != uiTexture_)) && !uiVertices_.empty()) {
         DrawStats ignored;
         FlushUi(ignored);
         ++pendingFlushes_;
     }
-    uiTexture_ = texture;
     uiShape_ = shape;
+    if (!shape && texture) uiTexture_ = texture;
     const glm::vec2 h = r.size * 0.5f;
     if (boxHalf.x < 0.f) boxHalf = h;
     const float xs[4] = {-1.f, 1.f, 1.f, -1.f}, ys[4] = {-1.f, -1.f, 1.f, 1.f};
@@ -720,8 +747,7 @@ void GlRenderer::AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overr
         CanvasRect q;
         q.size = {(g.maxX - g.minX) * k, (g.maxY - g.minY) * k};
         q.center = {p.x + (g.minX + g.maxX) * 0.5f * k + offset.x, p.baseline + (g.minY + g.maxY) * 0.5f * k + offset.y};
-        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f,
-                  glyphs_.texture());
+        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f, 0);
     }
 }
 
@@ -758,6 +784,10 @@ void GlRenderer::FlushUi(DrawStats& stats) {
 }
 
 void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
+    // Glyph uploads bind the atlas on unit 0 and every flush binds its sprite there, so
+    // unit 1 keeps the atlas for the whole of the UI.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glyphs_.texture());
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
     uiVertices_.clear();

@@ -29,7 +29,8 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // A GL 3.3 core (or ES 3.0) context must be current. False with *why when the GL
-    // programs cannot be made. Opened again after ForgetGpuObjects, it rebuilds everything
+    // programs of a first frame cannot be made; the others are made after the first frame
+    // shown, or when a frame first needs one. Opened again after ForgetGpuObjects, it rebuilds everything
     // from what the CPU side keeps (mesh shapes, the glyph atlas's pixels, decoded sprites).
     bool Open(bool gles, std::string* why);
     // The context was lost or destroyed, and every GL object with it: forget their names
@@ -51,9 +52,11 @@ private:
     void WarmGlyphs(std::string_view text, bool bold);
     void DrawBackground(const DrawList& list, DrawStats& stats);
     void DrawMeshes(const DrawList& list, bool transparent, DrawStats& stats);
+    void UseMeshProgram(const SceneView& scene);
     void DrawShadows(const DrawList& list, DrawStats& stats);
     void DrawBillboards(const DrawList& list, DrawStats& stats);
     void DrawUi(const DrawList& list, DrawStats& stats);
+    // A texture of 0 draws with the sprite already bound: glyphs sample the atlas's own unit.
     void AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode, unsigned texture,
                    glm::vec2 boxHalf = glm::vec2(-1.f), glm::vec2 boxOffset = glm::vec2(0.f));
     void AddImage(const UiItem& item);
@@ -63,26 +66,47 @@ private:
     void FlushUi(DrawStats& stats);
 
     void UseDepthRange();
+    // Makes what a first frame can do without (the sparkle and plain-backdrop programs,
+    // the glyphs of counters and captions) once; true when those programs can draw.
+    bool PrepareLate();
 
     bool open_ = false;
+    enum class LateState { Pending, Ready, Failed };
+    LateState lateState_ = LateState::Pending;
+    bool shownFrame_ = false;
     bool gles_ = false;
     // A software rasteriser fills a cleared depth buffer pixel by pixel, as dear as the
-    // drawing itself. There, frames alternate between two halves of the depth range, each
-    // half in front of the other's values, so a frame whose backdrop wrote every pixel
-    // leaves the next one a depth buffer that needs no clear.
+    // drawing itself. There, the frames after a clear take slices of the depth range ever
+    // nearer the viewer, so a frame whose backdrop wrote every pixel leaves the next one a
+    // depth buffer that needs no clear. The depth test stays the same in every frame: the
+    // rasteriser compiles its shaders again for each test it meets.
+    static constexpr int kDepthSlices = 2;
     bool softwareGl_ = false;
-    bool depthFlipped_ = false;
+    int depthSlice_ = 0;  // 0 the farthest, right after a clear
     bool depthWritten_ = false;  // the last frame wrote depth at every pixel of the canvas
     Viewport lastViewport_;
     // uiProgram_ draws the canvas's pictures and glyphs, uiShapeProgram_ its boxes and rings.
-    unsigned meshProgram_ = 0, shadowProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, uiShapeProgram_ = 0, skyProgram_ = 0;
-    std::array<unsigned, kShapeCount> shapeVao_{}, shapeVbo_{};
+    unsigned meshProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, uiShapeProgram_ = 0, skyProgram_ = 0;
+    // Each batch's instances go to a buffer of their own, drawn through a VAO that never
+    // changes after it is made: re-pointing a VAO's arrays between draws makes Mesa lay them
+    // out anew, and the software rasteriser then compiles the mesh shader a second time.
+    // Slot k of a shape serves the frame's k-th batch of that shape.
+    struct BatchSlot {
+        unsigned vao = 0, instances = 0;
+        size_t capacity = 0;
+    };
+    BatchSlot& NextBatchSlot(size_t shape);
+    std::array<std::vector<BatchSlot>, kShapeCount> batchSlots_;
+    std::array<size_t, kShapeCount> slotsUsed_{};
+    std::array<unsigned, kShapeCount> shapeVbo_{};
     std::array<int, kShapeCount> shapeVertices_{};
-    unsigned instanceVbo_ = 0, shadowVao_ = 0, shadowVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
+    unsigned shadowVao_ = 0, shadowVbo_ = 0, discVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
+    int discVertices_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0, whiteTexture_ = 0;
-    size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
+    size_t shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
     std::vector<UiVertex> uiVertices_;
-    std::vector<float> shadowData_, billboardData_;
+    std::vector<MeshInstance> shadowInstances_;
+    std::vector<float> billboardData_;
     unsigned uiTexture_ = 0;
     const CanvasRect* uiTurn_ = nullptr;  // the turned item being added, if it is turned
     bool uiShape_ = true;  // the pending canvas quads are shapes

@@ -1,5 +1,6 @@
 #include "platform/desktop/MeshLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -93,6 +94,28 @@ std::vector<MeshVertex> Capsule() {
 }
 
 }  // namespace
+
+std::vector<MeshVertex> BuildShadowDisc() {
+    constexpr int kSides = 16, kRings = 4;
+    constexpr float kSolid = 0.25f;
+    auto at = [](float r, int side) {
+        const float a = 2.f * std::numbers::pi_v<float> * static_cast<float>(side) / static_cast<float>(kSides);
+        const float t = std::clamp((r - kSolid) / (1.f - kSolid), 0.f, 1.f);
+        const float opacity = 1.f - t * t * (3.f - 2.f * t);
+        return MeshVertex{{r * std::cos(a), 0.f, r * std::sin(a)}, {0.f, 2.f - opacity, 0.f}};
+    };
+    std::vector<MeshVertex> v;
+    for (int s = 0; s < kSides; ++s) {
+        for (const MeshVertex& m : {at(0.f, s), at(kSolid, s), at(kSolid, s + 1)}) v.push_back(m);
+        for (int ring = 0; ring < kRings; ++ring) {
+            const float r0 = kSolid + (1.f - kSolid) * static_cast<float>(ring) / kRings;
+            const float r1 = kSolid + (1.f - kSolid) * static_cast<float>(ring + 1) / kRings;
+            for (const MeshVertex& m : {at(r0, s), at(r1, s), at(r1, s + 1), at(r0, s), at(r1, s + 1), at(r0, s + 1)})
+                v.push_back(m);
+        }
+    }
+    return v;
+}
 
 std::vector<MeshVertex> BuildUnitShape(MeshShape shape) {
     switch (shape) {

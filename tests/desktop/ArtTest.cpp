@@ -85,6 +85,22 @@ TEST(Art, EverySvgWeKeepRasterisesToAUsablePicture) {
     EXPECT_GE(svgs, 50) << "the art sources are found under " << source;
 }
 
+// The software rasteriser compiles the sprite shader once per kind of texture, and a side
+// that is a power of two makes a kind of its own: one such picture on a screen costs that
+// screen's first frame a second compile. The white texture of plain boxes is of the same kind.
+TEST(Art, NoPictureHasASideThatIsAPowerOfTwo) {
+    const fs::path source(STAIRHOP_ART_SOURCE_DIR);
+    auto powerOfTwo = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+    for (const auto& entry : fs::recursive_directory_iterator(source / "Image")) {
+        if (entry.path().extension() != ".svg") continue;
+        const std::string path = fs::relative(entry.path(), source).replace_extension().generic_string();
+        const Picture p = Load(PngOf(path));
+        ASSERT_TRUE(p.px) << path;
+        EXPECT_FALSE(powerOfTwo(p.w) || powerOfTwo(p.h))
+            << path << " is " << p.w << "x" << p.h << ": declare a size in its SVG with neither side a power of two";
+    }
+}
+
 // The settings draw the on-mark over the middle of the sound buttons; their icon keeps clear
 // of it so a switched-on button still shows what it switches.
 TEST(Art, SoundButtonsLeaveTheMiddleToTheOnMark) {

@@ -78,7 +78,7 @@ TEST_F(GlRendererTest, AFrameOverTheLastFramesDepthMatchesAFreshlyClearedOne) {
     const std::vector<uint8_t> fresh = Draw(early);
     const std::vector<uint8_t> other = Draw(late);
     ASSERT_GT(DifferentShare(fresh, other), 0.01) << "the two frames differ, so stale depth would show";
-    // Over the late frame's depth, in either half of the depth range.
+    // Over the late frame's depth, in either slice of the depth range.
     EXPECT_LE(DifferentShare(fresh, Draw(early)), 0.001);
     EXPECT_LE(DifferentShare(fresh, Draw(early)), 0.001);
     // A frame whose view is not covered leaves pixels unwritten (here the late frame's
