@@ -23,6 +23,7 @@ class GameObject;
 class Component;
 class Transform;
 class Animator;
+struct AnimatorController;
 class Random;
 class Collider;
 }  // namespace eng
@@ -277,10 +278,19 @@ public:
     // ---- rendering and animation ----------------------------------------------------------
     static eng::Color GetColor(int r, int g, int b, int a = 255);
     static eng::Color GetColor(float r, float g, float b, float a = 255.f);
-    // The longest particle effect under the object (inactive ones too unless told not to).
+    // How long the object and its descendants take to play out: the largest start delay plus
+    // start lifetime of their particle systems, or the longest clip of their animators when
+    // that is longer. Objects inactive in the hierarchy count unless isCheckInactive is false.
     static float GetMaxParticleDuration(const eng::GameObject* object, bool isCheckInactive = true);
-    // By state index, by state name (case-insensitive); false when nothing could be played.
+    // Each starts a state of the animator from its beginning unless it says otherwise, and is
+    // false (the animator unchanged) when nothing could be played:
+    // switches the animator to the controller and plays its clip at clipIndex;
+    static bool PlayAnimation(eng::Animator* animator, const eng::AnimatorController* controller, int clipIndex);
+    // plays the animator's own state at stateIndex;
     static bool PlayAnimation(eng::Animator* animator, int stateIndex);
+    // restarts the current state at a normalised time (0 its start, 1 its end);
+    static bool PlayAnimation(eng::Animator* animator, float normalizedTime);
+    // plays the state of that name, compared case-insensitively.
     static bool PlayAnimation(eng::Animator* animator, const std::string& stateName);
 
     // ---- vectors and angles -------------------------------------------------------------

@@ -145,17 +145,31 @@ glm::vec2 GameUtility::GetScreenOffset(glm::vec3 fromWorld, glm::vec3 toWorld) {
 
 float GameUtility::GetMaxParticleDuration(const eng::GameObject* object, bool isCheckInactive) {
     if (!eng::IsLive(object)) return 0.f;
+    float longest = 0.f;
     std::vector<eng::ParticleSystem*> systems;
     object->GetComponentsInChildren<eng::ParticleSystem>(systems, isCheckInactive);
-    float longest = 0.f;
-    for (const eng::ParticleSystem* p : systems) longest = std::max(longest, p->duration);
+    for (const eng::ParticleSystem* p : systems) longest = std::max(longest, p->startDelay + p->startLifetime);
+    std::vector<eng::Animator*> animators;
+    object->GetComponentsInChildren<eng::Animator>(animators, isCheckInactive);
+    for (const eng::Animator* a : animators) longest = std::max(longest, a->longestStateLength());
     return longest;
 }
 
-bool GameUtility::PlayAnimation(eng::Animator* animator, int stateIndex) {
-    if (!eng::IsLive(animator) || OutOfRange(stateIndex, animator->states)) return false;
-    animator->Play(animator->states[static_cast<size_t>(stateIndex)]);
+bool GameUtility::PlayAnimation(eng::Animator* animator, const eng::AnimatorController* controller, int clipIndex) {
+    if (!eng::IsLive(animator) || !controller || OutOfRange(clipIndex, controller->clips)) return false;
+    animator->controller = controller;
+    animator->Play(controller->clips[static_cast<size_t>(clipIndex)].name);
     return true;
+}
+
+bool GameUtility::PlayAnimation(eng::Animator* animator, int stateIndex) {
+    if (!eng::IsLive(animator) || OutOfRange(stateIndex, animator->stateCount())) return false;
+    animator->Play(animator->stateName(stateIndex));
+    return true;
+}
+
+bool GameUtility::PlayAnimation(eng::Animator* animator, float normalizedTime) {
+    return eng::IsLive(animator) && animator->Play(animator->currentState(), normalizedTime);
 }
 
 bool GameUtility::PlayAnimation(eng::Animator* animator, const std::string& stateName) {
@@ -165,9 +179,9 @@ bool GameUtility::PlayAnimation(eng::Animator* animator, const std::string& stat
         return s;
     };
     const std::string wanted = lower(stateName);
-    for (const std::string& state : animator->states) {
-        if (lower(state) != wanted) continue;
-        animator->Play(state);
+    for (int i = 0; i < animator->stateCount(); ++i) {
+        if (lower(animator->stateName(i)) != wanted) continue;
+        animator->Play(animator->stateName(i));
         return true;
     }
     return false;

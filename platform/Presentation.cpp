@@ -1,6 +1,7 @@
 #include "platform/Presentation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
@@ -116,10 +117,39 @@ void ParticleSystem::Advance(float dt) {
     if (!looping && time_ >= duration) Stop();
 }
 
-void Animator::Play(const std::string& state) {
-    if (std::find(states.begin(), states.end(), state) == states.end()) return;
+int Animator::stateCount() const {
+    return static_cast<int>(controller ? controller->clips.size() : states.size());
+}
+
+const std::string& Animator::stateName(int index) const {
+    return controller ? controller->clips.at(static_cast<size_t>(index)).name : states.at(static_cast<size_t>(index));
+}
+
+bool Animator::HasState(const std::string& state) const {
+    for (int i = 0; i < stateCount(); ++i)
+        if (stateName(i) == state) return true;
+    return false;
+}
+
+float Animator::stateLength(const std::string& state) const {
+    if (!controller) return 0.f;
+    for (const AnimationClip& clip : controller->clips)
+        if (clip.name == state) return clip.length;
+    return 0.f;
+}
+
+float Animator::longestStateLength() const {
+    float longest = 0.f;
+    if (controller)
+        for (const AnimationClip& clip : controller->clips) longest = std::max(longest, clip.length);
+    return longest;
+}
+
+bool Animator::Play(const std::string& state, float normalizedTime) {
+    if (!std::isfinite(normalizedTime) || normalizedTime < 0.f || !HasState(state)) return false;
     current_ = state;
-    time_ = 0.f;
+    time_ = normalizedTime * stateLength(state);
+    return true;
 }
 
 bool Button::Click() {

@@ -110,7 +110,14 @@ private:
 
 class ParticleSystem : public Behaviour {
 public:
+    // How long the system emits from Play (seconds); the clockwork stops a non-looping
+    // system once this has passed.
     float duration = 1.f;
+    // What each particle is given when emitted: it appears startDelay after Play and lives
+    // startLifetime. Together they say how long an effect's particles take to show and
+    // fade, which is what a caller waits for before reusing the effect.
+    float startDelay = 0.f;
+    float startLifetime = 1.f;
     bool looping = false;
     bool playOnAwake = false;
     float emissionRate = 10.f;
@@ -139,13 +146,44 @@ private:
 
 // ---- Animation -------------------------------------------------------------------------
 
+// One motion an animator can play: the state's name and how long one pass of it lasts.
+struct AnimationClip {
+    std::string name;
+    float length = 0.f;  // seconds
+};
+
+// A set of clips that animators play from. Several animators may point at one controller,
+// and an animator may be switched to another; whoever makes a controller keeps it alive
+// for as long as an animator points at it.
+struct AnimatorController {
+    std::string name;
+    std::vector<AnimationClip> clips;
+};
+
 class Animator : public Behaviour {
 public:
     float speed = 1.f;
+    // The state names of an animator without a controller; such states have no known length.
     std::vector<std::string> states{"Idle"};
+    // When set, its clips are the animator's states (in order, with their lengths) and
+    // `states` is not read.
+    const AnimatorController* controller = nullptr;
+
+    // The states it can play, by position in the controller's clips or in `states`.
+    int stateCount() const;
+    const std::string& stateName(int index) const;
+    // One pass of the state in seconds; 0 without a controller or for an unknown name.
+    float stateLength(const std::string& state) const;
+    // The longest of its states; 0 without a controller.
+    float longestStateLength() const;
+    bool HasState(const std::string& state) const;
 
     // Plays a state by name from its start; an unknown name is ignored.
-    void Play(const std::string& state);
+    void Play(const std::string& state) { Play(state, 0.f); }
+    // Plays a known state from a point of its pass: 0 its start, 1 its end (the state's
+    // length times normalizedTime in). False, and nothing changes, for an unknown state or
+    // a negative or non-finite time.
+    bool Play(const std::string& state, float normalizedTime);
     const std::string& currentState() const { return current_; }
     float stateTime() const { return time_; }
     void Advance(float scaledDt) { time_ += scaledDt * speed; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -266,7 +268,8 @@ TEST(UtilityScene, ObjectsChildrenPathsAndAnimations) {
     GameUtility::CopyTransform(other->transform(), hand->transform());
     EXPECT_EQ(hand->transform()->localPosition(), glm::vec3(1, 2, 3));
     auto* fx = hand->AddComponent<eng::ParticleSystem>();
-    fx->duration = 2.5f;
+    fx->startDelay = 0.5f;
+    fx->startLifetime = 2.f;
     EXPECT_FLOAT_EQ(GameUtility::GetMaxParticleDuration(root), 2.5f);
     GameUtility::DestroyImmediateChildren(arm->transform());
     EXPECT_EQ(arm->transform()->childCount(), 0);
@@ -312,6 +315,112 @@ TEST(UtilityScene, LayerAndRenderQueueReachEveryDescendant) {
     EXPECT_EQ(handMesh2->renderQueue, -1);
     EXPECT_EQ(rootMesh->renderQueue, 3000);
     GameUtility::SetRenderInfo(nullptr, 1);
+}
+
+// An effect plays out when its slowest particle has shown and faded, or its longest clip
+// has run, wherever under the object that effect sits.
+TEST(UtilityScene, MaxParticleDurationCoversDescendantsDelaysAndClips) {
+    eng::World world;
+    eng::GameObject* root = world.CreateGameObject("Root");
+    auto add = [&](const char* name, eng::GameObject* parent, float delay, float lifetime) {
+        eng::GameObject* go = world.CreateGameObject(name, parent->transform());
+        auto* fx = go->AddComponent<eng::ParticleSystem>();
+        fx->duration = 5.f;  // how long it emits: not how long it takes to play out
+        fx->startDelay = delay;
+        fx->startLifetime = lifetime;
+        return go;
+    };
+    eng::GameObject* burst = add("Burst", root, 0.2f, 0.8f);
+    eng::GameObject* sparks = add("Sparks", root, 0.5f, 2.f);
+    add("Ember", sparks, 3.f, 0.5f);
+    sparks->SetActive(false);
+    const eng::AnimatorController waves{"waves", {{"Idle", 0.5f}, {"Wave", 1.75f}}};
+    eng::GameObject* body = world.CreateGameObject("Body", root->transform());
+    body->AddComponent<eng::Animator>()->controller = &waves;
+    eng::GameObject* plain = world.CreateGameObject("Plain");
+    plain->AddComponent<eng::Animator>()->states = {"Idle", "Wave"};
+
+    const struct {
+        const char* what;
+        const eng::GameObject* object;
+        bool isCheckInactive;
+        float expected;
+    } cases[] = {
+        {"a grandchild under an inactive child", root, true, 3.5f},
+        {"the animator's clip outlasts the active effect", root, false, 1.75f},
+        {"an inactive object itself, inactive ones skipped", sparks, false, 0.f},
+        {"an inactive object itself, inactive ones counted", sparks, true, 3.5f},
+        {"delay plus lifetime, not the emitting duration", burst, true, 1.f},
+        {"the longest clip", body, true, 1.75f},
+        {"states without clips have no length", plain, true, 0.f},
+        {"no object", nullptr, true, 0.f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(GameUtility::GetMaxParticleDuration(c.object, c.isCheckInactive), c.expected) << c.what;
+}
+
+// Every case starts from the same animator: controller "hops", in state "Jump" at 0.2 s.
+TEST(UtilityScene, PlayAnimationOverloadsPlayOrLeaveTheAnimatorAlone) {
+    eng::World world;
+    auto* animator = world.CreateGameObject("Unit")->AddComponent<eng::Animator>();
+    const eng::AnimatorController hops{"hops", {{"Idle", 1.f}, {"Jump", 0.5f}, {"Win", 2.f}}};
+    const eng::AnimatorController runs{"runs", {{"Run", 0.8f}, {"Fall", 1.2f}}};
+    using Play = std::function<bool(eng::Animator*)>;
+    const struct {
+        const char* what;
+        Play play;
+        bool played;
+        const char* state;
+        float time;
+        const eng::AnimatorController* controller;
+    } cases[] = {
+        {"another controller's clip", [&](auto* a) { return GameUtility::PlayAnimation(a, &runs, 1); }, true, "Fall",
+         0.f, &runs},
+        {"past another controller's clips", [&](auto* a) { return GameUtility::PlayAnimation(a, &runs, 2); }, false,
+         "Jump", 0.2f, &hops},
+        {"before another controller's clips", [&](auto* a) { return GameUtility::PlayAnimation(a, &runs, -1); },
+         false, "Jump", 0.2f, &hops},
+        {"no controller", [](auto* a) { return GameUtility::PlayAnimation(a, nullptr, 0); }, false, "Jump", 0.2f,
+         &hops},
+        {"a clip index", [](auto* a) { return GameUtility::PlayAnimation(a, 2); }, true, "Win", 0.f, &hops},
+        {"past the clips", [](auto* a) { return GameUtility::PlayAnimation(a, 3); }, false, "Jump", 0.2f, &hops},
+        {"before the clips", [](auto* a) { return GameUtility::PlayAnimation(a, -1); }, false, "Jump", 0.2f, &hops},
+        {"halfway through", [](auto* a) { return GameUtility::PlayAnimation(a, 0.5f); }, true, "Jump", 0.25f, &hops},
+        {"from the start", [](auto* a) { return GameUtility::PlayAnimation(a, 0.f); }, true, "Jump", 0.f, &hops},
+        {"at the end", [](auto* a) { return GameUtility::PlayAnimation(a, 1.f); }, true, "Jump", 0.5f, &hops},
+        {"a negative time", [](auto* a) { return GameUtility::PlayAnimation(a, -0.1f); }, false, "Jump", 0.2f,
+         &hops},
+        {"no number", [](auto* a) { return GameUtility::PlayAnimation(a, std::nanf("")); }, false, "Jump", 0.2f,
+         &hops},
+        {"the current state gone with its controller",
+         [&](auto* a) {
+             a->controller = &runs;
+             return GameUtility::PlayAnimation(a, 0.5f);
+         },
+         false, "Jump", 0.2f, &runs},
+        {"a name in another case", [](auto* a) { return GameUtility::PlayAnimation(a, std::string("wIN")); }, true,
+         "Win", 0.f, &hops},
+        {"an unknown name", [](auto* a) { return GameUtility::PlayAnimation(a, std::string("Fly")); }, false, "Jump",
+         0.2f, &hops},
+        {"an empty name", [](auto* a) { return GameUtility::PlayAnimation(a, std::string()); }, false, "Jump", 0.2f,
+         &hops},
+    };
+    for (const auto& c : cases) {
+        animator->controller = &hops;
+        ASSERT_TRUE(animator->Play("Jump", 0.4f));
+        EXPECT_EQ(c.play(animator), c.played) << c.what;
+        EXPECT_EQ(animator->currentState(), c.state) << c.what;
+        EXPECT_FLOAT_EQ(animator->stateTime(), c.time) << c.what;
+        EXPECT_EQ(animator->controller, c.controller) << c.what;
+    }
+
+    eng::Animator* none = nullptr;
+    EXPECT_FALSE(GameUtility::PlayAnimation(none, &hops, 0));
+    EXPECT_FALSE(GameUtility::PlayAnimation(none, 0));
+    EXPECT_FALSE(GameUtility::PlayAnimation(none, 0.f));
+    EXPECT_FALSE(GameUtility::PlayAnimation(none, std::string("Idle")));
+    world.DestroyImmediate(animator->gameObject());  // its memory lasts until the end of the frame
+    EXPECT_FALSE(GameUtility::PlayAnimation(animator, 0)) << "a destroyed animator plays nothing";
 }
 
 TEST(UtilityScene, OutOfViewAgainstTheMainCamerasScreen) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,41 @@ TEST(AnimatorState, PlaysKnownStatesOnly) {
     anim->speed = 0.f;
     world.RunFrames(3, 0.1f);
     EXPECT_FLOAT_EQ(anim->stateTime(), 0.f);
+}
+
+// A controller's clips replace the animator's own state names and bring their lengths,
+// which is what playing from a point of a pass is measured against.
+TEST(AnimatorState, ControllerClipsAreTheStatesAndTimeTheirPasses) {
+    eng::World world;
+    auto* anim = world.CreateGameObject("a")->AddComponent<eng::Animator>();
+    anim->states = {"Idle", "hello"};
+    EXPECT_TRUE(anim->Play("hello", 0.5f));
+    EXPECT_FLOAT_EQ(anim->stateTime(), 0.f) << "a state without a clip has no length to go into";
+    EXPECT_EQ(anim->longestStateLength(), 0.f);
+
+    const eng::AnimatorController hops{"hops", {{"Idle", 1.f}, {"jump", 0.4f}, {"land", 2.f}}};
+    anim->controller = &hops;
+    ASSERT_EQ(anim->stateCount(), 3);
+    EXPECT_EQ(anim->stateName(1), "jump");
+    EXPECT_FALSE(anim->HasState("hello")) << "the animator's own names are not read under a controller";
+    EXPECT_FLOAT_EQ(anim->stateLength("land"), 2.f);
+    EXPECT_EQ(anim->stateLength("hello"), 0.f);
+    EXPECT_FLOAT_EQ(anim->longestStateLength(), 2.f);
+
+    EXPECT_TRUE(anim->Play("land", 0.25f));
+    EXPECT_FLOAT_EQ(anim->stateTime(), 0.5f);
+    const struct {
+        const char* state;
+        float normalizedTime;
+    } refused[] = {{"hello", 0.f}, {"land", -0.1f}, {"land", std::nanf("")}, {"land", INFINITY}};
+    for (const auto& c : refused) {
+        EXPECT_FALSE(anim->Play(c.state, c.normalizedTime)) << c.state << " at " << c.normalizedTime;
+        EXPECT_EQ(anim->currentState(), "land");
+        EXPECT_FLOAT_EQ(anim->stateTime(), 0.5f) << "a refused play leaves the state as it was";
+    }
+    anim->Play("jump");
+    world.RunFrames(2, 0.1f);
+    EXPECT_NEAR(anim->stateTime(), 0.2f, 1e-5f) << "the pass starts from zero by name alone";
 }
 
 TEST(CameraPoints, OrthographicWorldAndScreenPointsRoundTrip) {
