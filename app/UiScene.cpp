@@ -259,13 +259,14 @@ void BuildInGame(UiBuilder& b, eng::World& world, GameUIManager* ui, eng::Transf
     ui->DctColorInGameCoin = fade;
 
     eng::Image* tutorial = b.Picture("TouchTutorial", panel, {0.f, 0.f}, {1080.f, 1920.f}, {}, kCoverColor);
-    // The words above the road and the hand below the tap halves: the character and the
-    // first floors, in the middle of the view, stay in sight.
+    // The words above the road, the tap halves at the screen's edges level with the character
+    // and the hand under the right half: the character and the first floors, low in the
+    // middle of the view, stay in sight.
     eng::Text* hint = b.Label("Hint", tutorial->transform(), {0.f, 400.f}, "Tap the side the next step is on", 56);
     hint->GetComponent<eng::RectTransform>()->sizeDelta = {900.f, 170.f};
-    b.Picture("LeftHalf", tutorial->transform(), {-270.f, -610.f}, {500.f, 160.f}, "TapLeft");
-    b.Picture("RightHalf", tutorial->transform(), {270.f, -610.f}, {500.f, 160.f}, "TapRight");
-    b.Picture("Hand", tutorial->transform(), {60.f, -800.f}, {170.f, 170.f}, "TapHand");
+    b.Picture("LeftHalf", tutorial->transform(), {-385.f, -640.f}, {290.f, 150.f}, "TapLeft");
+    b.Picture("RightHalf", tutorial->transform(), {385.f, -640.f}, {290.f, 150.f}, "TapRight");
+    b.Picture("Hand", tutorial->transform(), {420.f, -800.f}, {150.f, 150.f}, "TapHand");
     tutorial->gameObject()->SetActive(false);
     ui->GoTouchTutorial = tutorial->gameObject();
 }
