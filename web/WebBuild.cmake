@@ -165,13 +165,15 @@ target_link_options(stairhop PRIVATE
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
-set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${web_clips} ${web_fonts} ${web_art})
+set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/index.html ${web_clips} ${web_fonts} ${web_art})
 add_dependencies(stairhop web_payload)
 
-# The page and what makes it installable sit beside the program; the stamp names the
-# service worker's cache, so a rebuilt game is fetched again.
-string(TIMESTAMP STAIRHOP_WEB_STAMP "%Y%m%d%H%M%S" UTC)
-configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${web_out}/index.html @ONLY)
+# The page and what makes it installable sit beside the program; the page names the service
+# worker's cache after the files each link made, so a rebuilt game is fetched again.
+add_custom_command(TARGET stairhop POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE_IN=${CMAKE_SOURCE_DIR}/web/index.html -DOUT_DIR=${web_out}
+          -P ${CMAKE_SOURCE_DIR}/web/StampPage.cmake
+  VERBATIM)
 configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${web_out}/manifest.webmanifest COPYONLY)
 configure_file(${CMAKE_SOURCE_DIR}/web/sw.js ${web_out}/sw.js COPYONLY)
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
