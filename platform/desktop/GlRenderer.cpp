@@ -169,8 +169,10 @@ void main() {
     if (vShape.y < 0.5) {
         fragColor = t * vec4(c.rgb * c.a, c.a);
     } else {
+        // A glyph over its baked outline and shadow (green), in one quad.
         float a = t.r * c.a;
-        fragColor = vec4(c.rgb * a, a);
+        float d = t.g * c.a * (1.0 - a);
+        fragColor = vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
     }
 }
 )";
@@ -711,18 +713,16 @@ void GlRenderer::AddImage(const UiItem& item) {
     }
 }
 
-void GlRenderer::AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overrideColor, bool useOverride) {
+void GlRenderer::AddTextRuns() {
     for (const PlacedGlyph& p : layout_.glyphs()) {
         const TextRun& run = runs_[p.run];
         const Glyph& g = glyphs_.Get(p.codepoint, run.bold);
         if (!g.valid || g.maxX <= g.minX) continue;
-        const glm::vec4 color = useOverride ? glm::vec4(glm::vec3(overrideColor), overrideColor.a * run.color.a) : run.color;
         const float k = p.scale;
         CanvasRect q;
         q.size = {(g.maxX - g.minX) * k, (g.maxY - g.minY) * k};
-        q.center = {p.x + (g.minX + g.maxX) * 0.5f * k + offset.x, p.baseline + (g.minY + g.maxY) * 0.5f * k + offset.y};
-        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f,
-                  glyphs_.texture());
+        q.center = {p.x + (g.minX + g.maxX) * 0.5f * k, p.baseline + (g.minY + g.maxY) * 0.5f * k};
+        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, run.color, 0.f, 1.f, glyphs_.texture());
     }
 }
 
@@ -738,14 +738,8 @@ void GlRenderer::AddText(const UiItem& item) {
     if (item.kind == UiKind::Text) runs_.back().bold = true;
     AtlasMetrics metrics(glyphs_);
     layout_.Lay(runs_, item.rect.center, item.rect.size, metrics);
-    // A soft outline and a drop shadow keep text readable over any part of the scene.
-    const float o = std::max(1.5f, item.fontSize * layout_.fit() * 0.045f);
-    const glm::vec4 dark{0.08f, 0.07f, 0.12f, 1.f};
-    const float alpha = 0.55f;
-    AddTextRuns({o * 0.9f, -o * 1.6f}, alpha, dark, true);
-    for (glm::vec2 d : {glm::vec2(o, 0.f), glm::vec2(-o, 0.f), glm::vec2(0.f, o), glm::vec2(0.f, -o)})
-        AddTextRuns(d, alpha, dark, true);
-    AddTextRuns({0.f, 0.f}, 1.f, {}, false);
+    // Each glyph's cell carries its soft outline and drop shadow (the atlas bakes them).
+    AddTextRuns();
 }
 
 void GlRenderer::FlushUi(DrawStats& stats) {

@@ -58,8 +58,8 @@ private:
                    glm::vec2 boxHalf = glm::vec2(-1.f), glm::vec2 boxOffset = glm::vec2(0.f));
     void AddImage(const UiItem& item);
     void AddText(const UiItem& item);
-    // Draws the glyphs of layout_, moved by `offset`, in their runs' colours or in one colour.
-    void AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overrideColor, bool useOverride);
+    // Draws the glyphs of layout_ in their runs' colours, each with its baked outline.
+    void AddTextRuns();
     void FlushUi(DrawStats& stats);
 
     void UseDepthRange();
