@@ -92,7 +92,7 @@ TEST(GlyphAtlas, BakesTheOutlineAroundAndTheShadowBelowRightOfAGlyph) {
         {"above: one outline copy", 6, -2, 0, one},
         {"right: outline and shadow", 13, 6, 0, two},
         {"below right: the shadow alone", 13, 15, 0, one},
-        {"above left: out of the shadow's way", -2, -4, 0, 0.f},
+        {"above left: out of the shadow's way", -2, -3, 0, 0.f},
         {"far below left: nothing", -3, 16, 0, 0.f},
     };
     for (const Case& c : cases) {
