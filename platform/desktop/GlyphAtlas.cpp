@@ -34,20 +34,7 @@ std::string Fontconfig(const char* pattern) {
     return found;
 }
 
-// Coverage between texels, as the GPU's linear filter reads it; nothing outside the glyph.
-float Sample(const float* coverage, int w, int h, float x, float y) {
-    const float fx = std::floor(x), fy = std::floor(y);
-    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const float tx = x - fx, ty = y - fy;
-    const auto at = [&](int px, int py) {
-        return px < 0 || py < 0 || px >= w || py >= h ? 0.f : coverage[static_cast<size_t>(py) * w + px];
-    };
-    const float top = at(x0, y0) * (1.f - tx) + at(x0 + 1, y0) * tx;
-    const float bottom = at(x0, y0 + 1) * (1.f - tx) + at(x0 + 1, y0 + 1) * tx;
-    return top * (1.f - ty) + bottom * ty;
-}
-
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
 }  // namespace
 
@@ -57,13 +44,37 @@ void BakeGlyphCell(const float* coverage, int w, int h, int padLeft, int padTop,
     // Where each dark copy of the glyph sits: the shadow, then the outline on four sides.
     const float dx[5] = {o * GlyphAtlas::kShadowRight, o, -o, 0.f, 0.f};
     const float dy[5] = {o * GlyphAtlas::kShadowDown, 0.f, 0.f, o, -o};
+    // The glyph in a zero border wide enough for every copy's reach, so each sample is four
+    // reads at a fixed place with fixed weights (the GPU's linear filter), never a bounds test:
+    // a start-up's glyphs are baked in well under a millisecond each.
+    const int margin = static_cast<int>(std::ceil(o * std::max(1.f, GlyphAtlas::kShadowDown))) + 1;
+    const int gw = cellW + 2 * margin, gh = cellH + 2 * margin;
+    std::vector<float> grid(static_cast<size_t>(gw) * gh, 0.f);
+    for (int y = 0; y < h; ++y)
+        std::copy(coverage + static_cast<size_t>(y) * w, coverage + static_cast<size_t>(y + 1) * w,
+                  &grid[static_cast<size_t>(y + padTop + margin) * gw + static_cast<size_t>(padLeft + margin)]);
+    struct Tap {
+        int offset;  // of the top-left read, from the texel's own place in the grid
+        float w00, w10, w01, w11;
+    };
+    Tap taps[5];
+    for (int i = 0; i < 5; ++i) {
+        const float sx = static_cast<float>(margin) - dx[i], sy = static_cast<float>(margin) - dy[i];
+        const float fx = std::floor(sx), fy = std::floor(sy), tx = sx - fx, ty = sy - fy;
+        taps[i] = {static_cast<int>(fy) * gw + static_cast<int>(fx), (1.f - tx) * (1.f - ty), tx * (1.f - ty),
+                   (1.f - tx) * ty, tx * ty};
+    }
     for (int y = 0; y < cellH; ++y) {
         uint8_t* row = cell + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < cellW; ++x) {
-            const float gx = static_cast<float>(x - padLeft), gy = static_cast<float>(y - padTop);
+        const float* at = &grid[static_cast<size_t>(y) * gw];
+        for (int x = 0; x < cellW; ++x, ++at) {
             float clear = 1.f;  // how much of what is behind shows through the dark copies
-            for (int i = 0; i < 5; ++i) clear *= 1.f - GlyphAtlas::kOutlineAlpha * Sample(coverage, w, h, gx - dx[i], gy - dy[i]);
-            row[2 * x] = Byte(Sample(coverage, w, h, gx, gy));
+            for (const Tap& t : taps) {
+                const float* q = at + t.offset;
+                const float c = q[0] * t.w00 + q[1] * t.w10 + q[gw] * t.w01 + q[gw + 1] * t.w11;
+                clear *= 1.f - GlyphAtlas::kOutlineAlpha * c;
+            }
+            row[2 * x] = Byte(at[margin * gw + margin]);
             row[2 * x + 1] = Byte(1.f - clear);
         }
     }
