@@ -162,11 +162,14 @@ in vec4 vColor;
 in vec4 vBox;
 in vec2 vShape;
 uniform sampler2D uTexture;
+// Glyphs or pictures for a whole draw: a condition that holds for every pixel of a draw is a
+// real branch for a software rasteriser, where one that varies per vertex runs both sides.
+uniform int uGlyphs;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 c = vColor;
     vec4 t = texture(uTexture, vUv);
-    if (vShape.y < 0.5) {
+    if (uGlyphs == 0) {
         fragColor = t * vec4(c.rgb * c.a, c.a);
     } else {
         // A glyph over its baked outline and shadow (green), in one quad.
@@ -746,6 +749,7 @@ void GlRenderer::FlushUi(DrawStats& stats) {
     if (uiVertices_.empty()) return;
     Upload(uiVbo_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), uiCapacity_);
     glUseProgram(uiShape_ ? uiShapeProgram_ : uiProgram_);
+    if (!uiShape_) glUniform1i(Uniform(uiProgram_, "uGlyphs"), uiTexture_ == glyphs_.texture() ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, uiTexture_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
     ++stats.drawCalls;
