@@ -1,12 +1,12 @@
 #pragma once
 // Text through SDL2_ttf, drawn from one cached glyph atlas: each glyph is rasterised once
-// at a base size into a single-channel texture and scaled to any font size, so drawing
-// text never makes a texture per frame. Each glyph's cell holds two channels: its coverage
-// (red) and, under it, the dark outline and drop shadow that keep text readable over the
-// scene (green), baked once so a glyph is one quad rather than one per outline copy. Glyphs the main font lacks (Hangul, for one)
-// come from a fallback font found through fontconfig when the first one is needed; with
-// none installed they show as the main font's missing-glyph box, and the log says once
-// which font package would fix it. The atlas's pixels are kept on the CPU side too, so a
+// at a base size and scaled to any font size, so drawing text never makes a texture per
+// frame. Each glyph's cell holds two channels: its coverage (red) and, under it, the dark
+// outline and drop shadow that keep text readable over the scene (green), baked once so a
+// glyph is one quad rather than one per outline copy. Glyphs the main font lacks (Hangul,
+// for one) come from a fallback font found through fontconfig when the first one is
+// needed; with none installed they show as the main font's missing-glyph box, and the log
+// says once which font package would fix it. The atlas's pixels are kept on the CPU side too, so a
 // lost GL context gets the same atlas back.
 #include <cstdint>
 #include <string>
