@@ -6,8 +6,8 @@
 // glyph is one quad rather than one per outline copy. Glyphs the main font lacks (Hangul,
 // for one) come from a fallback font found through fontconfig when the first one is
 // needed; with none installed they show as the main font's missing-glyph box, and the log
-// says once which font package would fix it. The atlas's pixels are kept on the CPU side too, so a
-// lost GL context gets the same atlas back.
+// says once which font package would fix it. The atlas's pixels are kept on the CPU side
+// too, so a lost GL context gets the same atlas back.
 #include <cstdint>
 #include <string>
 #include <string_view>
