@@ -453,11 +453,12 @@ GameUIManager* BuildUiScene(eng::World& world) {
         BuildSettings(b, ui, setting->transform());
         BuildExitAlert(b, exitAlert->transform());
 
-        // Over every panel: a toast, then the spinner shown while an advert is up.
-        eng::Image* toast = b.Picture("Toast", canvas->transform(), {0.f, 620.f}, {920.f, 120.f}, {}, kToastColor);
+        // Over every panel: a toast, then the spinner shown while an advert is up. The toast
+        // sits in the band under the gold counter, clear of the result's headline.
+        eng::Image* toast = b.Picture("Toast", canvas->transform(), {0.f, 735.f}, {920.f, 110.f}, {}, kToastColor);
         toast->raycastTarget = false;
         ui->TxtToast = b.Label("Caption", toast->transform(), {0.f, 0.f}, "", 40);
-        ui->TxtToast->GetComponent<eng::RectTransform>()->sizeDelta = {880.f, 100.f};
+        ui->TxtToast->GetComponent<eng::RectTransform>()->sizeDelta = {880.f, 96.f};
         toast->gameObject()->SetActive(false);
         ui->GoToast = toast->gameObject();
 

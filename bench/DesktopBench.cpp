@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AllocCounter.h"
 #include "app/bots/Bot.h"
@@ -19,6 +20,7 @@
 #include "app/commands/HeadlessStage.h"
 #include "platform/World.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/GlyphAtlas.h"
 #include "platform/desktop/SceneCollector.h"
 
 namespace {
@@ -255,5 +257,21 @@ void BM_DesktopFloorFrame(benchmark::State& state) {
     glDeleteProgram(program);
 }
 BENCHMARK(BM_DesktopFloorFrame)->ArgNames({"w", "h"})->Args({540, 960})->Args({1280, 720})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Baking one glyph's outline and shadow into its atlas cell, at a big bold numeral's size
+// at the base size: what each glyph adds to the start-up (and to text first shown later).
+void BM_GlyphBake(benchmark::State& state) {
+    constexpr int kW = 44, kH = 75, kPad = 3, kPadBottom = 5, kCellW = kW + 2 * kPad, kCellH = kH + kPad + kPadBottom;
+    std::vector<float> coverage(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) coverage[y * kW + x] = (x / 6 + y / 9) % 2 ? 1.f : 0.25f;
+    std::vector<uint8_t> cell(kCellW * kCellH * 2);
+    for (auto _ : state) {
+        eng::desktop::BakeGlyphCell(coverage.data(), kW, kH, kPad, kPad, kCellW, kCellH, cell.data(), kCellW * 2);
+        benchmark::DoNotOptimize(cell.data());
+    }
+}
+BENCHMARK(BM_GlyphBake)->Unit(benchmark::kMicrosecond);
+
 
 }  // namespace

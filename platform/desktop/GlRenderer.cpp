@@ -145,15 +145,21 @@ in vec4 vColor;
 in vec4 vBox;
 in vec2 vShape;
 uniform sampler2D uTexture;
-uniform sampler2D uGlyphs;
+uniform sampler2D uAtlas;
+// Glyphs or pictures for a whole draw: a condition that holds for every pixel of a draw is a
+// real branch for a software rasteriser, where one that varies per vertex runs both sides.
+uniform int uGlyphs;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (vShape.y < 0.5) {
+    if (uGlyphs == 0) {
         fragColor = texture(uTexture, vUv) * vec4(c.rgb * c.a, c.a);
     } else {
-        float a = texture(uGlyphs, vUv).r * c.a;
-        fragColor = vec4(c.rgb * a, a);
+        // A glyph over its baked outline and shadow (green), in one quad.
+        vec4 t = texture(uAtlas, vUv);
+        float a = t.r * c.a;
+        float d = t.g * c.a * (1.0 - a);
+        fragColor = vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
     }
 }
 )";
@@ -348,7 +354,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     }
     glUseProgram(uiProgram_);
     glUniform1i(Uniform(uiProgram_, "uTexture"), 0);
-    glUniform1i(Uniform(uiProgram_, "uGlyphs"), 1);
+    glUniform1i(Uniform(uiProgram_, "uAtlas"), 1);
     lateState_ = LateState::Pending;
 
     glGenBuffers(kShapeCount, shapeVbo_.data());
@@ -664,16 +670,19 @@ void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode,
                            unsigned texture, glm::vec2 boxHalf, glm::vec2 boxOffset) {
-    // Shapes (modes 2 to 4) take no texture and change program; a glyph (texture 0) reads the
-    // atlas on its own unit, so only another picture's texture breaks a batch of pictures.
-    const bool shape = mode > 1.5f;
-    if ((shape != uiShape_ || (!shape && texture && texture != uiTexture_)) && !uiVertices_.empty()) {
+    // Shapes (modes 2 to 4) take no texture and change program; glyphs (mode 1) read the
+    // atlas on its own unit and shade by a uniform of their draw; pictures break a batch at
+    // another texture.
+    const bool shape = mode > 1.5f, glyph = !shape && mode > 0.5f;
+    if ((shape != uiShape_ || glyph != uiGlyphs_ || (!shape && !glyph && texture != uiTexture_)) &&
+        !uiVertices_.empty()) {
         DrawStats ignored;
         FlushUi(ignored);
         ++pendingFlushes_;
     }
     uiShape_ = shape;
-    if (!shape && texture) uiTexture_ = texture;
+    uiGlyphs_ = glyph;
+    if (!shape && !glyph) uiTexture_ = texture;
     const glm::vec2 h = r.size * 0.5f;
     if (boxHalf.x < 0.f) boxHalf = h;
     const float xs[4] = {-1.f, 1.f, 1.f, -1.f}, ys[4] = {-1.f, -1.f, 1.f, 1.f};
@@ -737,17 +746,16 @@ void GlRenderer::AddImage(const UiItem& item) {
     }
 }
 
-void GlRenderer::AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overrideColor, bool useOverride) {
+void GlRenderer::AddTextRuns() {
     for (const PlacedGlyph& p : layout_.glyphs()) {
         const TextRun& run = runs_[p.run];
         const Glyph& g = glyphs_.Get(p.codepoint, run.bold);
         if (!g.valid || g.maxX <= g.minX) continue;
-        const glm::vec4 color = useOverride ? glm::vec4(glm::vec3(overrideColor), overrideColor.a * run.color.a) : run.color;
         const float k = p.scale;
         CanvasRect q;
         q.size = {(g.maxX - g.minX) * k, (g.maxY - g.minY) * k};
-        q.center = {p.x + (g.minX + g.maxX) * 0.5f * k + offset.x, p.baseline + (g.minY + g.maxY) * 0.5f * k + offset.y};
-        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, {color.r, color.g, color.b, color.a * alphaScale}, 0.f, 1.f, 0);
+        q.center = {p.x + (g.minX + g.maxX) * 0.5f * k, p.baseline + (g.minY + g.maxY) * 0.5f * k};
+        AddUiQuad(q, {g.u0, g.v0, g.u1, g.v1}, run.color, 0.f, 1.f, 0);
     }
 }
 
@@ -763,20 +771,15 @@ void GlRenderer::AddText(const UiItem& item) {
     if (item.kind == UiKind::Text) runs_.back().bold = true;
     AtlasMetrics metrics(glyphs_);
     layout_.Lay(runs_, item.rect.center, item.rect.size, metrics);
-    // A soft outline and a drop shadow keep text readable over any part of the scene.
-    const float o = std::max(1.5f, item.fontSize * layout_.fit() * 0.045f);
-    const glm::vec4 dark{0.08f, 0.07f, 0.12f, 1.f};
-    const float alpha = 0.55f;
-    AddTextRuns({o * 0.9f, -o * 1.6f}, alpha, dark, true);
-    for (glm::vec2 d : {glm::vec2(o, 0.f), glm::vec2(-o, 0.f), glm::vec2(0.f, o), glm::vec2(0.f, -o)})
-        AddTextRuns(d, alpha, dark, true);
-    AddTextRuns({0.f, 0.f}, 1.f, {}, false);
+    // Each glyph's cell carries its soft outline and drop shadow (the atlas bakes them).
+    AddTextRuns();
 }
 
 void GlRenderer::FlushUi(DrawStats& stats) {
     if (uiVertices_.empty()) return;
     Upload(uiVbo_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), uiCapacity_);
     glUseProgram(uiShape_ ? uiShapeProgram_ : uiProgram_);
+    if (!uiShape_) glUniform1i(Uniform(uiProgram_, "uGlyphs"), uiGlyphs_ ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, uiTexture_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
     ++stats.drawCalls;
@@ -793,6 +796,7 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
     uiVertices_.clear();
     uiTexture_ = whiteTexture_;
     uiShape_ = true;
+    uiGlyphs_ = false;
     pendingFlushes_ = 0;
     for (const UiItem& item : list.ui) {
         uiTurn_ = item.rect.Turned() ? &item.rect : nullptr;

@@ -61,8 +61,8 @@ private:
                    glm::vec2 boxHalf = glm::vec2(-1.f), glm::vec2 boxOffset = glm::vec2(0.f));
     void AddImage(const UiItem& item);
     void AddText(const UiItem& item);
-    // Draws the glyphs of layout_, moved by `offset`, in their runs' colours or in one colour.
-    void AddTextRuns(glm::vec2 offset, float alphaScale, glm::vec4 overrideColor, bool useOverride);
+    // Draws the glyphs of layout_ in their runs' colours, each with its baked outline.
+    void AddTextRuns();
     void FlushUi(DrawStats& stats);
 
     void UseDepthRange();
@@ -109,7 +109,8 @@ private:
     std::vector<float> billboardData_;
     unsigned uiTexture_ = 0;
     const CanvasRect* uiTurn_ = nullptr;  // the turned item being added, if it is turned
-    bool uiShape_ = true;  // the pending canvas quads are shapes
+    bool uiShape_ = true;    // the pending canvas quads are shapes
+    bool uiGlyphs_ = false;  // the pending canvas quads are glyphs
     int pendingFlushes_ = 0;
     std::vector<TextRun> runs_;
     // Sprites a changed hierarchy holds but has not shown yet: decoded on a worker from the

@@ -6,6 +6,8 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -39,7 +41,51 @@ std::string Fontconfig(const char* pattern) {
 #endif
 }
 
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+
 }  // namespace
+
+void BakeGlyphCell(const float* coverage, int w, int h, int padLeft, int padTop, int cellW, int cellH, uint8_t* cell,
+                   size_t stride) {
+    constexpr float o = GlyphAtlas::kOutline;
+    // Where each dark copy of the glyph sits: the shadow, then the outline on four sides.
+    const float dx[5] = {o * GlyphAtlas::kShadowRight, o, -o, 0.f, 0.f};
+    const float dy[5] = {o * GlyphAtlas::kShadowDown, 0.f, 0.f, o, -o};
+    // The glyph in a zero border wide enough for every copy's reach, so each sample is four
+    // reads at a fixed place with fixed weights (the GPU's linear filter), never a bounds test:
+    // a start-up's glyphs are baked in well under a millisecond each.
+    const int margin = static_cast<int>(std::ceil(o * std::max(1.f, GlyphAtlas::kShadowDown))) + 1;
+    const int gw = cellW + 2 * margin, gh = cellH + 2 * margin;
+    std::vector<float> grid(static_cast<size_t>(gw) * gh, 0.f);
+    for (int y = 0; y < h; ++y)
+        std::copy(coverage + static_cast<size_t>(y) * w, coverage + static_cast<size_t>(y + 1) * w,
+                  &grid[static_cast<size_t>(y + padTop + margin) * gw + static_cast<size_t>(padLeft + margin)]);
+    struct Tap {
+        int offset;  // of the top-left read, from the texel's own place in the grid
+        float w00, w10, w01, w11;
+    };
+    Tap taps[5];
+    for (int i = 0; i < 5; ++i) {
+        const float sx = static_cast<float>(margin) - dx[i], sy = static_cast<float>(margin) - dy[i];
+        const float fx = std::floor(sx), fy = std::floor(sy), tx = sx - fx, ty = sy - fy;
+        taps[i] = {static_cast<int>(fy) * gw + static_cast<int>(fx), (1.f - tx) * (1.f - ty), tx * (1.f - ty),
+                   (1.f - tx) * ty, tx * ty};
+    }
+    for (int y = 0; y < cellH; ++y) {
+        uint8_t* row = cell + static_cast<size_t>(y) * stride;
+        const float* at = &grid[static_cast<size_t>(y) * gw];
+        for (int x = 0; x < cellW; ++x, ++at) {
+            float clear = 1.f;  // how much of what is behind shows through the dark copies
+            for (const Tap& t : taps) {
+                const float* q = at + t.offset;
+                const float c = q[0] * t.w00 + q[1] * t.w10 + q[gw] * t.w01 + q[gw + 1] * t.w11;
+                clear *= 1.f - GlyphAtlas::kOutlineAlpha * c;
+            }
+            row[2 * x] = Byte(at[margin * gw + margin]);
+            row[2 * x + 1] = Byte(1.f - clear);
+        }
+    }
+}
 
 uint32_t NextCodepoint(std::string_view s, size_t* pos) {
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
@@ -145,7 +191,7 @@ bool GlyphAtlas::LoadFonts(std::string* why) {
     // Glyphs are rasterised when first shown (a tenth of a millisecond each), so the first
     // frame waits only for the characters it draws.
     glyphs_.reserve(512);
-    pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 2, 0);
     return true;
 }
 
@@ -159,7 +205,7 @@ void GlyphAtlas::CreateTexture() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kAtlasSize, kAtlasSize, 0, GL_RG, GL_UNSIGNED_BYTE, pixels_.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -196,46 +242,52 @@ Glyph GlyphAtlas::Rasterise(uint32_t cp, bool bold) {
     SDL_FreeSurface(s);
     if (!rgba) return g;
     const int w = rgba->w, h = rgba->h;
-    if (penX_ + w + 1 > kAtlasSize) {
+    // The cell leaves room for the outline all round and the shadow below and to the right.
+    const int pad = static_cast<int>(std::ceil(kOutline));
+    const int padBottom = static_cast<int>(std::ceil(kOutline * kShadowDown));
+    const int cellW = w + 2 * pad, cellH = h + pad + padBottom;
+    if (penX_ + cellW + 1 > kAtlasSize) {
         penX_ = 1;
         penY_ += rowHeight_ + 1;
         rowHeight_ = 0;
     }
-    if (penY_ + h + 1 > kAtlasSize) {
+    if (penY_ + cellH + 1 > kAtlasSize) {
         // Full: reuse the missing-glyph look rather than overwrite glyphs in use.
         SDL_FreeSurface(rgba);
         g.valid = false;
         return g;
     }
+    coverage_.resize(static_cast<size_t>(w) * h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
-        uint8_t* dst = &pixels_[static_cast<size_t>(penY_ + y) * kAtlasSize + static_cast<size_t>(penX_)];
-        for (int x = 0; x < w; ++x) dst[x] = static_cast<uint8_t>(row[x] >> 24);
+        for (int x = 0; x < w; ++x) coverage_[static_cast<size_t>(y) * w + x] = static_cast<float>(row[x] >> 24) / 255.f;
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    const size_t stride = static_cast<size_t>(kAtlasSize) * 2;
+    uint8_t* cell = &pixels_[static_cast<size_t>(penY_) * stride + static_cast<size_t>(penX_) * 2];
+    BakeGlyphCell(coverage_.data(), w, h, pad, pad, cellW, cellH, cell, stride);
     // Before the texture is made, the kept pixels are all there is; it is made from them.
     if (texture_) {
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, kAtlasSize);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, w, h, GL_RED, GL_UNSIGNED_BYTE,
-                        &pixels_[static_cast<size_t>(penY_) * kAtlasSize + static_cast<size_t>(penX_)]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, cellW, cellH, GL_RG, GL_UNSIGNED_BYTE, cell);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     // The rendered surface spans the font's ascent to its descent; place it by the ascent.
     const float top = static_cast<float>(TTF_FontAscent(font));
-    g.minX = 0.f;
-    g.maxX = static_cast<float>(w);
-    g.maxY = top;
-    g.minY = top - static_cast<float>(h);
+    g.minX = static_cast<float>(-pad);
+    g.maxX = static_cast<float>(w + pad);
+    g.maxY = top + static_cast<float>(pad);
+    g.minY = top - static_cast<float>(h + padBottom);
     g.u0 = static_cast<float>(penX_) / kAtlasSize;
     g.v0 = static_cast<float>(penY_) / kAtlasSize;
-    g.u1 = static_cast<float>(penX_ + w) / kAtlasSize;
-    g.v1 = static_cast<float>(penY_ + h) / kAtlasSize;
-    penX_ += w + 1;
-    rowHeight_ = std::max(rowHeight_, h);
+    g.u1 = static_cast<float>(penX_ + cellW) / kAtlasSize;
+    g.v1 = static_cast<float>(penY_ + cellH) / kAtlasSize;
+    penX_ += cellW + 1;
+    rowHeight_ = std::max(rowHeight_, cellH);
     return g;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Text through SDL2_ttf, drawn from one cached glyph atlas: each glyph is rasterised once
-// at a base size into a single-channel texture and scaled to any font size, so drawing
-// text never makes a texture per frame. Glyphs the main font lacks (Hangul, for one)
-// come from a fallback font found through fontconfig when the first one is needed; with
-// none installed they show as the main font's missing-glyph box, and the log says once
-// which font package would fix it. The atlas's pixels are kept on the CPU side too, so a
-// lost GL context gets the same atlas back.
+// at a base size and scaled to any font size, so drawing text never makes a texture per
+// frame. Each glyph's cell holds two channels: its coverage (red) and, under it, the dark
+// outline and drop shadow that keep text readable over the scene (green), baked once so a
+// glyph is one quad rather than one per outline copy. Glyphs the main font lacks (Hangul,
+// for one) come from a fallback font found through fontconfig when the first one is
+// needed; with none installed they show as the main font's missing-glyph box, and the log
+// says once which font package would fix it. The atlas's pixels are kept on the CPU side
+// too, so a lost GL context gets the same atlas back.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +23,8 @@ namespace eng::desktop {
 
 struct Glyph {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // in the atlas
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;  // at the base size, y up from the baseline
+    // The cell, outline and shadow included, at the base size, y up from the baseline.
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
     float advance = 0;
     bool valid = false;
 };
@@ -30,6 +33,12 @@ class GlyphAtlas {
 public:
     static constexpr int kBaseSize = 64;
     static constexpr int kAtlasSize = 1024;
+    // The outline's reach at the base size (text of any size scales it with the glyph), and
+    // the drop shadow's offset as multiples of it: right and down.
+    static constexpr float kOutline = 2.88f;
+    static constexpr float kShadowRight = 0.9f, kShadowDown = 1.6f;
+    // How opaque one outline or shadow copy is; where copies overlap they build up.
+    static constexpr float kOutlineAlpha = 0.55f;
 
     GlyphAtlas() = default;
     ~GlyphAtlas();
@@ -67,13 +76,20 @@ private:
     bool fallbackTried_ = false;
     bool fontsTried_ = false;
     std::string fontProblem_;
-    std::vector<uint8_t> pixels_;  // the atlas, one byte per texel
+    std::vector<uint8_t> pixels_;  // the atlas, two bytes per texel: glyph, outline and shadow
+    std::vector<float> coverage_;  // one glyph's coverage while its cell is baked
     unsigned texture_ = 0;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     float ascent_ = 0, lineHeight_ = 0;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     Glyph missing_;
 };
+
+// Bakes one glyph's cell: coverage (w x h, row 0 at the top) placed at (padLeft, padTop) in
+// a cell of cellW x cellH texels, two bytes each (glyph, then outline and shadow), written
+// to cell with rows `stride` bytes apart.
+void BakeGlyphCell(const float* coverage, int w, int h, int padLeft, int padTop, int cellW, int cellH, uint8_t* cell,
+                   size_t stride);
 
 // The next code point of UTF-8 text at *pos (advanced past it); U+FFFD for a broken byte.
 uint32_t NextCodepoint(std::string_view text, size_t* pos);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/Log.h"
 
 namespace eng::desktop {
@@ -68,6 +71,39 @@ TEST(GlyphAtlas, ABadFontFromTheEnvironmentFallsBackToTheInstalledFont) {
         }
     }
     ::unsetenv("STAIRHOP_FONT");
+}
+
+// A solid 12x12 block as the glyph: the outline reaches it on every side, the shadow falls
+// down and to the right only, and copies that overlap build up rather than replace.
+TEST(GlyphAtlas, BakesTheOutlineAroundAndTheShadowBelowRightOfAGlyph) {
+    constexpr int kSide = 12, kPad = 3, kPadBottom = 5, kCellW = kSide + 2 * kPad, kCellH = kSide + kPad + kPadBottom;
+    const std::vector<float> block(kSide * kSide, 1.f);
+    constexpr size_t kStride = (kCellW + 2) * 2;  // a wider atlas row: the cell must keep to its own texels
+    std::vector<uint8_t> cells(kStride * kCellH, 7);
+    BakeGlyphCell(block.data(), kSide, kSide, kPad, kPad, kCellW, kCellH, cells.data(), kStride);
+    const float one = GlyphAtlas::kOutlineAlpha, two = 1.f - (1.f - one) * (1.f - one);
+    struct Case {
+        const char* where;
+        int x, y;  // relative to the glyph's top-left texel, y down
+        int glyph;
+        float dark;
+    };
+    const Case cases[] = {
+        {"inside: all five copies", 6, 6, 255, 1.f - std::pow(1.f - one, 5.f)},
+        {"left: one outline copy", -2, 6, 0, one},
+        {"above: one outline copy", 6, -2, 0, one},
+        {"right: outline and shadow", 13, 6, 0, two},
+        {"below right: the shadow alone", 13, 15, 0, one},
+        {"above left: out of the shadow's way", -2, -3, 0, 0.f},
+        {"far below left: nothing", -3, 16, 0, 0.f},
+    };
+    for (const Case& c : cases) {
+        const uint8_t* texel = &cells[static_cast<size_t>(c.y + kPad) * kStride + static_cast<size_t>(c.x + kPad) * 2];
+        EXPECT_EQ(texel[0], c.glyph) << c.where;
+        EXPECT_NEAR(texel[1], c.dark * 255.f, 1.f) << c.where;
+    }
+    for (int y = 0; y < kCellH; ++y)
+        for (size_t b = kCellW * 2; b < kStride; ++b) ASSERT_EQ(cells[y * kStride + b], 7) << "past the cell, row " << y;
 }
 
 }  // namespace
