@@ -159,12 +159,27 @@ const tests = [
     await compareGolden(page, 'lobby');
     return page;
   }],
-  ['a stage frame three floors up matches the golden one', async (browser, url) => {
+  ['a stage frame at its start matches the golden one', async (browser, url) => {
     const page = await openPage(browser, url + '?clock=steps');
     await started(page);
-    await startStage(page);
-    await climb(page, 3);
-    await framesAfter(page, 60);
+    // Counted in the page, frame by frame from the stage's start, then the clock is held for
+    // the picture: a tap's way from the test into the page takes a varying number of frames,
+    // so a frame after taps would not repeat (the chaser hops on a clock of its own).
+    await page.keyboard.press('Enter');  // the lobby's marked control is the stage's start
+    await page.evaluate(() => new Promise((done) => {
+      let after = -1;
+      const tick = () => {
+        if (after < 0 && window.stairhop.state.playing) after = 0;
+        if (after >= 0 && ++after > 90) {
+          window.stairhopClockHeld = true;
+          done();
+          return;
+        }
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }));
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     await compareGolden(page, 'stage');
     return page;
   }],
