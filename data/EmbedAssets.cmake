@@ -7,6 +7,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DINPUT_DIR=${CMAKE_CURRENT_SOURCE_DIR}/assets/data -DOUTPUT=${stairhop_embedded_cpp}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/data/GenerateEmbeddedAssets.cmake
   DEPENDS ${stairhop_asset_files} ${CMAKE_CURRENT_SOURCE_DIR}/data/GenerateEmbeddedAssets.cmake
+          ${CMAKE_CURRENT_SOURCE_DIR}/data/RawStringLiterals.cmake
   COMMENT "Embedding the asset files of assets/data"
   VERBATIM)
 target_sources(data PRIVATE ${stairhop_embedded_cpp})

@@ -11,6 +11,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} "-DINPUTS=${stairhop_report_input_arg}" -DOUTPUT=${stairhop_report_cpp}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/app/report/GenerateReportFiles.cmake
   DEPENDS ${stairhop_report_inputs} ${CMAKE_CURRENT_SOURCE_DIR}/app/report/GenerateReportFiles.cmake
+          ${CMAKE_CURRENT_SOURCE_DIR}/data/RawStringLiterals.cmake
   COMMENT "Embedding the balance report's page and plotting library"
   VERBATIM)
 target_sources(app PRIVATE ${stairhop_report_cpp})
