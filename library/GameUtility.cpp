@@ -1,6 +1,8 @@
 #include "library/GameUtility.h"
 
 #include <cctype>
+#include <cinttypes>
+#include <cstdio>
 
 #include "platform/Random.h"
 
@@ -110,6 +112,12 @@ std::string GameUtility::OrdinalSuffixOf(int number) {
         case 3: return "rd";
         default: return "th";
     }
+}
+
+std::string GameUtility::GetHex64(uint64_t value) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016" PRIx64, value);
+    return buf;
 }
 
 std::string GameUtility::GetCurrencySymbol(const std::string& currency) {

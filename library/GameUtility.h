@@ -230,6 +230,9 @@ public:
     static std::string GetRateFormat(float num, float multiplyNum = 0.01f);
     static std::string GetIntFormat(float num);
     static std::string OrdinalSuffixOf(int number);
+    // Sixteen lower-case hexadecimal digits, leading zeros kept: a 64-bit hash written this
+    // way reads back exactly and lines up in columns.
+    static std::string GetHex64(uint64_t value);
     // From the built-in table of regions, first match wins, case-insensitive; empty text for
     // an empty or unknown argument.
     static std::string GetCurrencySymbol(const std::string& currency);

@@ -1,20 +1,14 @@
 #include "app/commands/ReplayCommand.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <ostream>
 
 #include "app/TerminalText.h"
 #include "app/commands/GameNames.h"
 #include "app/commands/ReplayWindow.h"
+#include "library/GameUtility.h"
 
 namespace {
-
-std::string Hex(uint64_t v) {
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
-    return buf;
-}
 
 nlohmann::ordered_json ResultJson(const ReplayResult& r) {
     nlohmann::ordered_json j;
@@ -46,7 +40,7 @@ nlohmann::ordered_json ReplayInfoJson(const Replay& r) {
     j["format"] = r.format;
     j["rules"] = r.rules;
     j["rules_of_this_build"] = kReplayRulesVersion;
-    j["tables"] = Hex(r.tables);
+    j["tables"] = GameUtility::GetHex64(r.tables);
     j["stage"] = r.stage;
     j["mode"] = StageModeName(r.mode);
     j["seed"] = r.seed;
@@ -69,8 +63,8 @@ nlohmann::ordered_json PlaybackJson(const PlaybackReport& p) {
         const auto& d = *p.firstDifference;
         j["first_difference"] = {{"checkpoint", d.index + 1},
                                  {"frame", d.frame},
-                                 {"recorded", Hex(d.recorded)},
-                                 {"played", d.played ? nlohmann::ordered_json(Hex(*d.played)) : nlohmann::ordered_json()}};
+                                 {"recorded", GameUtility::GetHex64(d.recorded)},
+                                 {"played", d.played ? nlohmann::ordered_json(GameUtility::GetHex64(*d.played)) : nlohmann::ordered_json()}};
     }
     j["result_matches"] = p.resultMatches;
     j["result"] = ResultJson(p.result);
@@ -87,7 +81,7 @@ std::string PlaybackSummary(const PlaybackReport& p) {
         const auto& d = *p.firstDifference;
         s += "checkpoint " + std::to_string(d.index + 1) + " of " + std::to_string(p.checkpoints) + " (frame " +
              std::to_string(d.frame) + ") " +
-             (d.played ? "differs: recorded " + Hex(d.recorded) + ", played " + Hex(*d.played)
+             (d.played ? "differs: recorded " + GameUtility::GetHex64(d.recorded) + ", played " + GameUtility::GetHex64(*d.played)
                        : "was never reached: the run ended before it");
     } else {
         s += "every checkpoint matches but the result line differs";
@@ -114,7 +108,7 @@ int RunReplay(const ReplayOptions& o, const GameBackend& backend, std::ostream& 
         out << "format " << r.format << ", rules " << r.rules
             << (r.rules == kReplayRulesVersion ? " (this build's)" : " (this build plays rules " +
                                                                          std::to_string(kReplayRulesVersion) + ")")
-            << ", tables " << Hex(r.tables) << "\n"
+            << ", tables " << GameUtility::GetHex64(r.tables) << "\n"
             << "stage " << r.stage << " (" << StageModeName(r.mode) << "), seed " << r.seed << "\n"
             << "progress: character " << r.progress.character << ", gold " << r.progress.gold << ", freeze "
             << r.progress.freeze << ", limit time " << r.progress.limitTime << ", coin " << r.progress.coin

@@ -1,24 +1,18 @@
 #include "app/replay/Replay.h"
 
 #include <charconv>
-#include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "app/commands/GameNames.h"
+#include "library/GameUtility.h"
 #include "platform/FileWrite.h"
 #include "platform/FloatChars.h"
 
 namespace {
 
 constexpr std::string_view kMagic = "stairhop-replay";
-
-std::string Hex64(uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
-    return buf;
-}
 
 // A float printed so that reading it back gives the same bits.
 std::string FloatText(float v) {
@@ -124,7 +118,7 @@ std::string WriteReplay(const Replay& r) {
     const auto line = [&](const std::string& text) { out += text + "\n"; };
     line(std::string(kMagic) + " " + std::to_string(r.format));
     line("rules " + std::to_string(r.rules));
-    line("tables " + Hex64(r.tables));
+    line("tables " + GameUtility::GetHex64(r.tables));
     line("stage " + std::to_string(r.stage));
     line(std::string("mode ") + StageModeName(r.mode));
     line("seed " + std::to_string(r.seed));
@@ -139,7 +133,7 @@ std::string WriteReplay(const Replay& r) {
         if (e.kind == ReplayEvent::Kind::Pointer) text += " " + FloatText(e.x) + " " + FloatText(e.y);
         line(text);
     }
-    for (const ReplayCheckpoint& c : r.checkpoints) line("c " + std::to_string(c.frame) + " " + Hex64(c.hash));
+    for (const ReplayCheckpoint& c : r.checkpoints) line("c " + std::to_string(c.frame) + " " + GameUtility::GetHex64(c.hash));
     const ReplayResult& s = r.result;
     char time[32];
     std::snprintf(time, sizeof time, "%.3f", s.time);

@@ -203,6 +203,15 @@ TEST(UtilityText, RatesIntegersOrdinalsCurrenciesAndNames) {
                     {1002, "nd"},
                     {-2147483647 - 1, "th"}};
     for (const auto& c : ordinals) EXPECT_EQ(GameUtility::OrdinalSuffixOf(c.n), c.suffix) << c.n;
+    // Leading zeros kept and every digit of the widest value: the replay file reads hashes back.
+    const struct {
+        uint64_t value;
+        const char* hex;
+    } hexes[] = {{0, "0000000000000000"},
+                 {0xab, "00000000000000ab"},
+                 {0x0123456789abcdefULL, "0123456789abcdef"},
+                 {~0ULL, "ffffffffffffffff"}};
+    for (const auto& c : hexes) EXPECT_EQ(GameUtility::GetHex64(c.value), c.hex) << c.hex;
     const struct {
         const char* iso;
         const char* symbol;
