@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "AllocCounter.h"
-#include "app/bots/Bot.h"
+#include "app/commands/BotStage.h"
 #include "app/commands/GameWindow.h"
-#include "app/commands/HeadlessStage.h"
 #include "platform/World.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/GlyphAtlas.h"
@@ -32,8 +31,8 @@ double ProcessCpuSeconds() {
 }
 
 struct Rig {
-    std::unique_ptr<HeadlessStage> game;
-    std::unique_ptr<Bot> bot;
+    std::unique_ptr<BotStage> run;
+    HeadlessStage* game = nullptr;
     GameWindow window;
     eng::desktop::SceneCollector collector;
     eng::desktop::DrawList list;
@@ -41,12 +40,8 @@ struct Rig {
     bool Open(int stage, double playSeconds, benchmark::State& state, glm::ivec2 size = {1280, 720}) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        RunRequest r;
-        r.stage = stage;
-        std::string message;
-        game = std::make_unique<HeadlessStage>(r, &message);
-        bot = MakeBot(BotKind::Perfect, 1);
-        game->PressStart();
+        run = std::make_unique<BotStage>(stage);
+        game = &run->game();
         for (int i = 0; i < static_cast<int>(playSeconds * 60); ++i) Play();
         eng::desktop::WindowOptions o;
         o.size = size;
@@ -59,11 +54,7 @@ struct Rig {
         }
         return true;
     }
-    void Play() {
-        if (game->View().ended) return;
-        if (auto tap = bot->OnFrame(game->View(), HeadlessGame::kFrameDt)) game->Press(*tap);
-        game->Step();
-    }
+    void Play() { run->Play(); }
     eng::desktop::DrawStats Draw() {
         collector.Collect(game->world(), {}, list);
         const glm::ivec2 d = window.window.drawableSize();
@@ -165,17 +156,9 @@ BENCHMARK(BM_DesktopSteadyPlayAllocations)->ArgName("stage")->Arg(9)->Arg(15)->I
 // frame (only transforms moved), after an object was switched off and on (what pools do
 // all through play), and after an object moved to another parent.
 void BM_SceneCollect(benchmark::State& state) {
-    RunRequest r;
-    r.stage = 9;
-    std::string message;
-    HeadlessStage game(r, &message);
-    const std::unique_ptr<Bot> bot = MakeBot(BotKind::Perfect, 1);
-    game.PressStart();
-    for (int i = 0; i < 4 * 60 && !game.View().ended; ++i) {
-        if (auto tap = bot->OnFrame(game.View(), HeadlessGame::kFrameDt)) game.Press(*tap);
-        game.Step();
-    }
-    eng::World& world = game.world();
+    BotStage run(9);
+    for (int i = 0; i < 4 * 60; ++i) run.Play();
+    eng::World& world = run.game().world();
     eng::GameObject* toggled = world.CreateGameObject("Toggled");
     eng::GameObject* parents[2] = {world.CreateGameObject("ParentA"), world.CreateGameObject("ParentB")};
     eng::desktop::SceneCollector collector;

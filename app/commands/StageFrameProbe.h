@@ -2,10 +2,7 @@
 // The CPU cost of one stage frame without drawing it: the world's step and the draw list's
 // collection, on a stage a perfect bot plays (restarted from the lobby when it ends). The
 // same code is timed natively (bench/) and in the browser build, so the two figures compare.
-#include <memory>
-
-#include "app/bots/Bot.h"
-#include "app/commands/HeadlessStage.h"
+#include "app/commands/BotStage.h"
 #include "platform/desktop/DrawList.h"
 #include "platform/desktop/SceneCollector.h"
 
@@ -18,10 +15,7 @@ public:
     const eng::desktop::DrawList& list() const { return list_; }
 
 private:
-    void Play();
-
-    std::unique_ptr<HeadlessStage> game_;
-    std::unique_ptr<Bot> bot_;
+    BotStage stage_;
     eng::desktop::SceneCollector collector_;
     eng::desktop::DrawList list_;
 };
