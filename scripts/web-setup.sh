@@ -18,21 +18,9 @@ packages=(emscripten chromium tcl dpkg-dev cmake ninja-build libglm-dev nlohmann
           vorbis-tools python3-fonttools optipng librsvg2-bin)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  as_root=()
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null 2>&1 || { echo "web-setup: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-    as_root=(sudo)
-  fi
-  echo "web-setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$root/scripts/debian-packages.sh"
+mapfile -t missing < <(missing_debian_packages "${packages[@]}")
+[ ${#missing[@]} -eq 0 ] || install_debian_packages web-setup "${missing[@]}"
 
 # emcc's JS optimiser needs Debian's acorn, which a node installed elsewhere does not find.
 export NODE_PATH=/usr/share/nodejs
