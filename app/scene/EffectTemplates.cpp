@@ -27,9 +27,12 @@ EffectTemplates CreateEffectTemplates(eng::World& world) {
 SharedEffects PlaceSharedEffects(eng::World& world, eng::Transform* parent) {
     SharedEffects fx;
     fx.explosion = AddEffect(world, parent, "FxExplosion", {0.8f, false, false, 120.f, Rgb(255, 160, 60)});
-    fx.snowFalling = AddEffect(world, parent, "FxSnowFalling", {5.f, true, true, 30.f, Rgb(255, 255, 255)});
+    // Each flake takes five seconds to drift down the view.
+    fx.snowFalling = AddEffect(world, parent, "FxSnowFalling", {5.f, true, true, 30.f, Rgb(255, 255, 255), 5.f});
     fx.snowFalling->transform()->setLocalPosition({0.f, 8.f, 0.f});
-    fx.resultFirework = AddEffect(world, parent, "FxResFirework", {2.f, true, false, 60.f, Rgb(255, 120, 200)});
+    // It celebrates for as long as the result shows; each spark rises, bursts and fades in 1.5 s.
+    fx.resultFirework =
+        AddEffect(world, parent, "FxResFirework", {2.f, true, false, 60.f, Rgb(255, 120, 200), 1.5f});
     fx.resultFirework->gameObject()->SetActive(false);
     eng::GameObject* dust = world.CreateGameObject("FxDust", parent);
     for (int i = 0; i < kPlayerDustCount; ++i)

@@ -44,6 +44,9 @@ eng::ParticleSystem* AddEffect(eng::World& world, eng::Transform* parent, const 
     fx->playOnAwake = look.playOnAwake;
     fx->emissionRate = look.emissionRate;
     fx->startColor = look.color;
+    // Every particle shows from the moment the effect plays.
+    fx->startDelay = 0.f;
+    fx->startLifetime = look.startLifetime > 0.f ? look.startLifetime : look.duration;
     return fx;
 }
 

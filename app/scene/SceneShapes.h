@@ -25,6 +25,10 @@ struct EffectLook {
     bool playOnAwake = false;
     float emissionRate = 10.f;
     eng::Color color = eng::Color::White();
+    // How long each particle shows. A one-shot effect releases all its particles at Play and
+    // they fade out as it stops, so 0 means the effect's duration; a looping effect renews
+    // its particles on their own cycle and says it.
+    float startLifetime = 0.f;
 };
 // An object carrying a particle effect.
 eng::ParticleSystem* AddEffect(eng::World& world, eng::Transform* parent, const std::string& name,

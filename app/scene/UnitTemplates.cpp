@@ -14,12 +14,24 @@ namespace scene {
 
 namespace {
 
+// The motions units are drawn with, one pass of each: a breath while idle, a hop with a
+// wave of the body to say hello, and a tumble off the road whose shadow is gone after a
+// second, by when the unit has dropped out of view.
+constexpr float kIdleLength = 1.f / 0.9f;
+constexpr float kHelloLength = 0.5f;
+constexpr float kFallingLength = 1.f;
+// Shared by every unit of a kind, in every world, for the life of the program.
+const eng::AnimatorController kPlayerClips{
+    "Player", {{"Idle", kIdleLength}, {"hello", kHelloLength}, {"falling", kFallingLength}}};
+const eng::AnimatorController kRacerClips{"Racer", {{"Idle", kIdleLength}, {"falling", kFallingLength}}};
+const eng::AnimatorController kIdleClips{"Animal", {{"Idle", kIdleLength}}};
+
 // Every unit's body: a trigger sphere around the body, a moving body and an animator.
-void AddUnitBody(eng::GameObject* root, std::vector<std::string> states) {
+void AddUnitBody(eng::GameObject* root, const eng::AnimatorController& clips) {
     root->AddComponent<eng::Rigidbody>();
     AddSphereTrigger(root, 0.25f, {0.f, 0.3f, 0.f});
     auto* animator = root->AddComponent<eng::Animator>();
-    animator->states = std::move(states);
+    animator->controller = &clips;
 }
 
 // One shape of a unit's body, in the body's own frame: +z is where it looks.
@@ -188,7 +200,7 @@ std::vector<const eng::Prefab*> CreatePlayerTemplates(eng::World& world, int cha
                 eng::GameObject* root = w.CreateGameObject(name);
                 root->setTag("Player");
                 auto* player = root->AddComponent<PlayerUnit>();
-                AddUnitBody(root, {"Idle", "hello", "falling"});
+                AddUnitBody(root, kPlayerClips);
                 player->DctLandSquash = AddLandSquash(AddBody(w, root->transform(), body));
                 return root;
             },
@@ -208,7 +220,7 @@ void RegisterEnemyTemplates(eng::World& world, const std::vector<std::string>& m
                     eng::GameObject* root = w.CreateGameObject(name);
                     root->setTag("Enemy");
                     auto* enemy = root->AddComponent<EnemyUnit>();
-                    AddUnitBody(root, {"Idle"});
+                    AddUnitBody(root, kIdleClips);
                     enemy->DctLandSquash = AddLandSquash(AddBody(w, root->transform(), body));
                     return root;
                 },
@@ -237,7 +249,7 @@ const eng::Prefab* CreateSheepTemplate(eng::World& world) {
             eng::GameObject* root = w.CreateGameObject("Sheep");
             root->setTag("Sheep");
             auto* sheep = root->AddComponent<SheepUnit>();
-            AddUnitBody(root, {"Idle"});
+            AddUnitBody(root, kIdleClips);
             sheep->DctLandSquash = AddLandSquash(AddBody(w, root->transform(), body));
             return root;
         },
@@ -262,7 +274,7 @@ std::vector<RaceUnit*> PlaceRacers(eng::World& world, eng::Transform* parent, in
         root->setTag("Racer");
         auto* racer = root->AddComponent<RaceUnit>();
         racers.push_back(racer);
-        AddUnitBody(root, {"Idle", "falling"});
+        AddUnitBody(root, kRacerClips);
         racer->DctLandSquash = AddLandSquash(AddBody(world, root->transform(), body));
     }
     return racers;

@@ -50,7 +50,10 @@ TEST(GameScene, HoldsEveryTemplateTheStagesNeed) {
         EXPECT_NE(go->GetComponent<PlayerUnit>(), nullptr);
         EXPECT_NE(go->GetComponent<eng::Rigidbody>(), nullptr);
         EXPECT_TRUE(HasTrigger(go));
-        EXPECT_EQ(go->GetComponent<eng::Animator>()->states, (std::vector<std::string>{"Idle", "hello", "falling"}));
+        const eng::Animator* animator = go->GetComponent<eng::Animator>();
+        std::vector<std::string> states;
+        for (int i = 0; i < animator->stateCount(); ++i) states.push_back(animator->stateName(i));
+        EXPECT_EQ(states, (std::vector<std::string>{"Idle", "hello", "falling"}));
         w.DestroyImmediate(go);
     }
 
