@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/BitHash.h"
 #include "platform/Log.h"
 #include "platform/desktop/MeshLibrary.h"
 
@@ -301,8 +302,7 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
     };
     for (const Hint& h : kHints)
         if (name.find(h.word) != std::string::npos) return h.color;
-    uint32_t hash = 2166136261U;
-    for (char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619U;
+    const uint32_t hash = TextHash(name);
     const float hue = static_cast<float>(hash % 360U) / 360.f * 6.2831853f;
     return glm::vec3(0.62f) + 0.3f * glm::vec3(std::cos(hue), std::cos(hue + 2.094f), std::cos(hue + 4.189f));
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "platform/BitHash.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
 #include "platform/World.h"
@@ -28,21 +29,7 @@ constexpr float kElectricTop = 0.8f;
 
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
 
-// A small integer hash: the same effect draws the same particles on every run.
-uint32_t Hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
 float Unit(uint32_t h) { return static_cast<float>(h & 0xffffffU) / static_cast<float>(0x1000000); }
-uint32_t NameHash(std::string_view s) {
-    uint32_t h = 2166136261U;
-    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619U;
-    return h;
-}
 
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
@@ -60,7 +47,7 @@ FxLook LookOf(std::string_view name) {
 }
 
 glm::vec3 RandomDirection(uint32_t h) {
-    const float z = Unit(Hash(h)) * 2.f - 1.f, a = Unit(Hash(h + 1)) * 2.f * kPi;
+    const float z = Unit(MixBits(h)) * 2.f - 1.f, a = Unit(MixBits(h + 1)) * 2.f * kPi;
     const float r = std::sqrt(std::max(0.f, 1.f - z * z));
     return {r * std::cos(a), z, r * std::sin(a)};
 }
@@ -542,11 +529,12 @@ void SceneCollector::CollectParticles(DrawList& out) {
         const std::string& name = fx->gameObject()->name();
         const FxLook look = LookOf(name);
         const float t = fx->playbackTime();
-        const uint32_t seed = NameHash(name) ^ Hash(static_cast<uint32_t>(fx->playCount()));
+        // The same effect draws the same particles on every run.
+        const uint32_t seed = TextHash(name) ^ MixBits(static_cast<uint32_t>(fx->playCount()));
         glm::vec3 origin = fx->transform()->position();
         // The result screen's fireworks celebrate over the whole view, wherever the road is.
         if (look == FxLook::Firework && Contains(name, "Res")) {
-            const uint32_t spot = Hash(seed + static_cast<uint32_t>(t / std::max(0.2f, fx->duration * 0.5f)));
+            const uint32_t spot = MixBits(seed + static_cast<uint32_t>(t / std::max(0.2f, fx->duration * 0.5f)));
             origin = v.cameraPosition + v.cameraForward * 10.f +
                      v.cameraRight * ((Unit(spot) * 2.f - 1.f) * halfH * 0.4f) + v.cameraUp * (halfH * (0.1f + 0.3f * Unit(spot >> 8)));
         }
@@ -567,7 +555,7 @@ void SceneCollector::CollectParticles(DrawList& out) {
                 age = shifted - static_cast<float>(cycle) * life;
             }
             if (age > life) continue;
-            const uint32_t h = Hash(seed + slot * 7919U + cycle * 104729U);
+            const uint32_t h = MixBits(seed + slot * 7919U + cycle * 104729U);
             const float u = age / life;
             const glm::vec3 dir = RandomDirection(h);
             Billboard b;
@@ -575,12 +563,12 @@ void SceneCollector::CollectParticles(DrawList& out) {
             b.size = 0.12f;
             switch (look) {
                 case FxLook::Snow: {
-                    const float x = (Unit(Hash(h + 3)) * 2.f - 1.f) * halfH * 1.2f;
+                    const float x = (Unit(MixBits(h + 3)) * 2.f - 1.f) * halfH * 1.2f;
                     const float y = halfH * (1.1f - 2.3f * u);
                     const float sway = std::sin((age + Unit(h) * 6.f) * 1.7f) * 0.25f;
-                    const float depth = 8.f + Unit(Hash(h + 5)) * 20.f;
+                    const float depth = 8.f + Unit(MixBits(h + 5)) * 20.f;
                     b.position = v.cameraPosition + v.cameraRight * (x + sway) + v.cameraUp * y + v.cameraForward * depth;
-                    b.size = 0.09f + 0.08f * Unit(Hash(h + 9));
+                    b.size = 0.09f + 0.08f * Unit(MixBits(h + 9));
                     b.color.a *= 0.9f;
                     break;
                 }
@@ -604,7 +592,7 @@ void SceneCollector::CollectParticles(DrawList& out) {
                     const float burst = std::max(0.f, u - 0.2f) / 0.8f;
                     b.position = origin + glm::vec3(0.f, 1.2f * rise, 0.f) + dir * (1.6f * std::sqrt(burst)) -
                                  glm::vec3(0.f, 0.8f * burst * burst, 0.f);
-                    const float hue = Unit(Hash(h + 11));
+                    const float hue = Unit(MixBits(h + 11));
                     b.color = glm::mix(base, glm::vec4(0.5f + 0.5f * std::cos(6.28f * hue), 0.5f + 0.5f * std::cos(6.28f * (hue + 0.33f)),
                                                        0.5f + 0.5f * std::cos(6.28f * (hue + 0.67f)), 1.f), 0.5f);
                     b.color.a = base.a * (1.f - burst);
@@ -616,7 +604,7 @@ void SceneCollector::CollectParticles(DrawList& out) {
                     // zig-zag of fine bright points, on for a moment and off again: the floor
                     // crackles rather than glows, and more of them crackle towards the strike.
                     if (k >= kMaxArcsPerEffect) continue;
-                    const uint32_t snap = Hash(h + static_cast<uint32_t>(age * 24.f));
+                    const uint32_t snap = MixBits(h + static_cast<uint32_t>(age * 24.f));
                     const float flick = Unit(snap);
                     if (flick < 0.35f) continue;
                     const glm::vec3 from = origin + glm::vec3(dir.x * 0.4f, kElectricTop, dir.z * 0.4f);

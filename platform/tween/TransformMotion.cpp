@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/BitHash.h"
+
 namespace eng {
 
 namespace {
@@ -41,15 +43,7 @@ glm::quat Repeat(glm::quat delta, int times) {
     return glm::angleAxis(angle * static_cast<float>(times), glm::axis(delta));
 }
 
-uint32_t Hash(uint32_t seed, uint32_t n) {
-    uint32_t x = seed * 0x9E3779B9u + n * 0x85EBCA6Bu + 0x632BE5ABu;
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
+uint32_t Hash(uint32_t seed, uint32_t n) { return MixBits(seed * 0x9E3779B9u + n * 0x85EBCA6Bu + 0x632BE5ABu); }
 
 float Unit(uint32_t seed, uint32_t n) { return static_cast<float>(Hash(seed, n) >> 8) * (1.f / 16777216.f); }
 

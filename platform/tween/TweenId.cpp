@@ -4,28 +4,11 @@
 #include <mutex>
 #include <set>
 
+#include "platform/BitHash.h"
+
 namespace eng {
 
 namespace {
-
-uint32_t HashText(std::string_view text) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
-uint32_t HashInt(int32_t v) {
-    uint32_t x = static_cast<uint32_t>(v);
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
 
 const std::string* SharedText(std::string_view text) {
     static std::mutex mutex;
@@ -38,9 +21,9 @@ const std::string* SharedText(std::string_view text) {
 
 }  // namespace
 
-TweenId::TweenId(int value) : kind_(Kind::Int), hash_(HashInt(value)) { data_.number = value; }
+TweenId::TweenId(int value) : kind_(Kind::Int), hash_(MixBits(static_cast<uint32_t>(value))) { data_.number = value; }
 
-TweenId::TweenId(std::string_view text) : kind_(Kind::Text), hash_(HashText(text)) {
+TweenId::TweenId(std::string_view text) : kind_(Kind::Text), hash_(TextHash(text)) {
     if (text.size() <= kInlineText) {
         length_ = static_cast<uint8_t>(text.size());
         if (!text.empty()) std::memcpy(data_.chars, text.data(), text.size());
