@@ -1,3 +1,8 @@
 #include "app/Cli.h"
+#include "platform/desktop/DesktopWindow.h"
 
-int main(int argc, char** argv) { return cli::Run(argc, argv); }
+int main(int argc, char** argv) {
+    // Before any thread: it writes the environment.
+    eng::desktop::LimitRasteriserThreads();
+    return cli::Run(argc, argv);
+}

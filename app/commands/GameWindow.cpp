@@ -36,6 +36,7 @@ void GameWindow::Prefetch(eng::World& world) {
 }
 
 bool GameWindow::Open(const eng::desktop::WindowOptions& options, std::string* why, eng::desktop::StartupMarks* marks) {
+    eng::desktop::LimitRasteriserThreads();
     // The renderer reports a font problem itself when it opens.
     auto fonts = eng::desktop::RunBeside([this] {
         if (renderer.glyphs().LoadFonts(nullptr)) renderer.glyphs().Prerasterise(firstGlyphs_);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include "platform/PreferenceStore.h"
@@ -54,6 +55,18 @@ void PinGraphicsLibraries() {
 #endif
 }
 
+void LimitRasteriserThreads() {
+#ifndef __EMSCRIPTEN__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+            setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&cpus))).c_str(), 0);
+    });
+#endif
+}
+
 DesktopWindow::~DesktopWindow() { Close(); }
 
 void DesktopWindow::SetIcon(Picture pic) {
@@ -91,21 +104,13 @@ void DesktopWindow::Close() {
 
 bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     PinGraphicsLibraries();
+    LimitRasteriserThreads();
     // The icon is decoded while SDL opens the window.
     auto icon = RunBeside([] {
         Picture pic;
         if (!LoadPicture(ArtDirectory() + "/icon.png", &pic, nullptr)) pic = {};
         return pic;
     });
-    // Mesa's software rasteriser starts a thread per core of the machine; held to fewer
-    // cores (taskset, a container quota) the extra threads only contend. One per core we
-    // may run on, unless the user chose.
-#ifndef __EMSCRIPTEN__
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
-        setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&cpus))).c_str(), 0);
-#endif
     prefs_ = o.prefs;
     if (!DisplayAvailable()) {
         if (why) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
