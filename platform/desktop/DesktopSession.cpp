@@ -287,7 +287,8 @@ void DesktopSession::Frame(float dt) {
 
 void DesktopSession::BeginFrameTimes() {
     if (framesDrawn_ > 0) OpenAudio();
-    if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
+    if (recording_ && latestOnly_ && !times_.empty()) times_.back() = {};
+    else if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
     else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames
     frameWallStart_ = SDL_GetPerformanceCounter();
     if (recording_) times_.back().atMs = framesDrawn_ > 0 ? TicksToMs(frameWallStart_ - firstFrameTicks_) : 0.0;
