@@ -181,7 +181,17 @@ void DesktopSession::HandleEvent(const SDL_Event& e) {
             }
             bool inside = false;
             const glm::vec2 p = CanvasPoint(e.button.x, e.button.y, &inside);
-            if (!inside) return;
+            if (!inside) {
+                // The bars beside the picture (a turned phone, a wide window) belong to the
+                // road's half on their side: a player taps the screen's edge, not the picture's.
+                // The controls take only presses on themselves.
+                const glm::vec2 pos{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                if (const auto edge = WindowToNearestCanvas(pos, window_.windowSize(), window_.drawableSize())) {
+                    padInUse_ = false;
+                    world_.input().PressPointer(*edge);
+                }
+                return;
+            }
             padInUse_ = false;
             // A control under the pointer takes the press; otherwise it reaches the road.
             if (Button* b = list_.HitTest(p)) pressed_ = b;

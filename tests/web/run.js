@@ -165,16 +165,15 @@ function assertSharp(box, what) {
   assert(Math.abs(box.width - w) <= 1 && Math.abs(box.height - h) <= 1,
          what + ': the canvas has ' + box.width + 'x' + box.height + ' pixels for a ' + w + 'x' + h + ' box');
 }
-// The game's portrait picture inside the canvas (9:16, centred): where a half is tapped.
-function gameHalf(box, right) {
-  const w = box.right - box.left, h = box.bottom - box.top;
-  const gw = Math.min(w, h * 9 / 16), gh = Math.min(h, w * 16 / 9);
-  return { x: box.left + w / 2 + (right ? 0.3 : -0.3) * gw, y: box.top + h / 2 + 0.05 * gh };
+// A point on one half of the canvas: beside the picture when the phone is turned, where a
+// player's thumbs are.
+function canvasHalf(box, right) {
+  return { x: box.left + (box.right - box.left) * (right ? 0.85 : 0.15), y: (box.top + box.bottom) / 2 };
 }
 // Taps the side the road turns to and waits for the floor it climbs to.
 async function tapRoad(page) {
   const s = await state(page);
-  const at = gameHalf(await canvasBox(page), s.nextRight);
+  const at = canvasHalf(await canvasBox(page), s.nextRight);
   await page.touchscreen.tap(at.x, at.y);
   await waitFor(page, (floor) => window.stairhop.state.floor > floor, s.floor, 10000);
 }
