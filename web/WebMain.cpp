@@ -115,16 +115,19 @@ EMSCRIPTEN_KEEPALIVE void stairhop_pause() { Pause(); }
 }
 
 // ?measure=STAGE: times the stage's frames (step and collection, no drawing) with the same
-// probe the native benchmark uses, publishes the mean ms a frame as Module.measured and ends.
+// probe the native benchmark uses, publishes the mean ms a frame as Module.measured and the
+// heap's growth over them in bytes a frame as Module.measuredGrowth, and ends.
 // A page without cross-origin isolation reads the clock to 0.1 ms only, so the frames are
 // timed together (the bot's choices included) rather than one by one.
 int Measure(int stage, int frames) {
     // The browser first runs wasm from a quick baseline compile and optimises what is hot a
     // moment later; the warm-up frames let it, as a player's first seconds would.
     StageFrameProbe probe(stage, 1200);
+    const double heap = static_cast<double>(mallinfo().uordblks);
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i) probe.Frame();
-    EM_ASM({ Module.measured = $0; }, (emscripten_get_now() - start) / frames);
+    EM_ASM({ Module.measured = $0; Module.measuredGrowth = $1; }, (emscripten_get_now() - start) / frames,
+           (static_cast<double>(mallinfo().uordblks) - heap) / frames);
     return 0;
 }
 

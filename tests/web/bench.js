@@ -43,21 +43,31 @@ function nativeFrames() {
 }
 
 // Plays stage 1 by touch, the right side each floor, and returns the heap's growth in bytes
-// a frame between its fifth floor and its twentieth (or the run's end).
+// a frame from its fifth floor (the pools have grown to what the stage shows by then) to
+// where the chase stops the climb, and on while the player waits there, as long as the run
+// lasts (the result screen is not play).
 async function playedGrowth(page) {
+  const now = () => page.evaluate(() => Object.assign({}, window.stairhop.state));
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.stairhop.state.playing, { timeout: 15000 });
-  let start = null;
-  for (let i = 0; i < 20; ++i) {
-    const s = await page.evaluate(() => Object.assign({}, window.stairhop.state));
-    if (!s.playing || s.ended || (s.enemyFloor >= 0 && s.floor >= s.enemyFloor)) break;
-    if (i === 5) start = s;
+  let start = null, last = null;
+  for (let i = 0; i < 30; ++i) {
+    const s = await now();
+    if (!s.playing || s.ended) break;
+    last = s;
+    if (s.enemyFloor >= 0 && s.floor >= s.enemyFloor) break;
+    if (!start && s.floor >= 5) start = s;
     await page.touchscreen.tap(phone.width * (s.nextRight ? 0.8 : 0.2), phone.height * 0.5);
     await page.waitForFunction((f) => window.stairhop.state.floor > f || !window.stairhop.state.playing, { polling: 'raf', timeout: 10000 }, s.floor);
   }
-  const end = await page.evaluate(() => Object.assign({}, window.stairhop.state));
-  if (!start || end.frames <= start.frames) throw new Error('the stage ended before the heap could be watched');
-  return (end.heapBytes - start.heapBytes) / (end.frames - start.frames);
+  if (last && start) {
+    await page.waitForFunction((f) => window.stairhop.state.frames >= f + 120 || window.stairhop.state.ended,
+      { polling: 'raf', timeout: 20000 }, last.frames);
+    const waited = await now();
+    if (waited.playing && !waited.ended) last = waited;
+  }
+  if (!start || last.frames <= start.frames) throw new Error('the stage ended before the heap could be watched');
+  return (last.heapBytes - start.heapBytes) / (last.frames - start.frames);
 }
 (async () => {
   let total = 0;
@@ -107,7 +117,7 @@ async function playedGrowth(page) {
   await browser.close();
   const native = nativeFrames();
   for (const stage of [1, 9]) {
-    const medians = [];
+    const medians = [], growths = [];
     for (let i = 0; i < runs; ++i) {
       browser = await launch();
       const context = await browser.createBrowserContext();
@@ -115,9 +125,11 @@ async function playedGrowth(page) {
       await page.goto(url + '?measure=' + stage, { waitUntil: 'load' });
       const ms = await page.waitForFunction(() => window.stairhop.measured, { polling: 50, timeout: 120000 }).then((h) => h.jsonValue());
       medians.push(ms * 1000);
+      growths.push(await page.evaluate(() => window.stairhop.measuredGrowth));
       await browser.close();
     }
     console.log('stage ' + stage + ' frame step and collection in the wasm (mean of 600 frames a run): ' + figure(medians, 'µs'));
+    console.log('stage ' + stage + ' heap growth over those frames (the bot plays, restarting a run it ends): ' + figure(growths, 'bytes a frame', 2));
     if (native[stage]) {
       console.log('stage ' + stage + ' frame step and collection natively (BM_StageStepAndCollect): ' + figure(native[stage], 'µs') +
                   '; the wasm takes ' + (median(medians) / median(native[stage])).toFixed(2) + 'x');
@@ -142,7 +154,7 @@ async function playedGrowth(page) {
   }
   console.log('wasm heap in the lobby: ' + figure(memory.wasm, 'MiB') + ', allocated ' + figure(memory.used, 'MiB') +
               ', of which decoded sound ' + figure(memory.sound, 'MiB'));
-  console.log('heap growth while a stage is played: ' + figure(growth, 'bytes a frame', 2));
+  console.log('heap growth while stage 1 is played by touch (drawing and sound included): ' + figure(growth, 'bytes a frame', 2));
   server.kill();
 })().catch((e) => {
   console.error('bench: ' + e.message);
