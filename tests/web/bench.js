@@ -129,7 +129,7 @@ async function playedGrowth(page) {
       await browser.close();
     }
     console.log('stage ' + stage + ' frame step and collection in the wasm (mean of 600 frames a run): ' + figure(medians, 'µs'));
-    console.log('stage ' + stage + ' heap growth over those frames (the bot plays, restarting a run it ends): ' + figure(growths, 'bytes a frame', 2));
+    console.log('stage ' + stage + ' heap growth over those frames (the bot plays on into the next stage when one ends): ' + figure(growths, 'bytes a frame', 2));
     if (native[stage]) {
       console.log('stage ' + stage + ' frame step and collection natively (BM_StageStepAndCollect): ' + figure(native[stage], 'µs') +
                   '; the wasm takes ' + (median(medians) / median(native[stage])).toFixed(2) + 'x');
