@@ -155,7 +155,7 @@ set_target_properties(stairhop PROPERTIES SUFFIX ".js")
 # The browser owns the main loop (web/WebMain.cpp hands it a frame function).
 target_link_options(stairhop PRIVATE
   -sUSE_SDL=0 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3=0
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=32MB
   -sTOTAL_STACK=1048576 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']" -lidbfs.js
@@ -164,8 +164,9 @@ target_link_options(stairhop PRIVATE
   # Where the glyph atlas looks first for Debian's fonts.
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
-set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/index.html ${web_clips} ${web_fonts} ${web_art})
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/phone.js")
+set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/phone.js ${CMAKE_SOURCE_DIR}/web/index.html ${web_clips} ${web_fonts} ${web_art})
 add_dependencies(stairhop web_payload)
 
 # The page and what makes it installable sit beside the program; the page names the service

@@ -1,7 +1,7 @@
 // The game in a browser page: the lobby on the page's canvas, played as the window plays it.
 // The desktop session does the work; the browser owns the loop and calls Tick once per
 // animation frame. What only a page has is done here: the canvas size, pausing on a hidden
-// page, the browser's back gesture, and the state the page and its tests read
+// or frozen page, the browser's back gesture, and the state the page and its tests read
 // (window.stairhop).
 #include <SDL.h>
 #include <emscripten.h>
@@ -28,16 +28,23 @@ namespace {
 
 eng::desktop::DesktopSession* g_session = nullptr;
 
+// Longer than any frame takes, even a slow phone's first ones: a page whose clock moved on
+// by this much between two frames was frozen or asleep, and the player is not looking.
+constexpr double kAwayMs = 5000;
+
 void ShowProblem(const std::string& text) {
     EM_ASM({ Module.showProblem(UTF8ToString($0)); }, text.c_str());
 }
 
+void Pause() {
+    if (!g_session) return;
+    g_session->SetPaused(true);
+    EM_ASM({ (Module.state || (Module.state = {})).paused = true; });
+}
+
 // A hidden page (another tab, the phone's home screen) pauses as a minimised window does.
 int PauseWhenHidden(void*, SDL_Event* e) {
-    if (g_session && e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN) {
-        g_session->SetPaused(true);
-        EM_ASM({ (Module.state || (Module.state = {})).paused = true; });
-    }
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN) Pause();
     return 1;
 }
 
@@ -56,7 +63,7 @@ bool ExitAlertShown(HeadlessStage& game) {
     return ui && ui->GoExitAlertUI && ui->GoExitAlertUI->activeSelf();
 }
 
-void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
+void Publish(HeadlessStage& game, eng::desktop::DesktopSession& session) {
     eng::PreferenceStore& prefs = game.world().prefs();
     static const std::string goldKey = StoredKey(prefs, "gold"), stageKey = StoredKey(prefs, "stage");
     const GameView& view = game.View();
@@ -81,10 +88,13 @@ void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
             s.drawMs = $12;
             s.heapBytes = $13;
             s.exitAlert = !!$14;
+            s.audioBytes = $15;
+            s.wasmBytes = HEAP8.length;
         },
         static_cast<double>(session.framesDrawn()), session.paused(), prefs.GetInt(goldKey),
         prefs.GetInt(stageKey, 1), view.running, view.ended, view.playerFloor,
-        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor, last.stepMs, last.drawMs, static_cast<double>(mallinfo().uordblks), ExitAlertShown(game));
+        prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor, last.stepMs, last.drawMs, static_cast<double>(mallinfo().uordblks), ExitAlertShown(game),
+        static_cast<double>(session.audio().DecodedBytes()));
 }
 
 }  // namespace
@@ -100,19 +110,24 @@ EMSCRIPTEN_KEEPALIVE void stairhop_back() {
     e.type = SDL_KEYUP;
     SDL_PushEvent(&e);
 }
+// The page was frozen (the browser's freeze and resume events).
+EMSCRIPTEN_KEEPALIVE void stairhop_pause() { Pause(); }
 }
 
 // ?measure=STAGE: times the stage's frames (step and collection, no drawing) with the same
-// probe the native benchmark uses, publishes the mean ms a frame as Module.measured and ends.
+// probe the native benchmark uses, publishes the mean ms a frame as Module.measured and the
+// heap's growth over them in bytes a frame as Module.measuredGrowth, and ends.
 // A page without cross-origin isolation reads the clock to 0.1 ms only, so the frames are
 // timed together (the bot's choices included) rather than one by one.
 int Measure(int stage, int frames) {
     // The browser first runs wasm from a quick baseline compile and optimises what is hot a
     // moment later; the warm-up frames let it, as a player's first seconds would.
     StageFrameProbe probe(stage, 1200);
+    const double heap = static_cast<double>(mallinfo().uordblks);
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i) probe.Frame();
-    EM_ASM({ Module.measured = $0; }, (emscripten_get_now() - start) / frames);
+    EM_ASM({ Module.measured = $0; Module.measuredGrowth = $1; }, (emscripten_get_now() - start) / frames,
+           (static_cast<double>(mallinfo().uordblks) - heap) / frames);
     return 0;
 }
 
@@ -124,6 +139,7 @@ struct WebGame {
     GameWindow window;
     std::unique_ptr<eng::desktop::DesktopSession> session;
     double lastMs = 0, lastPausedDrawMs = 0;
+    glm::ivec2 drawnSize{0, 0};  // the canvas's pixels at the last drawing
 };
 WebGame* g_game = nullptr;
 
@@ -145,8 +161,16 @@ void Tick() {
         return;
     }
     const double now = emscripten_get_now();
+    // Back after a long while: nothing is stepped for the time away (the player was not
+    // there to play it); the game waits behind its overlay for them.
+    if (now - w.lastMs > kAwayMs) Pause();
+    // A canvas that changed size (a rotation, fullscreen, a resized window) was cleared by
+    // the browser: it is drawn again in this frame, whatever else waits.
+    const glm::ivec2 size = w.window.window.drawableSize();
+    const bool resized = size != w.drawnSize;
+    w.drawnSize = size;
     if (session.paused()) {
-        if (now - w.lastPausedDrawMs > 100) {
+        if (resized || now - w.lastPausedDrawMs > 100) {
             session.Draw();
             w.lastPausedDrawMs = now;
         }
@@ -155,7 +179,10 @@ void Tick() {
     }
     // A 30 frames a second setting skips the browser's frames in between.
     const int fps = std::clamp(w.game->world().application().targetFrameRate(), 1, 240);
-    if (now - w.lastMs < 1000.0 / fps - 4.0) return;
+    if (now - w.lastMs < 1000.0 / fps - 4.0) {
+        if (resized) session.Draw();
+        return;
+    }
     const float dt = eng::desktop::ClampFrameTime((now - w.lastMs) / 1000.0);
     w.lastMs = now;
     Publish(*w.game, session);
@@ -203,10 +230,11 @@ int main() {
     }
     w.session = std::make_unique<eng::desktop::DesktopSession>(world, w.window.window, w.window.renderer);
     g_session = w.session.get();
-    w.session->RecordTimes(true);
+    w.session->RecordLatestTimes();
     SDL_AddEventWatch(PauseWhenHidden, nullptr);
     EM_ASM({ Module.gameStarted(); });
     w.session->Draw();
+    w.drawnSize = w.window.window.drawableSize();
     w.lastMs = emscripten_get_now();
     // The browser's animation frames drive the game from here; main returns and the page lives on.
     emscripten_set_main_loop(Tick, 0, 0);

@@ -181,7 +181,17 @@ void DesktopSession::HandleEvent(const SDL_Event& e) {
             }
             bool inside = false;
             const glm::vec2 p = CanvasPoint(e.button.x, e.button.y, &inside);
-            if (!inside) return;
+            if (!inside) {
+                // The bars beside the picture (a turned phone, a wide window) belong to the
+                // road's half on their side: a player taps the screen's edge, not the picture's.
+                // The controls take only presses on themselves.
+                const glm::vec2 pos{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                if (const auto edge = WindowToNearestCanvas(pos, window_.windowSize(), window_.drawableSize())) {
+                    padInUse_ = false;
+                    world_.input().PressPointer(*edge);
+                }
+                return;
+            }
             padInUse_ = false;
             // A control under the pointer takes the press; otherwise it reaches the road.
             if (Button* b = list_.HitTest(p)) pressed_ = b;
@@ -287,7 +297,8 @@ void DesktopSession::Frame(float dt) {
 
 void DesktopSession::BeginFrameTimes() {
     if (framesDrawn_ > 0) OpenAudio();
-    if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
+    if (recording_ && latestOnly_ && !times_.empty()) times_.back() = {};
+    else if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
     else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames
     frameWallStart_ = SDL_GetPerformanceCounter();
     if (recording_) times_.back().atMs = framesDrawn_ > 0 ? TicksToMs(frameWallStart_ - firstFrameTicks_) : 0.0;

@@ -104,7 +104,13 @@ public:
     // CPU time per frame of the frames so far, if recording was asked for.
     void RecordTimes(bool on) {
         recording_ = on;
+        latestOnly_ = false;
         if (on) times_.reserve(1 << 16);
+    }
+    // Only the last frame's times, however long the session runs (a page that shows them).
+    void RecordLatestTimes() {
+        recording_ = latestOnly_ = true;
+        times_.reserve(1);
     }
     const std::vector<FrameTimes>& times() const { return times_; }
     AudioHookup& audio() { return audio_; }
@@ -139,6 +145,7 @@ private:
     AudioHookup audio_;
     Ref<Button> pressed_;
     bool paused_ = false;
+    bool latestOnly_ = false;
     bool hidden_ = false;
     bool redraw_ = true;
     bool noticeDrawn_ = false;

@@ -3,6 +3,9 @@
 #include "platform/desktop/GlApi.h"
 #include <dlfcn.h>
 #include <sched.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -263,6 +266,12 @@ glm::ivec2 DesktopWindow::drawableSize() const {
 
 void DesktopWindow::ToggleFullscreen() {
     if (!window_) return;
+#ifdef __EMSCRIPTEN__
+    // The page asks the browser (web/phone.js), which lays the canvas out itself; SDL's own
+    // request would resize the canvas past the page's safe area.
+    EM_ASM({ if (Module.toggleFullscreen) Module.toggleFullscreen(); });
+    return;
+#endif
     // Leaving fullscreen returns to the windowed size, so remember that first.
     if (!fullscreen_) RememberPlacement();
     fullscreen_ = !fullscreen_;

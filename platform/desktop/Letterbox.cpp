@@ -22,17 +22,31 @@ Viewport Letterbox(int dw, int dh, int cw, int ch) {
     return v;
 }
 
-std::optional<glm::vec2> WindowToCanvas(glm::vec2 p, glm::ivec2 windowSize, glm::ivec2 drawableSize, int cw, int ch) {
+namespace {
+// The point as a fraction of the canvas (0 to 1 across it, from its bottom-left corner,
+// beyond those on a bar); none when the window or the drawable is empty.
+std::optional<glm::vec2> CanvasFraction(glm::vec2 p, glm::ivec2 windowSize, glm::ivec2 drawableSize, int cw, int ch) {
     if (windowSize.x <= 0 || windowSize.y <= 0) return std::nullopt;
     const Viewport v = Letterbox(drawableSize.x, drawableSize.y, cw, ch);
     if (v.width <= 0) return std::nullopt;
     const glm::vec2 scale = glm::vec2(drawableSize) / glm::vec2(windowSize);
     const float px = p.x * scale.x;
     const float pyUp = static_cast<float>(drawableSize.y) - p.y * scale.y;
-    const float u = (px - static_cast<float>(v.x)) / static_cast<float>(v.width);
-    const float w = (pyUp - static_cast<float>(v.y)) / static_cast<float>(v.height);
-    if (u < 0.f || u > 1.f || w < 0.f || w > 1.f) return std::nullopt;
-    return glm::vec2(u * static_cast<float>(cw), w * static_cast<float>(ch));
+    return glm::vec2((px - static_cast<float>(v.x)) / static_cast<float>(v.width),
+                     (pyUp - static_cast<float>(v.y)) / static_cast<float>(v.height));
+}
+}  // namespace
+
+std::optional<glm::vec2> WindowToCanvas(glm::vec2 p, glm::ivec2 windowSize, glm::ivec2 drawableSize, int cw, int ch) {
+    const auto f = CanvasFraction(p, windowSize, drawableSize, cw, ch);
+    if (!f || f->x < 0.f || f->x > 1.f || f->y < 0.f || f->y > 1.f) return std::nullopt;
+    return *f * glm::vec2(static_cast<float>(cw), static_cast<float>(ch));
+}
+
+std::optional<glm::vec2> WindowToNearestCanvas(glm::vec2 p, glm::ivec2 windowSize, glm::ivec2 drawableSize, int cw, int ch) {
+    const auto f = CanvasFraction(p, windowSize, drawableSize, cw, ch);
+    if (!f) return std::nullopt;
+    return glm::clamp(*f, 0.f, 1.f) * glm::vec2(static_cast<float>(cw), static_cast<float>(ch));
 }
 
 glm::ivec2 DefaultWindowSize(glm::ivec2 screen) {

@@ -24,6 +24,10 @@ Viewport Letterbox(int drawableWidth, int drawableHeight, int canvasWidth = kCan
 // HiDPI screens) in canvas pixels; none when it falls on a bar.
 std::optional<glm::vec2> WindowToCanvas(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize,
                                         int canvasWidth = kCanvasWidth, int canvasHeight = kCanvasHeight);
+// The canvas pixel nearest to a window point: the point itself inside the canvas, the
+// canvas's edge beside a bar; none only when the window or the drawable is empty.
+std::optional<glm::vec2> WindowToNearestCanvas(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize,
+                                               int canvasWidth = kCanvasWidth, int canvasHeight = kCanvasHeight);
 
 // The default window: portrait 9:16 at eight ninths of the screen's height (540x960 on
 // a 1080p screen), never larger than the usable screen area and never below a playable minimum.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace eng::desktop {
 namespace {
 
@@ -47,6 +49,30 @@ TEST(Letterbox, WindowPointsMapToCanvasPixelsThroughHiDpiAndBars) {
         if (!c.inside) continue;
         EXPECT_NEAR(p->x, c.canvas.x, 3.f);
         EXPECT_NEAR(p->y, c.canvas.y, 3.f);
+    }
+}
+
+// A press on a bar lands on the canvas's nearest edge, so it keeps the half it was on.
+TEST(Letterbox, BarPointsMapToTheNearestCanvasEdge) {
+    struct Case {
+        glm::ivec2 window, drawable;
+        glm::vec2 point;
+        std::optional<glm::vec2> canvas;
+    };
+    const Case cases[] = {
+        {{1280, 720}, {1280, 720}, {100, 360}, glm::vec2{0, 960}},        // the left bar: the left edge
+        {{1280, 720}, {1280, 720}, {1200, 100}, glm::vec2{1080, 1653}},   // the right bar, high up
+        {{640, 360}, {1280, 720}, {620, 180}, glm::vec2{1080, 960}},      // HiDPI, the right bar
+        {{1280, 720}, {1280, 720}, {640, 360}, glm::vec2{540, 960}},      // inside: the point itself
+        {{390, 844}, {780, 1688}, {300, 20}, glm::vec2{831, 1920}},       // a portrait phone's top bar
+        {{0, 0}, {0, 0}, {10, 10}, std::nullopt},                          // no window
+    };
+    for (const Case& c : cases) {
+        const auto p = WindowToNearestCanvas(c.point, c.window, c.drawable);
+        ASSERT_EQ(p.has_value(), c.canvas.has_value()) << c.point.x << "," << c.point.y;
+        if (!p) continue;
+        EXPECT_NEAR(p->x, c.canvas->x, 3.f) << c.point.x << "," << c.point.y;
+        EXPECT_NEAR(p->y, c.canvas->y, 3.f) << c.point.x << "," << c.point.y;
     }
 }
 

@@ -1,9 +1,12 @@
 // Figures of the web build, as medians with ranges: the download per part (gzip, as the
-// server sends it), navigation to the first lobby frame cold and from the service worker's
-// cache, a stage frame's step and collection in the wasm (the probe bench/ times natively),
-// and the heap in steady play. Run on two cores: taskset -c 0,1 node tests/web/bench.js
+// server sends it) and what the data file holds, navigation to the first lobby frame cold and
+// from the service worker's cache, a stage frame's step and collection in the wasm beside the
+// same probe timed natively (build/stairhop_bench, when it is built), the page's memory in
+// the lobby, and the heap's growth per frame while a stage is played.
+// Run on two cores: taskset -c 4,5 node tests/web/bench.js [BUILD_DIR]
+// Environment: RUNS (default 5), NATIVE_BENCH (default build/stairhop_bench), CHROMIUM.
 'use strict';
-const { spawn } = require('child_process');
+const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
@@ -18,6 +21,54 @@ const median = (v) => { const s = [...v].sort((a, b) => a - b); return s.length 
 const figure = (v, unit, digits = 1) => median(v).toFixed(digits) + ' ' + unit + ' (' + Math.min(...v).toFixed(digits) + '–' + Math.max(...v).toFixed(digits) + ', n=' + v.length + ')';
 
 let server = null;
+
+// The same probe timed natively, per stage: each run's median µs a frame (the benchmark
+// reports its five repetitions as aggregates).
+function nativeFrames() {
+  const bench = process.env.NATIVE_BENCH || path.join(root, 'build/stairhop_bench');
+  if (!fs.existsSync(bench)) {
+    console.log('native figures: ' + bench + ' is not built (cmake --build build --target stairhop_bench)');
+    return {};
+  }
+  const out = {};
+  for (let i = 0; i < runs; ++i) {
+    const run = spawnSync(bench, ['--benchmark_filter=StageStepAndCollect', '--benchmark_format=json'], { encoding: 'utf8', maxBuffer: 1 << 24 });
+    for (const b of JSON.parse(run.stdout).benchmarks) {
+      if (b.aggregate_name !== 'median') continue;
+      const stage = parseInt(b.name.split('/')[1], 10);
+      (out[stage] = out[stage] || []).push(b.real_time * (b.time_unit === 'ns' ? 1e-3 : b.time_unit === 'ms' ? 1e3 : 1));
+    }
+  }
+  return out;
+}
+
+// Plays stage 1 by touch, the right side each floor, and returns the heap's growth in bytes
+// a frame from its fifth floor (the pools have grown to what the stage shows by then) to
+// where the chase stops the climb, and on while the player waits there, as long as the run
+// lasts (the result screen is not play).
+async function playedGrowth(page) {
+  const now = () => page.evaluate(() => Object.assign({}, window.stairhop.state));
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.stairhop.state.playing, { timeout: 15000 });
+  let start = null, last = null;
+  for (let i = 0; i < 30; ++i) {
+    const s = await now();
+    if (!s.playing || s.ended) break;
+    last = s;
+    if (s.enemyFloor >= 0 && s.floor >= s.enemyFloor) break;
+    if (!start && s.floor >= 5) start = s;
+    await page.touchscreen.tap(phone.width * (s.nextRight ? 0.8 : 0.2), phone.height * 0.5);
+    await page.waitForFunction((f) => window.stairhop.state.floor > f || !window.stairhop.state.playing, { polling: 'raf', timeout: 10000 }, s.floor);
+  }
+  if (last && start) {
+    await page.waitForFunction((f) => window.stairhop.state.frames >= f + 120 || window.stairhop.state.ended,
+      { polling: 'raf', timeout: 20000 }, last.frames);
+    const waited = await now();
+    if (waited.playing && !waited.ended) last = waited;
+  }
+  if (!start || last.frames <= start.frames) throw new Error('the stage ended before the heap could be watched');
+  return (last.heapBytes - start.heapBytes) / (last.frames - start.frames);
+}
 (async () => {
   let total = 0;
   for (const f of ['stairhop.wasm', 'stairhop.js', 'stairhop.data', 'index.html']) {
@@ -27,6 +78,14 @@ let server = null;
     console.log('size ' + f + ': ' + (raw.length / 1024).toFixed(0) + ' KiB, ' + (gz / 1024).toFixed(0) + ' KiB gzip');
   }
   console.log('size total (gzip): ' + (total / 1048576).toFixed(2) + ' MiB');
+  // The data file's parts, each gzipped alone (the file is sent as one, so these add up to a
+  // little more than it).
+  const filesIn = (dir) => fs.existsSync(dir) ? fs.readdirSync(dir, { recursive: true }).map((f) => path.join(dir, String(f)))
+    .filter((f) => fs.statSync(f).isFile() && !f.endsWith('glyphs.txt')) : [];
+  for (const part of ['art', 'sound', 'fonts']) {
+    const raw = Buffer.concat(filesIn(path.join(buildDir, part)).map((f) => fs.readFileSync(f)));
+    console.log('size data ' + part + ': ' + (raw.length / 1024).toFixed(0) + ' KiB, ' + (zlib.gzipSync(raw, { level: 6 }).length / 1024).toFixed(0) + ' KiB gzip');
+  }
 
   server = spawn('python3', [path.join(root, 'web/serve.py'), buildDir], { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((ok) => server.stdout.once('data', (d) => ok(String(d).trim())));
@@ -56,8 +115,9 @@ let server = null;
   // A browser per page from here: closing contexts that ran service workers can leave one
   // unable to open more.
   await browser.close();
+  const native = nativeFrames();
   for (const stage of [1, 9]) {
-    const medians = [];
+    const medians = [], growths = [];
     for (let i = 0; i < runs; ++i) {
       browser = await launch();
       const context = await browser.createBrowserContext();
@@ -65,22 +125,36 @@ let server = null;
       await page.goto(url + '?measure=' + stage, { waitUntil: 'load' });
       const ms = await page.waitForFunction(() => window.stairhop.measured, { polling: 50, timeout: 120000 }).then((h) => h.jsonValue());
       medians.push(ms * 1000);
+      growths.push(await page.evaluate(() => window.stairhop.measuredGrowth));
       await browser.close();
     }
     console.log('stage ' + stage + ' frame step and collection in the wasm (mean of 600 frames a run): ' + figure(medians, 'µs'));
+    console.log('stage ' + stage + ' heap growth over those frames (the bot plays on into the next stage when one ends): ' + figure(growths, 'bytes a frame', 2));
+    if (native[stage]) {
+      console.log('stage ' + stage + ' frame step and collection natively (BM_StageStepAndCollect): ' + figure(native[stage], 'µs') +
+                  '; the wasm takes ' + (median(medians) / median(native[stage])).toFixed(2) + 'x');
+    }
   }
 
-  browser = await launch();
-  const page = await browser.newPage();
-  await page.setViewport(phone);
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.stairhop.state.frames > 120, { timeout: 30000 });
-  const heap = async () => page.evaluate(() => [window.stairhop.state.frames, window.stairhop.state.heapBytes]);
-  const [f0, h0] = await heap();
-  await page.waitForFunction((f) => window.stairhop.state.frames > f + 600, { timeout: 60000 }, f0);
-  const [f1, h1] = await heap();
-  console.log('heap in the lobby: ' + h0 + ' -> ' + h1 + ' bytes over ' + (f1 - f0) + ' frames (' + ((h1 - h0) / (f1 - f0)).toFixed(1) + ' bytes a frame)');
-  await browser.close();
+  // Memory in the lobby: the wasm heap's size, what is allocated in it, and the decoded sound.
+  const memory = { wasm: [], used: [], sound: [] };
+  const growth = [];
+  for (let i = 0; i < runs; ++i) {
+    browser = await launch();
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.stairhop.state.frames > 120, { timeout: 30000 });
+    const m = await page.evaluate(() => window.stairhop.state);
+    memory.wasm.push(m.wasmBytes / 1048576);
+    memory.used.push(m.heapBytes / 1048576);
+    memory.sound.push(m.audioBytes / 1048576);
+    growth.push(await playedGrowth(page));
+    await browser.close();
+  }
+  console.log('wasm heap in the lobby: ' + figure(memory.wasm, 'MiB') + ', allocated ' + figure(memory.used, 'MiB') +
+              ', of which decoded sound ' + figure(memory.sound, 'MiB'));
+  console.log('heap growth while stage 1 is played by touch (drawing and sound included): ' + figure(growth, 'bytes a frame', 2));
   server.kill();
 })().catch((e) => {
   console.error('bench: ' + e.message);

@@ -1,7 +1,8 @@
 // The web build played in Debian's chromium (puppeteer-core, no browser download): golden
 // frames of the lobby and of a stage, a phone session with touch that is still there after a
-// reload, pausing on a hidden page, audio that starts on the first tap, and the page's
-// messages when storage, WebGL 2 or a file is missing. Prints "N passed, N failed" last.
+// reload, pausing on a hidden or frozen page, audio that starts on the first tap, fullscreen,
+// safe-area insets and rotation on a phone, and the page's messages when storage, WebGL 2 or
+// a file is missing. Prints "N passed, N failed" last.
 //
 // usage: node run.js [BUILD_DIR]   (default ../../build-web)
 // Environment: UPDATE_GOLDENS=1 writes the frames instead of comparing them (review them!),
@@ -150,6 +151,53 @@ async function compareGolden(page, name) {
 function assert(condition, message) {
   if (!condition) throw new Error(message);
 }
+
+// The canvas's box in CSS pixels, its size in device pixels, and the page's.
+const canvasBox = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const r = c.getBoundingClientRect();
+  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: c.width, height: c.height,
+           dpr: devicePixelRatio, innerWidth, innerHeight };
+});
+// The canvas holds as many pixels as its box shows at the device's pixel ratio: nothing stretched.
+function assertSharp(box, what) {
+  const w = Math.round((box.right - box.left) * box.dpr), h = Math.round((box.bottom - box.top) * box.dpr);
+  assert(Math.abs(box.width - w) <= 1 && Math.abs(box.height - h) <= 1,
+         what + ': the canvas has ' + box.width + 'x' + box.height + ' pixels for a ' + w + 'x' + h + ' box');
+}
+// A point on one half of the canvas: beside the picture when the phone is turned, where a
+// player's thumbs are.
+function canvasHalf(box, right) {
+  return { x: box.left + (box.right - box.left) * (right ? 0.85 : 0.15), y: (box.top + box.bottom) / 2 };
+}
+// Taps the side the road turns to and waits for the floor it climbs to.
+async function tapRoad(page) {
+  const s = await state(page);
+  const at = canvasHalf(await canvasBox(page), s.nextRight);
+  await page.touchscreen.tap(at.x, at.y);
+  await waitFor(page, (floor) => window.stairhop.state.floor > floor, s.floor, 10000);
+}
+// How much of the page's picture is lit: a blank or cleared canvas is black.
+async function litShare(page) {
+  const shot = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    await new Promise((ok, bad) => { img.onload = ok; img.onerror = bad; img.src = 'data:image/png;base64,' + data; });
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const p = g.getImageData(0, 0, img.width, img.height).data;
+    let lit = 0;
+    for (let i = 0; i < p.length; i += 4) if (p[i] + p[i + 1] + p[i + 2] > 60) ++lit;
+    return lit / (p.length / 4);
+  }, shot);
+}
+const nextFrame = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+const audioState = (page) => page.evaluate(() => {
+  const sdl = window.stairhop.SDL2;
+  return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+});
 
 const tests = [
   ['lobby frame matches the golden one', async (browser, url) => {
@@ -322,6 +370,161 @@ const tests = [
     return page;
   }],
 ];
+
+// Fullscreen from the corner control: asked inside the tap, and a refusal leaves the game
+// playing in the page with no message.
+for (const c of [{ name: 'granted', refuse: false }, { name: 'refused', refuse: true }]) {
+  tests.push(['fullscreen on a tap of the corner control, ' + c.name, async (browser, url) => {
+    const page = await openPage(browser, url, { before: (p) => p.evaluateOnNewDocument((refuse) => {
+      window.fullscreenAsks = [];
+      const ask = Element.prototype.requestFullscreen;
+      Element.prototype.requestFullscreen = function (...args) {
+        window.fullscreenAsks.push(navigator.userActivation.isActive);
+        return refuse ? Promise.reject(new TypeError('fullscreen is not allowed here')) : ask.apply(this, args);
+      };
+    }, c.refuse) });
+    await started(page);
+    const control = await page.evaluate(() => {
+      const b = document.getElementById('fullscreen').getBoundingClientRect();
+      return { x: b.left + b.width / 2, y: b.top + b.height / 2, shown: b.width > 0 };
+    });
+    assert(control.shown, 'the fullscreen control is not shown');
+    const before = (await state(page)).frames;
+    await page.touchscreen.tap(control.x, control.y);
+    await waitFor(page, () => window.fullscreenAsks.length > 0, null, 5000);
+    const asks = await page.evaluate(() => window.fullscreenAsks);
+    assert(asks.length === 1 && asks[0] === true, 'fullscreen was not asked for once inside the tap: ' + JSON.stringify(asks));
+    if (c.refuse) {
+      await waitFor(page, () => !!window.stairhop.fullscreenRefused, null, 5000);
+      await framesAfter(page, 20);
+      const p = await page.evaluate(() => ({ problem: window.stairhopProblem || '', shown: getComputedStyle(document.getElementById('message')).display }));
+      assert(!p.problem && p.shown === 'none', 'a refusal showed a message: ' + JSON.stringify(p));
+      assert((await state(page)).frames > before, 'the game stopped drawing after the refusal');
+      await startStage(page);
+      await tapRoad(page);
+      return page;
+    }
+    await waitFor(page, () => !!document.fullscreenElement, null, 5000);
+    // The screen the page now fills (headless chromium keeps its window's size): the canvas follows.
+    await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
+    await framesAfter(page, 5);
+    const box = await canvasBox(page);
+    assert(box.right - box.left === 412 && box.bottom - box.top === 915, 'the canvas does not fill the screen: ' + JSON.stringify(box));
+    assertSharp(box, 'fullscreen');
+    await page.keyboard.press('f');  // the key leaves it, and does not reach the game
+    await waitFor(page, () => !document.fullscreenElement, null, 5000);
+    assert((await page.evaluate(() => window.fullscreenAsks.length)) === 1, 'leaving asked for fullscreen again');
+    return page;
+  }]);
+}
+
+// Insets of a notch and a home bar (portrait), and of a notch beside the picture once the
+// phone is turned; the second are given after the page has loaded.
+const insetCases = [
+  { name: 'portrait, before loading', viewport: phone, insets: { top: 47, bottom: 34, left: 0, right: 0 }, late: false },
+  { name: 'landscape, given while playing', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    insets: { top: 0, bottom: 21, left: 47, right: 47 }, late: true },
+];
+for (const c of insetCases) {
+  tests.push(['safe-area insets keep the canvas and its controls clear: ' + c.name, async (browser, url) => {
+    const inset = async (p) => (await p.target().createCDPSession()).send('Emulation.setSafeAreaInsetsOverride', { insets: c.insets });
+    const page = await openPage(browser, url, { viewport: c.viewport, before: c.late ? undefined : inset });
+    await started(page);
+    if (c.late) {
+      await framesAfter(page, 5);
+      await inset(page);
+    }
+    const { top, bottom, left, right } = c.insets;
+    await waitFor(page, (t) => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return r.top === t;
+    }, top, 5000);
+    await framesAfter(page, 5);
+    const box = await canvasBox(page);
+    const want = { left, top, right: box.innerWidth - right, bottom: box.innerHeight - bottom };
+    for (const side of ['left', 'top', 'right', 'bottom'])
+      assert(box[side] === want[side], 'the canvas\'s ' + side + ' is at ' + box[side] + ', the safe area\'s at ' + want[side]);
+    assertSharp(box, 'inset');
+    const control = await page.evaluate(() => {
+      const r = document.getElementById('fullscreen').getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    });
+    assert(control.top >= top && control.right <= box.innerWidth - right, 'the fullscreen control is under the notch: ' + JSON.stringify(control));
+    // A tap in an inset reaches the page's background, not the game.
+    const under = await page.evaluate((x, y) => (document.elementFromPoint(x, y) || {}).id || '', Math.max(1, left / 2), box.innerHeight - Math.max(1, bottom / 2));
+    assert(under !== 'canvas', 'the inset corner belongs to the canvas');
+    await startStage(page);
+    await tapRoad(page);
+    await tapRoad(page);
+    return page;
+  }]);
+}
+
+tests.push(['a turned phone and a resized window redraw at once at the new size and taps keep their halves', async (browser, url) => {
+  const page = await openPage(browser, url);
+  await started(page);
+  await startStage(page);
+  await tapRoad(page);
+  const views = [
+    { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true },  // turned
+    phone,                                                                                // and back
+    { width: 700, height: 900, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true },  // a window dragged larger
+  ];
+  for (const v of views) {
+    const what = v.width + 'x' + v.height + '@' + v.deviceScaleFactor;
+    await page.setViewport(v);
+    // The first frame the browser shows at the new size already has the canvas's new pixels.
+    await nextFrame(page);
+    assertSharp(await canvasBox(page), what);
+    const lit = await litShare(page);
+    assert(lit > 0.3, what + ': the picture after the change is blank (' + (lit * 100).toFixed(0) + '% lit)');
+    await tapRoad(page);
+    await tapRoad(page);
+  }
+  return page;
+}]);
+
+// A tab the browser froze or put to sleep for hours: it comes back paused, having stepped
+// nothing for the time away, and a tap plays on with sound.
+const away = [
+  { name: 'its clock jumps by three hours', go: (page) => page.evaluate(() => { window.stairhopClockJump = 3 * 3600 * 1000; }) },
+  // The page lifecycle's events, as the browser sends them around a freeze (its own freeze
+  // through the protocol leaves headless chromium's page hidden for good). The clock runs on
+  // as usual meanwhile, so the events alone must pause the game.
+  { name: 'the browser says it froze and resumed it', go: (page) => page.evaluate(async () => {
+      document.dispatchEvent(new Event('freeze'));
+      await new Promise((ok) => setTimeout(ok, 200));
+      document.dispatchEvent(new Event('resume'));
+    }) },
+];
+for (const c of away) {
+  tests.push(['a tab away for hours resumes paused and plays on after a tap: ' + c.name, async (browser, url) => {
+    const page = await openPage(browser, url + '?clock=steps');
+    await started(page);
+    await startStage(page);
+    await tapRoad(page);
+    await tapRoad(page);
+    await waitFor(page, () => window.stairhop.SDL2 && window.stairhop.SDL2.audioContext, null, 10000);
+    const before = await state(page);
+    await c.go(page);
+    await waitFor(page, () => window.stairhop.state.paused, null, 5000);
+    const paused = await state(page);
+    await framesAfter(page, 0);
+    await new Promise((ok) => setTimeout(ok, 300));
+    const later = await state(page);
+    assert(later.playing && !later.ended && later.floor === before.floor,
+           'the time away was played: ' + JSON.stringify(before) + ' -> ' + JSON.stringify(later));
+    assert(later.frames - paused.frames < 10, 'the paused game kept drawing (' + (later.frames - paused.frames) + ' frames in 300 ms)');
+    // A frozen page's sound is stopped by the browser; the next tap brings it back.
+    await page.evaluate(() => window.stairhop.SDL2.audioContext.suspend());
+    assert((await audioState(page)) === 'suspended', 'the sound could not be stopped');
+    await tapHalf(page, false);
+    await waitFor(page, () => !window.stairhop.state.paused, null, 5000);
+    await waitFor(page, () => window.stairhop.SDL2.audioContext.state === 'running', null, 5000);
+    await tapRoad(page);
+    return page;
+  }]);
+}
 
 // Faults the page must explain instead of showing a blank canvas.
 const faults = [

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/Log.h"
 #include "platform/Presentation.h"
 #include "platform/World.h"
 #include "platform/desktop/WorkerPriority.h"
+#include "platform/desktop/audio/ClipLength.h"
 
 #ifndef STAIRHOP_SOUND_DIR
 #define STAIRHOP_SOUND_DIR "sound"
@@ -89,8 +91,11 @@ bool AudioOutput::Open(std::string* why) {
         if (!fileIndex_.emplace(path.stem().string(), static_cast<int>(files_.size())).second) continue;
         auto file = std::make_unique<ClipFile>();
         file->path = path.string();
-        file->bytes = std::filesystem::file_size(path, ec);
-        file->whenPlayed = !ec && file->bytes > kReadWhenPlayedBytes;
+        // What it will hold decides, not the file's size: a music loop is a small Ogg file.
+        // One whose length cannot be read is taken as long, so it is never held unasked.
+        const std::optional<uintmax_t> decoded = DecodedClipBytes(file->path, kRate);
+        file->bytes = decoded.value_or(kReadWhenPlayedBytes + 1);
+        file->whenPlayed = file->bytes > kReadWhenPlayedBytes;
         files_.push_back(std::move(file));
     }
     stopLoading_ = false;

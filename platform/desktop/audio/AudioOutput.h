@@ -14,8 +14,9 @@
 // without a file is logged once and stays silent.
 //
 // Memory: the mixer runs in the clips' own format (mono, 16 bits, 44.1 kHz), so a decoded
-// clip is as large as its file, whatever the device plays (SDL converts the mixed output).
-// Long clips (the music loops) are read only when a source plays them and let go once
+// WAV clip is as large as its file, whatever the device plays (SDL converts the mixed
+// output); an Ogg clip (the browser's) is ten times its file or more. Long clips (the music
+// loops), by their decoded length, are read only when a source plays them and let go once
 // nothing plays them, so one loop or two are held, not all of them. The loader thread gives
 // way to frames.
 #include <atomic>
@@ -57,7 +58,7 @@ public:
     bool Ready() const { return loaded_.load(std::memory_order_acquire); }
     // Bytes of decoded clips held now.
     size_t DecodedBytes() const;
-    // Files longer than this many bytes are read when a source first plays them.
+    // Clips longer than this many bytes decoded are read when a source first plays them.
     static constexpr uintmax_t kReadWhenPlayedBytes = 1u << 20;
 
     // Voices the mixer has; each source uses at most one, plus a short fade of its last one.
@@ -70,7 +71,7 @@ public:
 private:
     struct ClipFile {
         std::string path;
-        uintmax_t bytes = 0;
+        uintmax_t bytes = 0;  // decoded
         std::atomic<Mix_Chunk*> chunk{nullptr};
         std::atomic<bool> broken{false};  // unreadable: its sounds stay silent
         bool whenPlayed = false;           // long: read when asked for, let go when unused
