@@ -19,7 +19,11 @@
 #include "app/commands/StageFrameProbe.h"
 #include "data/ProfileRules.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ServiceBackends.h"
+#include "platform/SliceQueue.h"
 #include "platform/World.h"
+#include "platform/analytics/EventLog.h"
+#include "platform/analytics/EventRecorder.h"
 #include "platform/desktop/DesktopSession.h"
 #include "stage/RoadFloorData.h"
 #include "ui/GameUIManager.h"
@@ -56,7 +60,9 @@ bool ExitAlertShown(HeadlessStage& game) {
     return ui && ui->GoExitAlertUI && ui->GoExitAlertUI->activeSelf();
 }
 
-void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
+eng::EventRecorder* Recorder(HeadlessStage& game) { return game.world().Statics<eng::ServiceBackends>().recorder.get(); }
+
+void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session, const eng::desktop::SpriteCache& sprites) {
     eng::PreferenceStore& prefs = game.world().prefs();
     static const std::string goldKey = StoredKey(prefs, "gold"), stageKey = StoredKey(prefs, "stage");
     const GameView& view = game.View();
@@ -85,6 +91,16 @@ void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session) {
         static_cast<double>(session.framesDrawn()), session.paused(), prefs.GetInt(goldKey),
         prefs.GetInt(stageKey, 1), view.running, view.ended, view.playerFloor,
         prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor, last.stepMs, last.drawMs, static_cast<double>(mallinfo().uordblks), ExitAlertShown(game));
+    // The work waiting beside the frames (a call takes sixteen values at most).
+    EM_ASM(
+        {
+            const s = Module.state;
+            s.slices = $0;
+            s.artSettled = !!$1;
+            s.eventsWaiting = $2;
+        },
+        static_cast<double>(eng::SliceQueue::waiting()), sprites.Settled(),
+        static_cast<double>(Recorder(game) ? Recorder(game)->waiting() : 0));
 }
 
 }  // namespace
@@ -127,23 +143,15 @@ struct WebGame {
 };
 WebGame* g_game = nullptr;
 
+// What a frame leaves for the work a desktop does on threads (art, glyphs, event rows):
+// with a 60 Hz frame of 16.7 ms, a few milliseconds keep the frame well inside it.
+constexpr double kSliceBudgetMs = 2.5;
+
 // One animation frame of the browser: input, a step by the time since the last frame, a
-// drawing. A paused game redraws its overlay now and then and waits for a tap or a key.
-void Tick() {
-    WebGame& w = *g_game;
+// drawing, then slices of the work waiting beside it. A paused game redraws its overlay now
+// and then and waits for a tap or a key.
+void Step(WebGame& w) {
     eng::desktop::DesktopSession& session = *w.session;
-    session.PumpEvents();
-    if (session.quitRequested()) {
-        // A page cannot close its tab: it goes back to where the player came from, or says
-        // how to leave.
-        emscripten_cancel_main_loop();
-        w.game->world().SendApplicationQuit();
-        EM_ASM({
-            Module.showProblem('Thanks for playing. Close this tab, or reload it to play again.');
-            if (history.length > 2) history.go(-2);
-        });
-        return;
-    }
     const double now = emscripten_get_now();
     if (session.paused()) {
         if (now - w.lastPausedDrawMs > 100) {
@@ -158,8 +166,46 @@ void Tick() {
     if (now - w.lastMs < 1000.0 / fps - 4.0) return;
     const float dt = eng::desktop::ClampFrameTime((now - w.lastMs) / 1000.0);
     w.lastMs = now;
-    Publish(*w.game, session);
+    Publish(*w.game, session, w.window.renderer.sprites());
     session.Frame(dt);
+}
+
+void Tick() {
+    WebGame& w = *g_game;
+    eng::desktop::DesktopSession& session = *w.session;
+    session.PumpEvents();
+    if (session.quitRequested()) {
+        // A page cannot close its tab: it goes back to where the player came from, or says
+        // how to leave.
+        emscripten_cancel_main_loop();
+        if (eng::EventRecorder* recorder = Recorder(*w.game)) recorder->Flush();
+        w.game->world().SendApplicationQuit();
+        EM_ASM({
+            Module.showProblem('Thanks for playing. Close this tab, or reload it to play again.');
+            if (history.length > 2) history.go(-2);
+        });
+        return;
+    }
+    Step(w);
+    // Tests hold the slices to see work wait (and the page write it when it is left).
+    if (EM_ASM_INT({ return Module.holdSlices ? 1 : 0; })) return;
+    eng::SliceQueue::Run(kSliceBudgetMs, emscripten_get_now);
+}
+
+extern "C" {
+// The page is hidden or left and syncs its files next: the event rows still waiting are
+// written first, so none is lost with the page.
+EMSCRIPTEN_KEEPALIVE void stairhop_flush() {
+    if (!g_game || !g_game->game) return;
+    if (eng::EventRecorder* recorder = Recorder(*g_game->game)) recorder->Flush();
+}
+
+// Rows in the event log's file, for the page's tests.
+EMSCRIPTEN_KEEPALIVE int stairhop_event_rows() {
+    if (!g_game || !g_game->game) return -1;
+    eng::EventRecorder* recorder = Recorder(*g_game->game);
+    return recorder && recorder->log() ? static_cast<int>(recorder->log()->All().size()) : -1;
+}
 }
 
 int main() {

@@ -72,7 +72,11 @@ Module.preRun.push(function () {
   setInterval(function () {
     if (stamp() !== written) storage.sync();
   }, 250);
-  const leave = function () { storage.sync(); };
+  // Event rows the game still holds are written into their file before it is copied.
+  const leave = function () {
+    if (Module._stairhop_flush) Module._stairhop_flush();
+    storage.sync();
+  };
   addEventListener('pagehide', leave);
   document.addEventListener('visibilitychange', function () { if (document.hidden) leave(); });
 });
