@@ -125,6 +125,16 @@ foreach(font DejaVuSans DejaVuSans-Bold)
     DEPENDS ${font_dir}/${font}.ttf ${CMAKE_SOURCE_DIR}/web/font-glyphs.py)
   list(APPEND web_fonts ${cut})
 endforeach()
+# The whole bold font, without its hinting, beside the page but not in its data file: the
+# page fetches it only when a text needs a character the cut-down fonts lack (a player's
+# name in another script), and draws those characters from it.
+set(full_font ${web_out}/fonts/DejaVuSans-Bold-full.ttf)
+add_custom_command(OUTPUT ${full_font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_out}/fonts
+  COMMAND ${HOST_PYTHON} -m fontTools.subset ${font_dir}/DejaVuSans-Bold.ttf --unicodes=* --layout-features=kern,liga
+          --no-hinting --output-file=${full_font}
+  DEPENDS ${font_dir}/DejaVuSans-Bold.ttf)
+add_custom_target(web_full_font ALL DEPENDS ${full_font})
 # The pictures, recompressed without loss (the same pixels, a third fewer bytes); the
 # borders of sliced ones beside them.
 find_program(OPTIPNG optipng REQUIRED)

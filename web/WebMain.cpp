@@ -188,7 +188,7 @@ void Tick() {
     }
     Step(w);
     // Tests hold the slices to see work wait (and the page write it when it is left).
-    if (EM_ASM_INT({ return Module.holdSlices ? 1 : 0; })) return;
+    if (EM_ASM_INT({ return window.stairhopSlicesHeld ? 1 : 0; })) return;
     eng::SliceQueue::Run(kSliceBudgetMs, emscripten_get_now);
 }
 
@@ -198,6 +198,18 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void stairhop_flush() {
     if (!g_game || !g_game->game) return;
     if (eng::EventRecorder* recorder = Recorder(*g_game->game)) recorder->Flush();
+}
+
+// A toast with this text, for the page's tests: a line of any script, drawn as the game
+// draws its messages.
+EMSCRIPTEN_KEEPALIVE void stairhop_toast(const char* text) {
+    if (!g_game || !g_game->game) return;
+    if (GameUIManager* ui = g_game->game->scene().ui.get()) ui->ShowToast(text);
+}
+
+// Whether a bold character is in the glyph atlas and draws, for the page's tests.
+EMSCRIPTEN_KEEPALIVE int stairhop_glyph_ready(int codepoint) {
+    return g_game && g_game->window.renderer.glyphs().Has(static_cast<uint32_t>(codepoint), true) ? 1 : 0;
 }
 
 // Rows in the event log's file, for the page's tests.

@@ -321,6 +321,69 @@ const tests = [
     await framesAfter(page, 10);
     return page;
   }],
+  ['the lobby\'s later art and glyphs arrive in slices and are all drawn within 120 frames', async (browser, url) => {
+    // On the real clock: the slices are cut by the time they take.
+    const page = await openPage(browser, url);
+    // Frame by frame from the first: the slices waiting and whether every sprite asked for is
+    // uploaded.
+    const seen = await page.evaluate(() => new Promise((done) => {
+      const log = [];
+      const tick = () => {
+        const s = window.stairhop && window.stairhop.state;
+        if (s && s.frames > 0) log.push({ frame: s.frames, slices: s.slices, settled: s.artSettled });
+        if (log.length >= 150) return done(log);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }));
+    const waited = seen.filter((f) => f.slices > 0);
+    assert(waited.length >= 2, 'the work beside the frames did not wait for later frames: ' + JSON.stringify(seen.slice(0, 5)));
+    const done = seen.find((f) => f.settled && f.slices === 0);
+    assert(done && done.frame <= 120, 'the art was not all in by frame 120: ' + JSON.stringify(seen[seen.length - 1]));
+    assert(seen.every((f) => f.frame < done.frame || (f.settled && f.slices === 0)), 'work came back after it was done');
+    return page;
+  }],
+  ['event rows waiting when the page is hidden are written and kept across a reload', async (browser, url) => {
+    // Held from the start, so the start-up's events wait in the queue when the page goes.
+    const page = await openPage(browser, url, { before: (p) => p.evaluateOnNewDocument(() => { window.stairhopSlicesHeld = true; }) });
+    await started(page);
+    const rows = () => page.evaluate(() => window.stairhop.ccall('stairhop_event_rows', 'number', [], []));
+    await framesAfter(page, 10);
+    const waiting = (await state(page)).eventsWaiting;
+    assert(waiting > 0, 'no event waited to be written');
+    assert((await rows()) === 0, 'rows were written while the slices were held');
+    const syncs = await page.evaluate(() => window.stairhop.storage.syncs);
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await waitFor(page, (n) => document.hidden && window.stairhop.storage.syncs > n && !window.stairhop.storage.busy, syncs, 10000);
+    assert((await rows()) === waiting, 'hiding the page wrote ' + (await rows()) + ' of ' + waiting + ' waiting rows');
+    await other.close();
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    const kept = await rows();
+    assert(kept === waiting, 'after the reload the log has ' + kept + ' rows, ' + waiting + ' before it');
+    // Let go, the slices write this start's rows between frames.
+    const again = (await state(page)).eventsWaiting;
+    await page.evaluate(() => { window.stairhopSlicesHeld = false; });
+    await waitFor(page, () => window.stairhop.state.eventsWaiting === 0);
+    assert(again > 0 && (await rows()) === kept + again, 'the slices wrote ' + ((await rows()) - kept) + ' of ' + again + ' rows');
+    return page;
+  }],
+  ['a character the shipped fonts lack is drawn once the fuller font arrives', async (browser, url) => {
+    const fetched = [];
+    const page = await openPage(browser, url, { before: (p) => p.on('request', (r) => fetched.push(r.url())) });
+    await started(page);
+    await framesAfter(page, 30);
+    const full = () => fetched.filter((u) => u.includes('-full.ttf')).length;
+    assert(full() === 0, 'the fuller font was fetched before a text needed it');
+    const zhe = 0x0416;  // Cyrillic, outside the cut-down fonts
+    assert(!(await page.evaluate((cp) => window.stairhop.ccall('stairhop_glyph_ready', 'number', ['number'], [cp]), zhe)),
+           'the character was drawn before it was shown');
+    await page.evaluate(() => window.stairhop.ccall('stairhop_toast', null, ['string'], ['Жанна 1']));
+    await waitFor(page, (cp) => window.stairhop.ccall('stairhop_glyph_ready', 'number', ['number'], [cp]) === 1, zhe, 15000);
+    assert(full() === 1, 'the fuller font was fetched ' + full() + ' times');
+    return page;
+  }],
 ];
 
 // Faults the page must explain instead of showing a blank canvas.
