@@ -159,7 +159,7 @@ foreach(rel ${native_art})
   list(APPEND web_art ${out})
 endforeach()
 add_custom_target(web_payload DEPENDS ${web_clips} ${web_fonts} ${web_art})
-add_executable(stairhop ${CMAKE_SOURCE_DIR}/web/WebMain.cpp)
+add_executable(stairhop ${CMAKE_SOURCE_DIR}/web/WebMain.cpp ${CMAKE_SOURCE_DIR}/web/PageNotifications.cpp)
 target_link_libraries(stairhop PRIVATE app)
 set_target_properties(stairhop PROPERTIES SUFFIX ".js")
 # The browser owns the main loop (web/WebMain.cpp hands it a frame function).
@@ -174,8 +174,9 @@ target_link_options(stairhop PRIVATE
   # Where the glyph atlas looks first for Debian's fonts.
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
-set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/index.html ${web_clips} ${web_fonts} ${web_art})
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/notifications.js")
+set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/notifications.js ${CMAKE_SOURCE_DIR}/web/index.html ${web_clips} ${web_fonts} ${web_art})
 add_dependencies(stairhop web_payload)
 
 # The page and what makes it installable sit beside the program; the page names the service

@@ -27,6 +27,7 @@
 #include "platform/desktop/DesktopSession.h"
 #include "stage/RoadFloorData.h"
 #include "ui/GameUIManager.h"
+#include "web/PageNotifications.h"
 
 namespace {
 
@@ -193,11 +194,18 @@ void Tick() {
 }
 
 extern "C" {
-// The page is hidden or left and syncs its files next: the event rows still waiting are
-// written first, so none is lost with the page.
-EMSCRIPTEN_KEEPALIVE void stairhop_flush() {
+// The page is hidden or left and syncs its files next. A hidden page draws no frames, so
+// the game hears now that it lost the player's eye (it schedules its reminders then), and
+// the event rows still waiting are written, so none is lost with the page.
+EMSCRIPTEN_KEEPALIVE void stairhop_leave() {
     if (!g_game || !g_game->game) return;
+    g_game->game->world().SendApplicationFocus(false);
     if (eng::EventRecorder* recorder = Recorder(*g_game->game)) recorder->Flush();
+}
+
+// The page is in front again.
+EMSCRIPTEN_KEEPALIVE void stairhop_return() {
+    if (g_game && g_game->game) g_game->game->world().SendApplicationFocus(true);
 }
 
 // A toast with this text, for the page's tests: a line of any script, drawn as the game
@@ -243,6 +251,9 @@ int main() {
         return 1;
     }
     eng::World& world = w.game->world();
+    // The page keeps and shows the reminders; the scene was built with the log's back end,
+    // so what an earlier visit scheduled is kept through this start.
+    world.Statics<eng::ServiceBackends>().notifications = std::make_shared<PageNotifications>();
     world.application().setUrlOpener([](const std::string& url) {
         return EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; }, url.c_str()) != 0;
     });

@@ -72,11 +72,15 @@ Module.preRun.push(function () {
   setInterval(function () {
     if (stamp() !== written) storage.sync();
   }, 250);
-  // Event rows the game still holds are written into their file before it is copied.
+  // What the game does on losing the player (its reminders, the event rows it still holds)
+  // is written into the files before they are copied.
   const leave = function () {
-    if (Module._stairhop_flush) Module._stairhop_flush();
+    if (Module._stairhop_leave) Module._stairhop_leave();
     storage.sync();
   };
   addEventListener('pagehide', leave);
-  document.addEventListener('visibilitychange', function () { if (document.hidden) leave(); });
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) leave();
+    else if (Module._stairhop_return) Module._stairhop_return();
+  });
 });

@@ -384,6 +384,67 @@ const tests = [
     assert(full() === 1, 'the fuller font was fetched ' + full() + ' times');
     return page;
   }],
+  ['a reminder scheduled when the page is hidden is kept across a reload and shown when due', async (browser, url) => {
+    const page = await openPage(browser, url, { before: (p) => p.browserContext().overridePermissions(url, ['notifications']) });
+    await started(page);
+    await startStage(page);
+    await fail(page);  // a run's end queues the reminder, handed over when the player leaves
+    const notes = () => page.evaluate(() => Object.assign({}, window.stairhop.notifications));
+    assert((await notes()).pending.length === 0, 'a reminder was scheduled before the page was left');
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await waitFor(page, () => window.stairhop.notifications.pending.length === 1 && !window.stairhop.storage.busy &&
+                              window.stairhop.storage.syncs > 0, null, 10000);
+    const scheduled = (await notes()).pending[0];
+    assert(/is waiting for you/.test(scheduled.text) && scheduled.due > Date.now() + 3600e3, 'scheduled: ' + JSON.stringify(scheduled));
+    // Reloaded while still hidden: it draws no frames, but the page's side runs.
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, () => window.stairhop.notifications && window.stairhop.calledRun, null, 15000);
+    const kept = await notes();
+    assert(kept.pending.length === 1 && kept.pending[0].text === scheduled.text, 'after the reload: ' + JSON.stringify(kept.pending));
+    assert(kept.shown === 0, 'shown before it was due');
+    await page.evaluate((ms) => { window.stairhopTimeAhead = ms; }, scheduled.due - Date.now() + 1000);
+    await waitFor(page, () => window.stairhop.notifications.shown === 1 && window.stairhop.notifications.pending.length === 0, null, 10000);
+    // Through the service worker's registration, which controls the page since the reload.
+    const listed = await page.evaluate(async () => {
+      if (!navigator.serviceWorker.controller) return 'no service worker';
+      return (await (await navigator.serviceWorker.ready).getNotifications()).map((n) => n.body);
+    });
+    assert(Array.isArray(listed) && listed.includes(scheduled.text), 'the browser shows ' + JSON.stringify(listed));
+    await other.close();
+    return page;
+  }],
+  ['notifications are asked for only on a gesture after a reminder, and a refusal plays on', async (browser, url) => {
+    const page = await openPage(browser, url, { before: (p) => p.evaluateOnNewDocument(() => {
+      window.permissionAsked = 0;
+      if (window.Notification) Notification.requestPermission = () => { ++window.permissionAsked; return Promise.resolve('denied'); };
+    }) });
+    await started(page);
+    await startStage(page);
+    await fail(page);
+    assert((await page.evaluate(() => window.permissionAsked)) === 0, 'permission was asked before any reminder');
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await waitFor(page, () => window.stairhop.notifications.pending.length === 1, null, 10000);
+    await page.bringToFront();
+    await other.close();
+    assert((await page.evaluate(() => window.permissionAsked)) === 0, 'permission was asked without a gesture');
+    await tapHalf(page, false);
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => window.permissionAsked === 1 && window.stairhop.notifications.off === 'denied', null, 10000);
+    // Play goes on, and a reminder that falls due is only logged.
+    await waitFor(page, () => !window.stairhop.state.paused, null, 10000);
+    await framesAfter(page, 30);
+    await page.evaluate(() => {
+      window.stairhop.notifications.schedule('Stairhop', 'due now', 0, 'test');
+      window.stairhopTimeAhead = 1000;
+    });
+    await waitFor(page, () => window.stairhop.notifications.pending.length === 0, null, 10000);
+    const after = await page.evaluate(() => [window.permissionAsked, window.stairhop.notifications.shown]);
+    assert(after[0] === 1 && after[1] === 0, 'asked ' + after[0] + ' times, shown ' + after[1]);
+    await framesAfter(page, 10);
+    return page;
+  }],
 ];
 
 // Faults the page must explain instead of showing a blank canvas.
