@@ -561,8 +561,10 @@ void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
 void GlRenderer::Warm(const DrawList& list) {
     for (const Sprite* s : list.warmSprites)
         if (!sprites_.Requested(s->path)) warmSprites_.push_back(s->path);
-    // A text a piece: a page rasterises a new screen's captions between frames.
-    for (const WarmText& t : list.warmTexts)
+    // A text a piece: a page rasterises a new screen's captions between frames. A plain
+    // text whose glyphs are all there has nothing to wait for.
+    for (const WarmText& t : list.warmTexts) {
+        if (!t.rich && glyphs_.Knows(*t.text, true)) continue;
         RunWhenFree(
             this,
             [this](const std::string& text, bool rich) {
@@ -574,6 +576,7 @@ void GlRenderer::Warm(const DrawList& list) {
                 for (const TextRun& run : runs_) WarmGlyphs(run.text, run.bold);
             },
             *t.text, t.rich);
+    }
 }
 
 void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {

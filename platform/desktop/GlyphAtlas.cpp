@@ -347,6 +347,17 @@ const Glyph& GlyphAtlas::Get(uint32_t cp, bool bold) {
     return glyphs_.emplace(key, Rasterise(cp, bold)).first->second;
 }
 
+bool GlyphAtlas::Knows(std::string_view text, bool bold) const {
+    for (size_t pos = 0; pos < text.size();) {
+        if (text[pos] == '\n') {
+            ++pos;
+            continue;
+        }
+        if (!glyphs_.count((static_cast<uint64_t>(NextCodepoint(text, &pos)) << 1) | (bold ? 1U : 0U))) return false;
+    }
+    return true;
+}
+
 bool GlyphAtlas::Has(uint32_t cp, bool bold) const {
     const auto it = glyphs_.find((static_cast<uint64_t>(cp) << 1) | (bold ? 1U : 0U));
     return it != glyphs_.end() && it->second.valid && it->second.advance > 0;

@@ -65,6 +65,8 @@ public:
     const Glyph& Get(uint32_t codepoint, bool bold);
     // Whether the glyph has been rasterised and draws (for tests).
     bool Has(uint32_t codepoint, bool bold) const;
+    // Whether every glyph of the text has been rasterised (drawn or not).
+    bool Knows(std::string_view text, bool bold) const;
     float ascent() const { return ascent_; }
     float lineHeight() const { return lineHeight_; }
     unsigned texture() const { return texture_; }

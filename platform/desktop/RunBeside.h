@@ -5,7 +5,6 @@
 // is ready when it returns; RunBesideInPieces hands its pieces to the page's loop, which
 // runs them in slices after the frames (eng::SliceQueue). Callers keep one code path and
 // only learn that the result may be early, or late.
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <future>
@@ -75,18 +74,6 @@ void RunWhenFree(const void* owner, F&& work, const Args&... args) {
 #else
     (void)owner;
     work(args...);
-#endif
-}
-
-// Waits for work started by either: a page has no thread to wait for, so it runs the queued
-// slices until the result is there (or nothing is left to run).
-template <class T>
-void WaitBeside(std::future<T>& result) {
-#ifdef __EMSCRIPTEN__
-    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready && SliceQueue::Run(0, [] { return 0.0; }) > 0) {
-    }
-#else
-    result.wait();
 #endif
 }
 
