@@ -141,12 +141,14 @@ struct WebGame {
     GameWindow window;
     std::unique_ptr<eng::desktop::DesktopSession> session;
     double lastMs = 0, lastPausedDrawMs = 0;
+    bool slicesPutOff = false;  // the last frame was late and ran none
 };
 WebGame* g_game = nullptr;
 
 // What a frame leaves for the work a desktop does on threads (art, glyphs, event rows):
 // with a 60 Hz frame of 16.7 ms, a few milliseconds keep the frame well inside it.
 constexpr double kSliceBudgetMs = 2.5;
+constexpr double kLateFrameMs = 1000.0 / 60;
 
 // One animation frame of the browser: input, a step by the time since the last frame, a
 // drawing, then slices of the work waiting beside it. A paused game redraws its overlay now
@@ -187,9 +189,18 @@ void Tick() {
         });
         return;
     }
+    const double start = emscripten_get_now();
     Step(w);
     // Tests hold the slices to see work wait (and the page write it when it is left).
     if (EM_ASM_INT({ return window.stairhopSlicesHeld ? 1 : 0; })) return;
+    // A frame that took a whole frame's time already leaves its slices to the next one, but
+    // never two in a row, so a slow machine still gets its art.
+    const bool late = emscripten_get_now() - start > kLateFrameMs;
+    if (late && !w.slicesPutOff) {
+        w.slicesPutOff = true;
+        return;
+    }
+    w.slicesPutOff = false;
     eng::SliceQueue::Run(kSliceBudgetMs, emscripten_get_now);
 }
 
