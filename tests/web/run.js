@@ -369,21 +369,41 @@ const tests = [
     assert(again > 0 && (await rows()) === kept + again, 'the slices wrote ' + ((await rows()) - kept) + ' of ' + again + ' rows');
     return page;
   }],
-  ['a character the shipped fonts lack is drawn once the fuller font arrives', async (browser, url) => {
-    const fetched = [];
-    const page = await openPage(browser, url, { before: (p) => p.on('request', (r) => fetched.push(r.url())) });
+];
+// A character the cut-down fonts lack, shown in a toast: drawn from the fuller font once it
+// has arrived, or as the missing-glyph box (said once in the log) when it cannot be fetched.
+for (const c of [{ name: 'is drawn once the fuller font arrives', refuse: false },
+                 { name: 'shows as a box when the fuller font cannot be fetched', refuse: true }]) {
+  tests.push(['a character the shipped fonts lack ' + c.name, async (browser, url) => {
+    const fetched = [], log = [];
+    const page = await openPage(browser, url, { before: async (p) => {
+      p.on('console', (m) => log.push(m.text()));
+      // The page's own request, not its service worker's, is the one refused.
+      if (!c.refuse) return p.on('request', (r) => fetched.push(r.url()));
+      await p.setBypassServiceWorker(true);
+      await p.setRequestInterception(true);
+      p.on('request', (r) => {
+        fetched.push(r.url());
+        return r.url().includes('-full.ttf') ? r.respond({ status: 404, body: 'not found' }) : r.continue();
+      });
+    } });
     await started(page);
     await framesAfter(page, 30);
     const full = () => fetched.filter((u) => u.includes('-full.ttf')).length;
     assert(full() === 0, 'the fuller font was fetched before a text needed it');
     const zhe = 0x0416;  // Cyrillic, outside the cut-down fonts
-    assert(!(await page.evaluate((cp) => window.stairhop.ccall('stairhop_glyph_ready', 'number', ['number'], [cp]), zhe)),
-           'the character was drawn before it was shown');
+    const ready = () => page.evaluate((cp) => window.stairhop.ccall('stairhop_glyph_ready', 'number', ['number'], [cp]), zhe);
+    assert(!(await ready()), 'the character was drawn before it was shown');
     await page.evaluate(() => window.stairhop.ccall('stairhop_toast', null, ['string'], ['Жанна 1']));
     await waitFor(page, (cp) => window.stairhop.ccall('stairhop_glyph_ready', 'number', ['number'], [cp]) === 1, zhe, 15000);
     assert(full() === 1, 'the fuller font was fetched ' + full() + ' times');
+    const told = log.filter((l) => /fuller font .* could not be fetched/.test(l)).length;
+    assert(told === (c.refuse ? 1 : 0), 'the log told of a failed fetch ' + told + ' times');
+    await framesAfter(page, 10);
     return page;
-  }],
+  }]);
+}
+tests.push(
   ['a reminder scheduled when the page is hidden is kept across a reload and shown when due', async (browser, url) => {
     const page = await openPage(browser, url, { before: (p) => p.browserContext().overridePermissions(url, ['notifications']) });
     await started(page);
@@ -445,7 +465,7 @@ const tests = [
     await framesAfter(page, 10);
     return page;
   }],
-];
+);
 
 // Faults the page must explain instead of showing a blank canvas.
 const faults = [
