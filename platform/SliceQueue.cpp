@@ -6,8 +6,9 @@
 namespace eng {
 
 std::deque<SliceQueue::Queued>& SliceQueue::Pieces() {
-    static std::deque<Queued> pieces;
-    return pieces;
+    // Never destroyed: owners that outlive the process's statics still drop their pieces.
+    static auto* pieces = new std::deque<Queued>;
+    return *pieces;
 }
 
 void SliceQueue::Add(const void* owner, Piece piece) { Pieces().push_back({owner, std::move(piece)}); }
