@@ -125,6 +125,16 @@ foreach(font DejaVuSans DejaVuSans-Bold)
     DEPENDS ${font_dir}/${font}.ttf ${CMAKE_SOURCE_DIR}/web/font-glyphs.py)
   list(APPEND web_fonts ${cut})
 endforeach()
+# The whole bold font, without its hinting, beside the page but not in its data file: the
+# page fetches it only when a text needs a character the cut-down fonts lack (a player's
+# name in another script), and draws those characters from it.
+set(full_font ${web_out}/fonts/DejaVuSans-Bold-full.ttf)
+add_custom_command(OUTPUT ${full_font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_out}/fonts
+  COMMAND ${HOST_PYTHON} -m fontTools.subset ${font_dir}/DejaVuSans-Bold.ttf --unicodes=* --layout-features=kern,liga
+          --no-hinting --output-file=${full_font}
+  DEPENDS ${font_dir}/DejaVuSans-Bold.ttf)
+add_custom_target(web_full_font ALL DEPENDS ${full_font})
 # The pictures, recompressed without loss (the same pixels, a third fewer bytes); the
 # borders of sliced ones beside them.
 find_program(OPTIPNG optipng REQUIRED)
@@ -149,7 +159,7 @@ foreach(rel ${native_art})
   list(APPEND web_art ${out})
 endforeach()
 add_custom_target(web_payload DEPENDS ${web_clips} ${web_fonts} ${web_art})
-add_executable(stairhop ${CMAKE_SOURCE_DIR}/web/WebMain.cpp)
+add_executable(stairhop ${CMAKE_SOURCE_DIR}/web/WebMain.cpp ${CMAKE_SOURCE_DIR}/web/PageNotifications.cpp)
 target_link_libraries(stairhop PRIVATE app)
 set_target_properties(stairhop PROPERTIES SUFFIX ".js")
 # The browser owns the main loop (web/WebMain.cpp hands it a frame function).
@@ -165,8 +175,9 @@ target_link_options(stairhop PRIVATE
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
   "SHELL:--preload-file ${web_out}/fonts/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/phone.js")
-set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/phone.js ${CMAKE_SOURCE_DIR}/web/index.html ${web_clips} ${web_fonts} ${web_art})
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/phone.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/notifications.js")
+set_property(TARGET stairhop APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/phone.js ${CMAKE_SOURCE_DIR}/web/notifications.js ${CMAKE_SOURCE_DIR}/web/index.html ${web_clips} ${web_fonts} ${web_art})
 add_dependencies(stairhop web_payload)
 
 # The page and what makes it installable sit beside the program; the page names the service

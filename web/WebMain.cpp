@@ -19,10 +19,15 @@
 #include "app/commands/StageFrameProbe.h"
 #include "data/ProfileRules.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ServiceBackends.h"
+#include "platform/SliceQueue.h"
 #include "platform/World.h"
+#include "platform/analytics/EventLog.h"
+#include "platform/analytics/EventRecorder.h"
 #include "platform/desktop/DesktopSession.h"
 #include "stage/RoadFloorData.h"
 #include "ui/GameUIManager.h"
+#include "web/PageNotifications.h"
 
 namespace {
 
@@ -63,7 +68,9 @@ bool ExitAlertShown(HeadlessStage& game) {
     return ui && ui->GoExitAlertUI && ui->GoExitAlertUI->activeSelf();
 }
 
-void Publish(HeadlessStage& game, eng::desktop::DesktopSession& session) {
+eng::EventRecorder* Recorder(HeadlessStage& game) { return game.world().Statics<eng::ServiceBackends>().recorder.get(); }
+
+void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session, const eng::desktop::SpriteCache& sprites) {
     eng::PreferenceStore& prefs = game.world().prefs();
     static const std::string goldKey = StoredKey(prefs, "gold"), stageKey = StoredKey(prefs, "stage");
     const GameView& view = game.View();
@@ -95,6 +102,16 @@ void Publish(HeadlessStage& game, eng::desktop::DesktopSession& session) {
         prefs.GetInt(stageKey, 1), view.running, view.ended, view.playerFloor,
         prefs.IsPersistent(), view.Under() && view.Under()->NextRight == eRoadType::Road, InLobby(game), view.enemyFloor, last.stepMs, last.drawMs, static_cast<double>(mallinfo().uordblks), ExitAlertShown(game),
         static_cast<double>(session.audio().DecodedBytes()));
+    // The work waiting beside the frames (a call takes sixteen values at most).
+    EM_ASM(
+        {
+            const s = Module.state;
+            s.slices = $0;
+            s.artSettled = !!$1;
+            s.eventsWaiting = $2;
+        },
+        static_cast<double>(eng::SliceQueue::waiting()), sprites.Settled(),
+        static_cast<double>(Recorder(game) ? Recorder(game)->waiting() : 0));
 }
 
 }  // namespace
@@ -140,26 +157,20 @@ struct WebGame {
     std::unique_ptr<eng::desktop::DesktopSession> session;
     double lastMs = 0, lastPausedDrawMs = 0;
     glm::ivec2 drawnSize{0, 0};  // the canvas's pixels at the last drawing
+    bool slicesPutOff = false;  // the last frame was late and ran none
 };
 WebGame* g_game = nullptr;
 
+// What a frame leaves for the work a desktop does on threads (art, glyphs, event rows):
+// with a 60 Hz frame of 16.7 ms, a few milliseconds keep the frame well inside it.
+constexpr double kSliceBudgetMs = 2.5;
+constexpr double kLateFrameMs = 1000.0 / 60;
+
 // One animation frame of the browser: input, a step by the time since the last frame, a
-// drawing. A paused game redraws its overlay now and then and waits for a tap or a key.
-void Tick() {
-    WebGame& w = *g_game;
+// drawing, then slices of the work waiting beside it. A paused game redraws its overlay now
+// and then and waits for a tap or a key.
+void Step(WebGame& w) {
     eng::desktop::DesktopSession& session = *w.session;
-    session.PumpEvents();
-    if (session.quitRequested()) {
-        // A page cannot close its tab: it goes back to where the player came from, or says
-        // how to leave.
-        emscripten_cancel_main_loop();
-        w.game->world().SendApplicationQuit();
-        EM_ASM({
-            Module.showProblem('Thanks for playing. Close this tab, or reload it to play again.');
-            if (history.length > 2) history.go(-2);
-        });
-        return;
-    }
     const double now = emscripten_get_now();
     // Back after a long while: nothing is stepped for the time away (the player was not
     // there to play it); the game waits behind its overlay for them.
@@ -185,8 +196,74 @@ void Tick() {
     }
     const float dt = eng::desktop::ClampFrameTime((now - w.lastMs) / 1000.0);
     w.lastMs = now;
-    Publish(*w.game, session);
+    Publish(*w.game, session, w.window.renderer.sprites());
     session.Frame(dt);
+}
+
+void Tick() {
+    WebGame& w = *g_game;
+    eng::desktop::DesktopSession& session = *w.session;
+    session.PumpEvents();
+    if (session.quitRequested()) {
+        // A page cannot close its tab: it goes back to where the player came from, or says
+        // how to leave.
+        emscripten_cancel_main_loop();
+        if (eng::EventRecorder* recorder = Recorder(*w.game)) recorder->Flush();
+        w.game->world().SendApplicationQuit();
+        EM_ASM({
+            Module.showProblem('Thanks for playing. Close this tab, or reload it to play again.');
+            if (history.length > 2) history.go(-2);
+        });
+        return;
+    }
+    const double start = emscripten_get_now();
+    Step(w);
+    // Tests hold the slices to see work wait (and the page write it when it is left).
+    if (EM_ASM_INT({ return window.stairhopSlicesHeld ? 1 : 0; })) return;
+    // A frame that took a whole frame's time already leaves its slices to the next one, but
+    // never two in a row, so a slow machine still gets its art.
+    const bool late = emscripten_get_now() - start > kLateFrameMs;
+    if (late && !w.slicesPutOff) {
+        w.slicesPutOff = true;
+        return;
+    }
+    w.slicesPutOff = false;
+    eng::SliceQueue::Run(kSliceBudgetMs, emscripten_get_now);
+}
+
+extern "C" {
+// The page is hidden or left and syncs its files next. A hidden page draws no frames, so
+// the game hears now that it lost the player's eye (it schedules its reminders then), and
+// the event rows still waiting are written, so none is lost with the page.
+EMSCRIPTEN_KEEPALIVE void stairhop_leave() {
+    if (!g_game || !g_game->game) return;
+    g_game->game->world().SendApplicationFocus(false);
+    if (eng::EventRecorder* recorder = Recorder(*g_game->game)) recorder->Flush();
+}
+
+// The page is in front again.
+EMSCRIPTEN_KEEPALIVE void stairhop_return() {
+    if (g_game && g_game->game) g_game->game->world().SendApplicationFocus(true);
+}
+
+// A toast with this text, for the page's tests: a line of any script, drawn as the game
+// draws its messages.
+EMSCRIPTEN_KEEPALIVE void stairhop_toast(const char* text) {
+    if (!g_game || !g_game->game) return;
+    if (GameUIManager* ui = g_game->game->scene().ui.get()) ui->ShowToast(text);
+}
+
+// Whether a bold character is in the glyph atlas and draws, for the page's tests.
+EMSCRIPTEN_KEEPALIVE int stairhop_glyph_ready(int codepoint) {
+    return g_game && g_game->window.renderer.glyphs().Has(static_cast<uint32_t>(codepoint), true) ? 1 : 0;
+}
+
+// Rows in the event log's file, for the page's tests.
+EMSCRIPTEN_KEEPALIVE int stairhop_event_rows() {
+    if (!g_game || !g_game->game) return -1;
+    eng::EventRecorder* recorder = Recorder(*g_game->game);
+    return recorder && recorder->log() ? static_cast<int>(recorder->log()->All().size()) : -1;
+}
 }
 
 int main() {
@@ -212,6 +289,9 @@ int main() {
         return 1;
     }
     eng::World& world = w.game->world();
+    // The page keeps and shows the reminders; the scene was built with the log's back end,
+    // so what an earlier visit scheduled is kept through this start.
+    world.Statics<eng::ServiceBackends>().notifications = std::make_shared<PageNotifications>();
     world.application().setUrlOpener([](const std::string& url) {
         return EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; }, url.c_str()) != 0;
     });

@@ -16,6 +16,17 @@ Module.preRun.push(function () {
       Module.showNotice('Progress will not be kept in this browser (' + storage.lastError + ').');
     }
   };
+  // What the game does on losing the player (its reminders, the event rows it still holds)
+  // is written into the files before they are copied; a page without storage does it too.
+  const leave = function () {
+    if (Module._stairhop_leave) Module._stairhop_leave();
+    if (storage.sync) storage.sync();
+  };
+  addEventListener('pagehide', leave);
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) leave();
+    else if (Module._stairhop_return) Module._stairhop_return();
+  });
   if (Module.refuseStorage || typeof indexedDB === 'undefined') {
     fail(Module.refuseStorage || 'no IndexedDB');
     return;
@@ -72,7 +83,4 @@ Module.preRun.push(function () {
   setInterval(function () {
     if (stamp() !== written) storage.sync();
   }, 250);
-  const leave = function () { storage.sync(); };
-  addEventListener('pagehide', leave);
-  document.addEventListener('visibilitychange', function () { if (document.hidden) leave(); });
 });

@@ -1,6 +1,7 @@
 #include "platform/analytics/EventRecorder.h"
 
 #include "platform/Log.h"
+#include "platform/SliceQueue.h"
 
 namespace eng {
 
@@ -12,6 +13,10 @@ EventRecorder::EventRecorder(std::shared_ptr<EventLog> log, Clock clock)
 }
 
 EventRecorder::~EventRecorder() {
+#ifdef __EMSCRIPTEN__
+    SliceQueue::Drop(this);
+    WriteWaiting();
+#endif
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -23,12 +28,6 @@ EventRecorder::~EventRecorder() {
 void EventRecorder::Record(const std::string& sdk, const std::string& name, const EventValues& values) {
     if (!log_) return;
     const long long now = clock_ ? clock_() : 0;
-#ifdef __EMSCRIPTEN__
-    // A browser page has no threads here; the log's file lives in memory until the page
-    // syncs it to the browser's storage, so writing it now costs a frame little.
-    log_->Append(sdk, name, values, now);
-    return;
-#endif
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (waiting_.size() >= kMaxWaiting) {
@@ -37,10 +36,40 @@ void EventRecorder::Record(const std::string& sdk, const std::string& name, cons
         }
         waiting_.push_back({sdk, name, values, now});
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no thread for the writes: each row is a slice between frames, and the
+    // page writes what still waits before it syncs its files (Flush).
+    SliceQueue::Add(this, [this] { WriteOne(); });
+#else
     wake_.notify_one();
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+bool EventRecorder::WriteOne() {
+    if (waiting_.empty()) return false;
+    Pending e = std::move(waiting_.front());
+    waiting_.pop_front();
+    log_->Append(e.sdk, e.name, e.values, e.timeMs);
+    return true;
+}
+
+void EventRecorder::WriteWaiting() {
+    while (WriteOne()) {
+    }
+}
+#endif
+
+size_t EventRecorder::waiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_.size();
 }
 
 void EventRecorder::Flush() {
+#ifdef __EMSCRIPTEN__
+    WriteWaiting();
+    return;
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return !log_ || (waiting_.empty() && !writing_); });
 }

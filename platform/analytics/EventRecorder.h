@@ -2,7 +2,9 @@
 // What the three local analytics SDKs write through: an event log and the wall clock the
 // application hands in (game code never reads the clock itself). Events are stamped when
 // they are sent and written by a thread of the recorder's own, so a slow or busy disk never
-// holds up a frame. Without a log, events go nowhere and nothing is written.
+// holds up a frame; a browser page without threads writes them one a slice between frames
+// (SliceQueue) and all that wait when it syncs its files. Without a log, events go nowhere
+// and nothing is written.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -32,6 +34,8 @@ public:
     void Flush();
     EventLog* log() const { return log_.get(); }
     long long dropped() const;
+    // Events recorded and not written yet.
+    size_t waiting() const;
 
 private:
     struct Pending {
@@ -40,6 +44,10 @@ private:
         long long timeMs;
     };
     void Run();
+#ifdef __EMSCRIPTEN__
+    bool WriteOne();
+    void WriteWaiting();
+#endif
 
     std::shared_ptr<EventLog> log_;
     Clock clock_;

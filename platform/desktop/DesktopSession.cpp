@@ -7,8 +7,10 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/PreferenceStore.h"
+#include "platform/SliceQueue.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/RunBeside.h"
 #include "platform/desktop/StartupClock.h"
 
 namespace eng::desktop {
@@ -95,6 +97,7 @@ void DesktopSession::OpenControllers() {
 }
 
 DesktopSession::~DesktopSession() {
+    SliceQueue::Drop(this);
     audio_.Close();
     for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     if (ownsPads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -296,7 +299,12 @@ void DesktopSession::Frame(float dt) {
 }
 
 void DesktopSession::BeginFrameTimes() {
-    if (framesDrawn_ > 0) OpenAudio();
+    // Sound starts after the first frame; a page opens it in a slice of its own after a
+    // frame, since making the audio context and the mixer there costs a frame's worth.
+    if (framesDrawn_ > 0 && !audioAsked_) {
+        audioAsked_ = true;
+        RunWhenFree(this, [this] { OpenAudio(); });
+    }
     if (recording_ && latestOnly_ && !times_.empty()) times_.back() = {};
     else if (recording_ && times_.size() < times_.capacity()) times_.push_back({});
     else if (recording_) recording_ = false;  // a very long run keeps the first 65536 frames

@@ -163,7 +163,7 @@ private:
     std::vector<FrameTimes> times_;
     std::vector<SDL_GameController*> pads_;
     bool padsOpened_ = false, ownsPads_ = false;
-    bool audioOpened_ = false, graphicsFailed_ = false;
+    bool audioOpened_ = false, audioAsked_ = false, graphicsFailed_ = false;
     std::string notice_;
     uint64_t noticeUntilMs_ = 0;
 };

@@ -8,7 +8,9 @@
 
 #include "platform/BitHash.h"
 #include "platform/Log.h"
+#include "platform/SliceQueue.h"
 #include "platform/desktop/MeshLibrary.h"
+#include "platform/desktop/RunBeside.h"
 
 namespace eng::desktop {
 
@@ -311,6 +313,7 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
 }  // namespace
 
 GlRenderer::~GlRenderer() {
+    SliceQueue::Drop(this);  // glyphs still queued for a page's slices
     if (!open_) return;
     for (unsigned p : {meshProgram_, billboardProgram_, uiProgram_, uiShapeProgram_, skyProgram_}) glDeleteProgram(p);
     for (const std::vector<BatchSlot>& slots : batchSlots_)
@@ -438,8 +441,10 @@ bool GlRenderer::PrepareLate() {
     if (lateState_ == LateState::Failed) Log::Error(why + "; sparkles and the plain backdrop are not drawn");
     // Counters, timers and gold change every frame, and the screens' bold captions come
     // and go in the middle of play: their glyphs are ready before play starts.
-    for (bool bold : {false, true}) WarmGlyphs("0123456789,.:/+-%x ", bold);
-    WarmGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ!?", true);
+    RunWhenFree(this, [this] {
+        for (bool bold : {false, true}) WarmGlyphs("0123456789,.:/+-%x ", bold);
+    });
+    RunWhenFree(this, [this] { WarmGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ!?", true); });
     return lateState_ == LateState::Ready;
 }
 
@@ -556,13 +561,21 @@ void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {
 void GlRenderer::Warm(const DrawList& list) {
     for (const Sprite* s : list.warmSprites)
         if (!sprites_.Requested(s->path)) warmSprites_.push_back(s->path);
+    // A text a piece: a page rasterises a new screen's captions between frames. A plain
+    // text whose glyphs are all there has nothing to wait for.
     for (const WarmText& t : list.warmTexts) {
-        if (!t.rich) {
-            WarmGlyphs(*t.text, true);
-            continue;
-        }
-        ParseRichText(*t.text, glm::vec4(1.f), 36.f, runs_);
-        for (const TextRun& run : runs_) WarmGlyphs(run.text, run.bold);
+        if (!t.rich && glyphs_.Knows(*t.text, true)) continue;
+        RunWhenFree(
+            this,
+            [this](const std::string& text, bool rich) {
+                if (!rich) {
+                    WarmGlyphs(text, true);
+                    return;
+                }
+                ParseRichText(text, glm::vec4(1.f), 36.f, runs_);
+                for (const TextRun& run : runs_) WarmGlyphs(run.text, run.bold);
+            },
+            *t.text, t.rich);
     }
 }
 

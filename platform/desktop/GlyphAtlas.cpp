@@ -2,7 +2,9 @@
 
 #include "platform/desktop/GlApi.h"
 #include <SDL_ttf.h>
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -40,6 +42,14 @@ std::string Fontconfig(const char* pattern) {
     return found;
 #endif
 }
+
+#ifdef __EMSCRIPTEN__
+// The atlas waiting for the fuller font; cleared when it goes, so a late reply finds none.
+GlyphAtlas* g_waitingAtlas = nullptr;
+constexpr const char* kFallbackUrl = "fonts/DejaVuSans-Bold-full.ttf";
+// Beside the cut-down fonts the data file puts there.
+constexpr const char* kFallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold-full.ttf";
+#endif
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
@@ -146,6 +156,9 @@ std::string FindFontFor(uint32_t codepoint) {
 }
 
 GlyphAtlas::~GlyphAtlas() {
+#ifdef __EMSCRIPTEN__
+    if (g_waitingAtlas == this) g_waitingAtlas = nullptr;
+#endif
     if (texture_) glDeleteTextures(1, &texture_);
     for (TTF_Font* f : {regular_, bold_, fallback_})
         if (f) TTF_CloseFont(f);
@@ -211,6 +224,36 @@ void GlyphAtlas::CreateTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
+
+bool GlyphAtlas::AwaitFallback() {
+#ifdef __EMSCRIPTEN__
+    if (!fallbackTried_) {
+        fallbackTried_ = true;
+        fallbackOnItsWay_ = true;
+        g_waitingAtlas = this;
+        emscripten_async_wget2(kFallbackUrl, kFallbackFile, "GET", "", this, FallbackArrived, FallbackFailed, nullptr);
+    }
+#endif
+    return fallbackOnItsWay_;
+}
+
+#ifdef __EMSCRIPTEN__
+void GlyphAtlas::FallbackArrived(unsigned, void* atlas, const char* file) {
+    if (atlas != g_waitingAtlas) return;
+    GlyphAtlas& a = *g_waitingAtlas;
+    g_waitingAtlas = nullptr;
+    a.fallbackOnItsWay_ = false;
+    a.fallback_ = TTF_OpenFont(file, kBaseSize);
+    if (!a.fallback_) Log::Warning(std::string("text: the fuller font ") + file + " cannot be opened (" + TTF_GetError() + "); characters the page's fonts lack show as boxes");
+}
+
+void GlyphAtlas::FallbackFailed(unsigned, void* atlas, int status) {
+    if (atlas != g_waitingAtlas) return;
+    g_waitingAtlas->fallbackOnItsWay_ = false;
+    g_waitingAtlas = nullptr;
+    Log::Warning(std::string("text: the fuller font ") + kFallbackUrl + " could not be fetched (status " + std::to_string(status) + "); characters the page's fonts lack show as boxes");
+}
+#endif
 
 TTF_Font* GlyphAtlas::FontFor(uint32_t cp, bool bold) {
     TTF_Font* main = bold ? bold_ : regular_;
@@ -300,7 +343,24 @@ const Glyph& GlyphAtlas::Get(uint32_t cp, bool bold) {
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
     if (!regular_) return missing_;
+    if (!TTF_GlyphIsProvided32(bold ? bold_ : regular_, cp) && AwaitFallback()) return missing_;
     return glyphs_.emplace(key, Rasterise(cp, bold)).first->second;
+}
+
+bool GlyphAtlas::Knows(std::string_view text, bool bold) const {
+    for (size_t pos = 0; pos < text.size();) {
+        if (text[pos] == '\n') {
+            ++pos;
+            continue;
+        }
+        if (!glyphs_.count((static_cast<uint64_t>(NextCodepoint(text, &pos)) << 1) | (bold ? 1U : 0U))) return false;
+    }
+    return true;
+}
+
+bool GlyphAtlas::Has(uint32_t cp, bool bold) const {
+    const auto it = glyphs_.find((static_cast<uint64_t>(cp) << 1) | (bold ? 1U : 0U));
+    return it != glyphs_.end() && it->second.valid && it->second.advance > 0;
 }
 
 }  // namespace eng::desktop

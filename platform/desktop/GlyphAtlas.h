@@ -6,7 +6,9 @@
 // glyph is one quad rather than one per outline copy. Glyphs the main font lacks (Hangul,
 // for one) come from a fallback font found through fontconfig when the first one is
 // needed; with none installed they show as the main font's missing-glyph box, and the log
-// says once which font package would fix it. The atlas's pixels are kept on the CPU side
+// says once which font package would fix it. A browser page ships cut-down fonts and
+// fetches the whole bold font when it first meets a character they lack: such characters
+// are left out until it arrives, then drawn from it. The atlas's pixels are kept on the CPU side
 // too, so a lost GL context gets the same atlas back.
 #include <cstdint>
 #include <string>
@@ -61,6 +63,10 @@ public:
     void ForgetTexture() { texture_ = 0; }
     bool ready() const { return regular_ != nullptr; }
     const Glyph& Get(uint32_t codepoint, bool bold);
+    // Whether the glyph has been rasterised and draws (for tests).
+    bool Has(uint32_t codepoint, bool bold) const;
+    // Whether every glyph of the text has been rasterised (drawn or not).
+    bool Knows(std::string_view text, bool bold) const;
     float ascent() const { return ascent_; }
     float lineHeight() const { return lineHeight_; }
     unsigned texture() const { return texture_; }
@@ -68,12 +74,20 @@ public:
 private:
     Glyph Rasterise(uint32_t codepoint, bool bold);
     TTF_Font* FontFor(uint32_t codepoint, bool bold);
+    // True while a fuller font is on its way (a page fetching it): a glyph the main font
+    // lacks waits for it instead of being kept as the missing-glyph box.
+    bool AwaitFallback();
+#ifdef __EMSCRIPTEN__
+    static void FallbackArrived(unsigned, void* atlas, const char* file);
+    static void FallbackFailed(unsigned, void* atlas, int status);
+#endif
     void CreateTexture();
 
     TTF_Font* regular_ = nullptr;
     TTF_Font* bold_ = nullptr;
     TTF_Font* fallback_ = nullptr;
     bool fallbackTried_ = false;
+    bool fallbackOnItsWay_ = false;
     bool fontsTried_ = false;
     std::string fontProblem_;
     std::vector<uint8_t> pixels_;  // the atlas, two bytes per texel: glyph, outline and shadow

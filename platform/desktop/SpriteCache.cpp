@@ -16,8 +16,8 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/SliceQueue.h"
 #include "platform/desktop/RunBeside.h"
-#include "platform/desktop/WorkerPriority.h"
 
 namespace eng::desktop {
 
@@ -234,6 +234,8 @@ void DecodeAgain(PreparedSprite& p) {
 }
 
 SpriteCache::~SpriteCache() {
+    // Pieces still queued for a page's slices are not wanted any more; a thread's are waited for.
+    SliceQueue::Drop(this);
     for (Batch& b : batches_) b.result.wait();
     for (auto& [path, e] : loaded_)
         if (e.texture.texture) glDeleteTextures(1, &e.texture.texture);
@@ -243,14 +245,23 @@ void SpriteCache::Prefetch(std::vector<std::string> paths, Need need) {
     std::erase_if(paths, [&](const std::string& p) { return Requested(p); });
     if (paths.empty()) return;
     pending_.insert(paths.begin(), paths.end());
-    batches_.push_back({RunBeside(
-                                   [dir = artDir_, paths = std::move(paths), need] {
-                                       if (need == Need::Later) GiveWayToFrames();
-                                       Prepared done;
-                                       done.reserve(paths.size());
-                                       for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));
-                                       return done;
-                                   }),
+    if (need == Need::FirstFrame) {
+        batches_.push_back({RunBeside([dir = artDir_, paths = std::move(paths)] {
+                                Prepared done;
+                                done.reserve(paths.size());
+                                for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));
+                                return done;
+                            }),
+                            need});
+        return;
+    }
+    // One sprite a piece: where the pieces run between frames, each frame carries one or two.
+    const size_t count = paths.size();
+    batches_.push_back({RunBesideInPieces<std::pair<std::string, PreparedSprite>>(
+                            this, count,
+                            [dir = artDir_, paths = std::move(paths)](size_t i) {
+                                return std::pair<std::string, PreparedSprite>(paths[i], PrepareSprite(dir, paths[i]));
+                            }),
                         need});
 }
 

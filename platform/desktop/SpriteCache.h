@@ -100,7 +100,8 @@ public:
         Later,       // a screen may show them: the worker gives way to frames, and a frame
                      // that draws one before the worker is done decodes that one itself
     };
-    // Starts preparing these sprites on a worker thread; returns at once.
+    // Starts preparing these sprites on a worker thread (in a page: at once for the first
+    // frame, one a slice between frames for later); returns at once.
     void Prefetch(std::vector<std::string> resourcePaths, Need need = Need::FirstFrame);
     // A GL context must be current.
     const SpriteTexture& Get(const std::string& resourcePath);
@@ -121,6 +122,8 @@ public:
     bool Knows(const std::string& resourcePath) const { return loaded_.count(resourcePath) != 0; }
     // Prepared here or being prepared on a worker.
     bool Requested(const std::string& resourcePath) const { return Knows(resourcePath) || pending_.count(resourcePath) != 0; }
+    // Every sprite asked for is prepared and uploaded (none waits for a worker or an upload).
+    bool Settled() const { return batches_.empty() && !toUpload_; }
     // Decoded pixels held on the CPU side, in bytes (uploaded sprites hold none).
     size_t DecodedBytes() const;
     bool Uploaded(const std::string& resourcePath) const {

@@ -369,7 +369,151 @@ const tests = [
     await framesAfter(page, 10);
     return page;
   }],
+  ['the lobby\'s later art and glyphs arrive in slices and are all drawn within 120 frames', async (browser, url) => {
+    // On the real clock: the slices are cut by the time they take.
+    const page = await openPage(browser, url);
+    // Frame by frame from the first: the slices waiting and whether every sprite asked for is
+    // uploaded.
+    const seen = await page.evaluate(() => new Promise((done) => {
+      const log = [];
+      const tick = () => {
+        const s = window.stairhop && window.stairhop.state;
+        if (s && s.frames > 0) log.push({ frame: s.frames, slices: s.slices, settled: s.artSettled });
+        if (log.length >= 150) return done(log);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }));
+    const waited = seen.filter((f) => f.slices > 0);
+    assert(waited.length >= 2, 'the work beside the frames did not wait for later frames: ' + JSON.stringify(seen.slice(0, 5)));
+    const done = seen.find((f) => f.settled && f.slices === 0);
+    assert(done && done.frame <= 120, 'the art was not all in by frame 120: ' + JSON.stringify(seen[seen.length - 1]));
+    assert(seen.every((f) => f.frame < done.frame || (f.settled && f.slices === 0)), 'work came back after it was done');
+    return page;
+  }],
+  ['event rows waiting when the page is hidden are written and kept across a reload', async (browser, url) => {
+    // Held from the start, so the start-up's events wait in the queue when the page goes.
+    const page = await openPage(browser, url, { before: (p) => p.evaluateOnNewDocument(() => { window.stairhopSlicesHeld = true; }) });
+    await started(page);
+    const rows = () => page.evaluate(() => window.stairhop.ccall('stairhop_event_rows', 'number', [], []));
+    await framesAfter(page, 10);
+    const waiting = (await state(page)).eventsWaiting;
+    assert(waiting > 0, 'no event waited to be written');
+    assert((await rows()) === 0, 'rows were written while the slices were held');
+    const syncs = await page.evaluate(() => window.stairhop.storage.syncs);
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await waitFor(page, (n) => document.hidden && window.stairhop.storage.syncs > n && !window.stairhop.storage.busy, syncs, 10000);
+    assert((await rows()) === waiting, 'hiding the page wrote ' + (await rows()) + ' of ' + waiting + ' waiting rows');
+    await other.close();
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    const kept = await rows();
+    assert(kept === waiting, 'after the reload the log has ' + kept + ' rows, ' + waiting + ' before it');
+    // Let go, the slices write this start's rows between frames.
+    const again = (await state(page)).eventsWaiting;
+    await page.evaluate(() => { window.stairhopSlicesHeld = false; });
+    await waitFor(page, () => window.stairhop.state.eventsWaiting === 0);
+    assert(again > 0 && (await rows()) === kept + again, 'the slices wrote ' + ((await rows()) - kept) + ' of ' + again + ' rows');
+    return page;
+  }],
 ];
+// A character the cut-down fonts lack, shown in a toast: drawn from the fuller font once it
+// has arrived, or as the missing-glyph box (said once in the log) when it cannot be fetched.
+for (const c of [{ name: 'is drawn once the fuller font arrives', refuse: false },
+                 { name: 'shows as a box when the fuller font cannot be fetched', refuse: true }]) {
+  tests.push(['a character the shipped fonts lack ' + c.name, async (browser, url) => {
+    const fetched = [], log = [];
+    const page = await openPage(browser, url, { before: async (p) => {
+      p.on('console', (m) => log.push(m.text()));
+      // The page's own request, not its service worker's, is the one refused.
+      if (!c.refuse) return p.on('request', (r) => fetched.push(r.url()));
+      await p.setBypassServiceWorker(true);
+      await p.setRequestInterception(true);
+      p.on('request', (r) => {
+        fetched.push(r.url());
+        return r.url().includes('-full.ttf') ? r.respond({ status: 404, body: 'not found' }) : r.continue();
+      });
+    } });
+    await started(page);
+    await framesAfter(page, 30);
+    const full = () => fetched.filter((u) => u.includes('-full.ttf')).length;
+    assert(full() === 0, 'the fuller font was fetched before a text needed it');
+    const zhe = 0x0416;  // Cyrillic, outside the cut-down fonts
+    const ready = () => page.evaluate((cp) => window.stairhop.ccall('stairhop_glyph_ready', 'number', ['number'], [cp]), zhe);
+    assert(!(await ready()), 'the character was drawn before it was shown');
+    await page.evaluate(() => window.stairhop.ccall('stairhop_toast', null, ['string'], ['Жанна 1']));
+    await waitFor(page, (cp) => window.stairhop.ccall('stairhop_glyph_ready', 'number', ['number'], [cp]) === 1, zhe, 15000);
+    assert(full() === 1, 'the fuller font was fetched ' + full() + ' times');
+    const told = log.filter((l) => /fuller font .* could not be fetched/.test(l)).length;
+    assert(told === (c.refuse ? 1 : 0), 'the log told of a failed fetch ' + told + ' times');
+    await framesAfter(page, 10);
+    return page;
+  }]);
+}
+tests.push(
+  ['a reminder scheduled when the page is hidden is kept across a reload and shown when due', async (browser, url) => {
+    const page = await openPage(browser, url, { before: (p) => p.browserContext().overridePermissions(url, ['notifications']) });
+    await started(page);
+    await startStage(page);
+    await fail(page);  // a run's end queues the reminder, handed over when the player leaves
+    const notes = () => page.evaluate(() => Object.assign({}, window.stairhop.notifications));
+    assert((await notes()).pending.length === 0, 'a reminder was scheduled before the page was left');
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await waitFor(page, () => window.stairhop.notifications.pending.length === 1 && !window.stairhop.storage.busy &&
+                              window.stairhop.storage.syncs > 0, null, 10000);
+    const scheduled = (await notes()).pending[0];
+    assert(/is waiting for you/.test(scheduled.text) && scheduled.due > Date.now() + 3600e3, 'scheduled: ' + JSON.stringify(scheduled));
+    // Reloaded while still hidden: it draws no frames, but the page's side runs.
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, () => window.stairhop.notifications && window.stairhop.calledRun, null, 15000);
+    const kept = await notes();
+    assert(kept.pending.length === 1 && kept.pending[0].text === scheduled.text, 'after the reload: ' + JSON.stringify(kept.pending));
+    assert(kept.shown === 0, 'shown before it was due');
+    await page.evaluate((ms) => { window.stairhopTimeAhead = ms; }, scheduled.due - Date.now() + 1000);
+    await waitFor(page, () => window.stairhop.notifications.shown === 1 && window.stairhop.notifications.pending.length === 0, null, 10000);
+    // Through the service worker's registration, which controls the page since the reload.
+    const listed = await page.evaluate(async () => {
+      if (!navigator.serviceWorker.controller) return 'no service worker';
+      return (await (await navigator.serviceWorker.ready).getNotifications()).map((n) => n.body);
+    });
+    assert(Array.isArray(listed) && listed.includes(scheduled.text), 'the browser shows ' + JSON.stringify(listed));
+    await other.close();
+    return page;
+  }],
+  ['notifications are asked for only on a gesture after a reminder, and a refusal plays on', async (browser, url) => {
+    const page = await openPage(browser, url, { before: (p) => p.evaluateOnNewDocument(() => {
+      window.permissionAsked = 0;
+      if (window.Notification) Notification.requestPermission = () => { ++window.permissionAsked; return Promise.resolve('denied'); };
+    }) });
+    await started(page);
+    await startStage(page);
+    await fail(page);
+    assert((await page.evaluate(() => window.permissionAsked)) === 0, 'permission was asked before any reminder');
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await waitFor(page, () => window.stairhop.notifications.pending.length === 1, null, 10000);
+    await page.bringToFront();
+    await other.close();
+    assert((await page.evaluate(() => window.permissionAsked)) === 0, 'permission was asked without a gesture');
+    await tapHalf(page, false);
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => window.permissionAsked === 1 && window.stairhop.notifications.off === 'denied', null, 10000);
+    // Play goes on, and a reminder that falls due is only logged.
+    await waitFor(page, () => !window.stairhop.state.paused, null, 10000);
+    await framesAfter(page, 30);
+    await page.evaluate(() => {
+      window.stairhop.notifications.schedule('Stairhop', 'due now', 0, 'test');
+      window.stairhopTimeAhead = 1000;
+    });
+    await waitFor(page, () => window.stairhop.notifications.pending.length === 0, null, 10000);
+    const after = await page.evaluate(() => [window.permissionAsked, window.stairhop.notifications.shown]);
+    assert(after[0] === 1 && after[1] === 0, 'asked ' + after[0] + ' times, shown ' + after[1]);
+    await framesAfter(page, 10);
+    return page;
+  }],
+);
 
 // Fullscreen from the corner control: asked inside the tap, and a refusal leaves the game
 // playing in the page with no message.
