@@ -70,7 +70,7 @@ bool ExitAlertShown(HeadlessStage& game) {
 
 eng::EventRecorder* Recorder(HeadlessStage& game) { return game.world().Statics<eng::ServiceBackends>().recorder.get(); }
 
-void Publish(HeadlessStage& game, const eng::desktop::DesktopSession& session, const eng::desktop::SpriteCache& sprites) {
+void Publish(HeadlessStage& game, eng::desktop::DesktopSession& session, const eng::desktop::SpriteCache& sprites) {
     eng::PreferenceStore& prefs = game.world().prefs();
     static const std::string goldKey = StoredKey(prefs, "gold"), stageKey = StoredKey(prefs, "stage");
     const GameView& view = game.View();
