@@ -15,6 +15,7 @@
 #include "data/GameDataManager.h"
 #include "platform/Presentation.h"
 #include "ui/GameUIManager.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -187,8 +188,7 @@ struct Ran {
     std::string out, err;
 };
 Ran RunProgram(const std::string& args) {
-    // Named per process: test processes (and other checkouts' suites) run side by side.
-    const std::string errFile = testing::TempDir() + "stairhop_cli_err_" + std::to_string(getpid()) + ".txt";
+    static const std::string errFile = TempPath("stairhop_cli_err", ".txt");
     const std::string command = std::string(STAIRHOP_BINARY) + " " + args + " 2>" + errFile;
     Ran r;
     FILE* pipe = popen(command.c_str(), "r");

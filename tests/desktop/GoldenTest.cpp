@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/desktop/SpriteCache.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<Shot> Shots() {
 TEST(Golden, ShotFramesMatchTheReviewedPictures) {
     const std::vector<Shot> shots = Shots();
     ASSERT_GE(shots.size(), 6u) << "tests/golden/shots.txt lists the frames";
-    const std::string dir = ::testing::TempDir() + "/stairhop_golden";
+    const std::string dir = TempPath("stairhop_golden");
     std::filesystem::create_directories(dir);
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
@@ -68,7 +69,7 @@ TEST(Golden, ShotFramesMatchTheReviewedPictures) {
 // A moment the run never reaches draws nothing and says why, so a golden cannot silently
 // show another moment.
 TEST(Golden, AMomentTheRunDoesNotReachIsRefusedWithItsReason) {
-    const std::string out = ::testing::TempDir() + "/stairhop_no_box.png";
+    const std::string out = TempPath("stairhop_no_box", ".png");
     const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(STAIRHOP_BINARY) +
                                 "' shot --stage 1 --seed 1 --at luckybox '" + out + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/TempPath.h"
 
 namespace eng::desktop {
 namespace {
@@ -50,7 +51,7 @@ TEST(SliceBorderFile, ReadsOneWholeNumberAndRejectsTheRest) {
         {"61\n", false, 0}, {"0\n", false, 0},  {"-4\n", false, 0}, {"4.5\n", false, 0}, {"48 48\n", false, 0},
         {"big\n", false, 0},
     };
-    const std::string file = ::testing::TempDir() + "/stairhop_slice_border.slice";
+    const std::string file = TempPath("stairhop_slice_border", ".slice");
     for (const Case& c : cases) {
         std::filesystem::remove(file);
         if (c.content) std::ofstream(file) << c.content;

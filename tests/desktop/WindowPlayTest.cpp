@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(WindowPlay, ALoopPrintsALinePerStageAndEndsWellWhenClosed) {
 // and the stats line tells when each step of the way to the first frame ended.
 TEST(WindowPlay, FramesClosesTheWindowAndStatsTellTheStartUpInOrder) {
     const std::string binary = std::string("'") + STAIRHOP_BINARY + "'";
-    const std::string profile = ::testing::TempDir() + "/stairhop-frames-profile";
+    const std::string profile = TempPath("stairhop-frames-profile");
     const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
     const std::string line = LastLine(env + binary + " play --frames 2 --stats --profile '" + profile + "' 2>/dev/null");
     const nlohmann::json stats = nlohmann::json::parse(line, nullptr, false);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string LastLine(const std::string& command) {
 TEST(WindowReplay, ARunRecordedInTheWindowPlaysBackHeadless) {
     const std::string binary = std::string("'") + STAIRHOP_BINARY + "'";
     const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
-    const std::string file = ::testing::TempDir() + "/stairhop-window-run.replay";
+    const std::string file = TempPath("stairhop-window-run", ".replay");
     std::filesystem::remove(file);
     // A chaser frozen on the way, and the pointer taps of a human-like bot.
     const nlohmann::json window = nlohmann::json::parse(

@@ -29,6 +29,7 @@
 #include "platform/desktop/SpriteCache.h"
 #include "stage/GameMainManager.h"
 #include "ui/GameUIManager.h"
+#include "tests/support/TempPath.h"
 
 namespace eng::desktop {
 namespace {
@@ -425,7 +426,7 @@ TEST_F(WindowSession, UploadedArtKeepsOnlyItsFileAndFramesNeverWaitForArtMeantFo
 }
 
 TEST(Sprites, LoadFromTheArtFolderAndFallBackToABoxForMissingOrBrokenFiles) {
-    const std::string dir = ::testing::TempDir() + "/stairhop_art";
+    const std::string dir = TempPath("stairhop_art");
     std::filesystem::create_directories(dir + "/Image/UI");
     const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
     std::string why;
@@ -474,7 +475,7 @@ TEST(Sprites, LoadFromTheArtFolderAndFallBackToABoxForMissingOrBrokenFiles) {
 
 // Art declaring a huge size is refused from its header, before gigabytes are decoded.
 TEST(Sprites, PicturesBeyondTheSizeBoundAreRefusedUnread) {
-    const std::string dir = ::testing::TempDir() + "/stairhop_huge_art";
+    const std::string dir = TempPath("stairhop_huge_art");
     std::filesystem::create_directories(dir + "/Image/UI");
     std::string why;
     const struct {
@@ -534,7 +535,7 @@ std::vector<uint8_t> DrawOnce(World& world, int width, int height, std::string* 
 TEST(CanvasDrawing, FilledImagesShowTheirShareAndMissingSpritesShowABox) {
     const bool setDriver = !std::getenv("SDL_VIDEODRIVER");
     if (setDriver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::string dir = ::testing::TempDir() + "/stairhop_canvas_art";
+    const std::string dir = TempPath("stairhop_canvas_art");
     std::filesystem::create_directories(dir + "/Image/UI");
     std::vector<uint8_t> red(8 * 8 * 4);
     for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
@@ -584,7 +585,7 @@ TEST(CanvasDrawing, FilledImagesShowTheirShareAndMissingSpritesShowABox) {
 TEST(CanvasDrawing, SlicedImagesKeepTheirDeclaredBorder) {
     const bool setDriver = !std::getenv("SDL_VIDEODRIVER");
     if (setDriver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::string dir = ::testing::TempDir() + "/stairhop_canvas_slice";
+    const std::string dir = TempPath("stairhop_canvas_slice");
     std::filesystem::create_directories(dir + "/Image/UI");
     // 100 px square: a red rim 20 px wide around a green middle.
     constexpr int kSide = 100, kRim = 20;

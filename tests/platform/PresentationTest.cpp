@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Presentation.h"
 #include "platform/World.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ int Children() {
 // Each click starts the desktop's opener; it is reaped once it ends, without the caller
 // waiting for it, and a refused link is logged once.
 TEST(Links, TheOpenerIsReapedAndARefusalIsLoggedOnce) {
-    const std::string bin = ::testing::TempDir() + "/stairhop_opener";
+    const std::string bin = TempPath("stairhop_opener");
     std::filesystem::create_directories(bin);
     std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 0\n";
     std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/replay/Replay.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(ReplayFile, AnEventOnTheResultFrameIsRefused) {
 }
 
 TEST(ReplayFile, LoadAndSaveNameThePath) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "stairhop-replay-file-test";
+    const std::filesystem::path dir = TempPath("stairhop-replay-file-test");
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "run.replay").string();
     std::string error;
