@@ -678,24 +678,32 @@ void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, f
     // Shapes (modes 2 to 4), glyphs (mode 1, the atlas on its own unit) and pictures each
     // have their program; pictures also break a batch at another texture.
     const bool shape = mode > 1.5f, glyph = !shape && mode > 0.5f;
-    const unsigned batchTexture = shape || glyph ? 0U : texture;
-    if (uiBatches_.empty() || uiBatches_.back().shape != shape || uiBatches_.back().glyphs != glyph ||
-        uiBatches_.back().texture != batchTexture)
-        uiBatches_.push_back({static_cast<uint32_t>(uiVertices_.size()), 0, batchTexture, shape, glyph});
     const glm::vec2 h = r.size * 0.5f;
     if (boxHalf.x < 0.f) boxHalf = h;
     const float xs[4] = {-1.f, 1.f, 1.f, -1.f}, ys[4] = {-1.f, -1.f, 1.f, 1.f};
     UiVertex v[4];
+    glm::vec2 low(kCanvasWidth, kCanvasHeight), high(0.f);
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 local(xs[i] * h.x, ys[i] * h.y);
         // A turned item lays its pieces out unturned about its centre, then turns them all.
         const glm::vec2 at = uiTurn_ ? uiTurn_->Place(r.center + local - uiTurn_->center) : r.center + local;
+        low = glm::min(low, at);
+        high = glm::max(high, at);
         v[i] = {at.x, at.y,
                 xs[i] < 0 ? uv.x : uv.z, ys[i] < 0 ? uv.w : uv.y,
                 color.r, color.g, color.b, color.a,
                 local.x + boxOffset.x, local.y + boxOffset.y, boxHalf.x, boxHalf.y,
                 radius, mode};
     }
+    // Pictures waiting off the canvas to slide in (the lucky box's title) or shrunk to
+    // nothing would only cost a draw of their own.
+    if (high.x <= 0.f || high.y <= 0.f || low.x >= kCanvasWidth || low.y >= kCanvasHeight || low.x >= high.x ||
+        low.y >= high.y)
+        return;
+    const unsigned batchTexture = shape || glyph ? 0U : texture;
+    if (uiBatches_.empty() || uiBatches_.back().shape != shape || uiBatches_.back().glyphs != glyph ||
+        uiBatches_.back().texture != batchTexture)
+        uiBatches_.push_back({static_cast<uint32_t>(uiVertices_.size()), 0, batchTexture, shape, glyph});
     for (int i : {0, 1, 2, 0, 2, 3}) uiVertices_.push_back(v[i]);
     uiBatches_.back().count += 6;
 }
