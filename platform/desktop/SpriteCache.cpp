@@ -248,17 +248,21 @@ void SpriteCache::Prefetch(std::vector<std::string> paths, Need need) {
                                        if (need == Need::Later) GiveWayToFrames();
                                        Prepared done;
                                        done.reserve(paths.size());
-                                       for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));
+                                       Loaded made;
+                                       for (const std::string& p : paths) {
+                                           const auto it = made.try_emplace(p, Entry{PrepareSprite(dir, p), {}, false}).first;
+                                           done.push_back(made.extract(it));
+                                       }
                                        return done;
                                    }),
                         need});
 }
 
 void SpriteCache::Take(Prepared prepared) {
-    for (auto& [path, pixels] : prepared) {
-        pending_.erase(path);
+    for (Loaded::node_type& node : prepared) {
+        pending_.erase(node.key());
         // A frame that could not wait has decoded this one itself already.
-        if (loaded_.try_emplace(path, Entry{std::move(pixels), {}, false}).second) toUpload_ = true;
+        if (loaded_.insert(std::move(node)).inserted) toUpload_ = true;
     }
 }
 
