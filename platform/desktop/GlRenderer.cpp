@@ -785,10 +785,9 @@ void GlRenderer::AddText(const UiItem& item) {
 
 void GlRenderer::DrawUiBatches(DrawStats& stats) {
     if (uiVertices_.empty()) return;
-    // The whole canvas goes up in one upload before its first draw: a software rasteriser
-    // that is asked to overwrite a buffer its queued draws still read first draws everything
-    // queued and waits for it, so refilling one buffer between draws costs a whole pass over
-    // the frame's tiles per picture.
+    // The whole canvas goes up in one upload before its first draw: the software rasteriser
+    // finishes the queued draws that read a buffer before that buffer may be written again,
+    // so refilling one buffer between draws made each picture wait for the ones before it.
     Upload(uiVbo_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), uiCapacity_);
     unsigned program = 0, texture = 0;
     for (const UiBatch& b : uiBatches_) {
