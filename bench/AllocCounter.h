@@ -4,15 +4,21 @@
 
 namespace bench {
 
-uint64_t AllocationCount();
+// Whose allocations are counted: every thread's, or only those of the thread asking. A
+// frame's own thread is held to allocating nothing in steady play, while workers beside it
+// (decoding art a screen holds but does not show yet) allocate as they must.
+enum class Counted { AllThreads, ThisThread };
+
+uint64_t AllocationCount(Counted who = Counted::AllThreads);
 
 // Allocations made between construction and Count().
 class AllocationScope {
 public:
-    AllocationScope() : start_(AllocationCount()) {}
-    uint64_t Count() const { return AllocationCount() - start_; }
+    explicit AllocationScope(Counted who = Counted::AllThreads) : who_(who), start_(AllocationCount(who)) {}
+    uint64_t Count() const { return AllocationCount(who_) - start_; }
 
 private:
+    Counted who_;
     uint64_t start_;
 };
 

@@ -120,6 +120,9 @@ void BM_DesktopDrawCallsVsRoad(benchmark::State& state) {
 BENCHMARK(BM_DesktopDrawCallsVsRoad)->ArgName("floors")->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // A race, and an electric stage through its strikes (the bolts come and go every few seconds).
+// Only the frame's own thread is held to allocating nothing: the sprite worker decodes art
+// the screens hold but do not show yet, beside the frames, and its allocations are reported
+// apart ("allocs_beside") rather than as the frames'.
 void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     Rig rig;
     if (!rig.Open(static_cast<int>(state.range(0)), 2.0, state)) return;
@@ -130,14 +133,16 @@ void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     }
     const uint64_t refreshesBefore = rig.collector.refreshes();
     uint64_t stepAllocations = 0, collectAllocations = 0, drawAllocations = 0, frames = 0;
+    const bench::AllocationScope everyThread(bench::Counted::AllThreads);
+    const bench::AllocationScope frameThread(bench::Counted::ThisThread);
     for (auto _ : state) {
-        bench::AllocationScope step;
+        bench::AllocationScope step(bench::Counted::ThisThread);
         rig.Play();
         stepAllocations += step.Count();
-        bench::AllocationScope collect;
+        bench::AllocationScope collect(bench::Counted::ThisThread);
         rig.collector.Collect(rig.game->world(), {}, rig.list);
         collectAllocations += collect.Count();
-        bench::AllocationScope draw;
+        bench::AllocationScope draw(bench::Counted::ThisThread);
         const glm::ivec2 d = rig.window.window.drawableSize();
         rig.window.renderer.Draw(rig.list, d.x, d.y);
         glFinish();
@@ -148,6 +153,7 @@ void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(stepAllocations + collectAllocations + drawAllocations) / n;
     state.counters["allocs_collect"] = static_cast<double>(collectAllocations) / n;
     state.counters["allocs_gl"] = static_cast<double>(drawAllocations) / n;
+    state.counters["allocs_beside"] = static_cast<double>(everyThread.Count() - frameThread.Count()) / n;
     state.counters["hierarchy_changes"] = static_cast<double>(rig.collector.refreshes() - refreshesBefore);
 }
 BENCHMARK(BM_DesktopSteadyPlayAllocations)->ArgName("stage")->Arg(9)->Arg(15)->Iterations(900)->Unit(benchmark::kMillisecond);

@@ -136,34 +136,35 @@ void main() {
 )";
 
 // Modes: 0 a sprite, 1 a glyph from the atlas, 2 a rounded box with a rim (a missing
-// sprite), 3 a focus ring, 4 a plain box. Pictures and shapes are two programs: a software
-// rasteriser works through every branch of a shader at every pixel, so one shader for all
-// modes made each sprite pixel pay for the rounded box's arithmetic and each box pixel for
-// a texture fetch. The atlas has a unit of its own, so glyphs and sprites are drawn by one
-// compiled variant of the picture program: the rasteriser compiles one per kind of texture
-// bound, each as dear as a frame.
-const char* kUiTexturedFs = R"(
+// sprite), 3 a focus ring, 4 a plain box. Pictures, glyphs and shapes are three programs: a
+// software rasteriser works through every side of a branch at every pixel, even one on a
+// uniform that holds for the whole draw, so a shader for two of them made each sprite pixel
+// pay for the other's texture fetch and arithmetic. Each program meets one kind of texture
+// (the sprites all share one, the atlas has its own on unit 1, shapes sample none), so each
+// compiles one variant, and all three are needed by a first frame that shows a screen.
+const char* kUiPictureFs = R"(
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vBox;
-in vec2 vShape;
 uniform sampler2D uTexture;
-uniform sampler2D uAtlas;
-// Glyphs or pictures for a whole draw: a condition that holds for every pixel of a draw is a
-// real branch for a software rasteriser, where one that varies per vertex runs both sides.
-uniform int uGlyphs;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (uGlyphs == 0) {
-        fragColor = texture(uTexture, vUv) * vec4(c.rgb * c.a, c.a);
-    } else {
-        // A glyph over its baked outline and shadow (green), in one quad.
-        vec4 t = texture(uAtlas, vUv);
-        float a = t.r * c.a;
-        float d = t.g * c.a * (1.0 - a);
-        fragColor = vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
-    }
+    fragColor = texture(uTexture, vUv) * vec4(c.rgb * c.a, c.a);
+}
+)";
+
+// A glyph over its baked outline and shadow (green), in one quad.
+const char* kUiGlyphFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    vec4 t = texture(uAtlas, vUv);
+    float a = t.r * c.a;
+    float d = t.g * c.a * (1.0 - a);
+    fragColor = vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
 }
 )";
 
@@ -315,7 +316,8 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
 GlRenderer::~GlRenderer() {
     SliceQueue::Drop(this);  // glyphs still queued for a page's slices
     if (!open_) return;
-    for (unsigned p : {meshProgram_, billboardProgram_, uiProgram_, uiShapeProgram_, skyProgram_}) glDeleteProgram(p);
+    for (unsigned p : {meshProgram_, billboardProgram_, uiProgram_, uiGlyphProgram_, uiShapeProgram_, skyProgram_})
+        glDeleteProgram(p);
     for (const std::vector<BatchSlot>& slots : batchSlots_)
         for (const BatchSlot& slot : slots) {
             glDeleteVertexArrays(1, &slot.vao);
@@ -329,12 +331,12 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::ForgetGpuObjects() {
     open_ = false;
-    meshProgram_ = billboardProgram_ = uiProgram_ = uiShapeProgram_ = skyProgram_ = 0;
+    meshProgram_ = billboardProgram_ = uiProgram_ = uiGlyphProgram_ = uiShapeProgram_ = skyProgram_ = 0;
     lateState_ = LateState::Pending;
     for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
     shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
-    uiVao_ = uiVbo_ = skyVao_ = whiteTexture_ = uiTexture_ = 0;
+    uiVao_ = uiVbo_ = skyVao_ = whiteTexture_ = 0;
     // Streaming buffers start empty in a new context.
     shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
     glyphs_.ForgetTexture();
@@ -348,16 +350,18 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     softwareGl_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
     depthWritten_ = false;  // a new context's depth buffer holds nothing of ours
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
-    uiProgram_ = meshProgram_ ? Link(kUiVs, kUiTexturedFs, gles, why) : 0;
-    uiShapeProgram_ = uiProgram_ ? Link(kUiVs, kUiShapeFs, gles, why) : 0;
+    uiProgram_ = meshProgram_ ? Link(kUiVs, kUiPictureFs, gles, why) : 0;
+    uiGlyphProgram_ = uiProgram_ ? Link(kUiVs, kUiGlyphFs, gles, why) : 0;
+    uiShapeProgram_ = uiGlyphProgram_ ? Link(kUiVs, kUiShapeFs, gles, why) : 0;
     if (!uiShapeProgram_) return false;
-    for (unsigned p : {uiProgram_, uiShapeProgram_}) {
+    for (unsigned p : {uiProgram_, uiGlyphProgram_, uiShapeProgram_}) {
         glUseProgram(p);
         glUniform2f(Uniform(p, "uCanvas"), static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight));
     }
     glUseProgram(uiProgram_);
     glUniform1i(Uniform(uiProgram_, "uTexture"), 0);
-    glUniform1i(Uniform(uiProgram_, "uAtlas"), 1);
+    glUseProgram(uiGlyphProgram_);
+    glUniform1i(Uniform(uiGlyphProgram_, "uAtlas"), 1);
     lateState_ = LateState::Pending;
 
     glGenBuffers(kShapeCount, shapeVbo_.data());
@@ -425,6 +429,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     textReady_ = glyphs_.Open(&textWhy);
     if (!textReady_) Log::Warning(textWhy);
     uiVertices_.reserve(6 * 4096);
+    uiBatches_.reserve(256);
     shadowInstances_.reserve(64);
     billboardData_.reserve(8 * 1024);
     runs_.reserve(32);
@@ -683,34 +688,37 @@ void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode,
                            unsigned texture, glm::vec2 boxHalf, glm::vec2 boxOffset) {
-    // Shapes (modes 2 to 4) take no texture and change program; glyphs (mode 1) read the
-    // atlas on its own unit and shade by a uniform of their draw; pictures break a batch at
-    // another texture.
+    // Shapes (modes 2 to 4), glyphs (mode 1, the atlas on its own unit) and pictures each
+    // have their program; pictures also break a batch at another texture.
     const bool shape = mode > 1.5f, glyph = !shape && mode > 0.5f;
-    if ((shape != uiShape_ || glyph != uiGlyphs_ || (!shape && !glyph && texture != uiTexture_)) &&
-        !uiVertices_.empty()) {
-        DrawStats ignored;
-        FlushUi(ignored);
-        ++pendingFlushes_;
-    }
-    uiShape_ = shape;
-    uiGlyphs_ = glyph;
-    if (!shape && !glyph) uiTexture_ = texture;
     const glm::vec2 h = r.size * 0.5f;
     if (boxHalf.x < 0.f) boxHalf = h;
     const float xs[4] = {-1.f, 1.f, 1.f, -1.f}, ys[4] = {-1.f, -1.f, 1.f, 1.f};
     UiVertex v[4];
+    glm::vec2 low(kCanvasWidth, kCanvasHeight), high(0.f);
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 local(xs[i] * h.x, ys[i] * h.y);
         // A turned item lays its pieces out unturned about its centre, then turns them all.
         const glm::vec2 at = uiTurn_ ? uiTurn_->Place(r.center + local - uiTurn_->center) : r.center + local;
+        low = glm::min(low, at);
+        high = glm::max(high, at);
         v[i] = {at.x, at.y,
                 xs[i] < 0 ? uv.x : uv.z, ys[i] < 0 ? uv.w : uv.y,
                 color.r, color.g, color.b, color.a,
                 local.x + boxOffset.x, local.y + boxOffset.y, boxHalf.x, boxHalf.y,
                 radius, mode};
     }
+    // Pictures waiting off the canvas to slide in (the lucky box's title) or shrunk to
+    // nothing would only cost a draw of their own.
+    if (high.x <= 0.f || high.y <= 0.f || low.x >= kCanvasWidth || low.y >= kCanvasHeight || low.x >= high.x ||
+        low.y >= high.y)
+        return;
+    const unsigned batchTexture = shape || glyph ? 0U : texture;
+    if (uiBatches_.empty() || uiBatches_.back().shape != shape || uiBatches_.back().glyphs != glyph ||
+        uiBatches_.back().texture != batchTexture)
+        uiBatches_.push_back({static_cast<uint32_t>(uiVertices_.size()), 0, batchTexture, shape, glyph});
     for (int i : {0, 1, 2, 0, 2, 3}) uiVertices_.push_back(v[i]);
+    uiBatches_.back().count += 6;
 }
 
 void GlRenderer::AddImage(const UiItem& item) {
@@ -788,15 +796,20 @@ void GlRenderer::AddText(const UiItem& item) {
     AddTextRuns();
 }
 
-void GlRenderer::FlushUi(DrawStats& stats) {
+void GlRenderer::DrawUiBatches(DrawStats& stats) {
     if (uiVertices_.empty()) return;
+    // The whole canvas goes up in one upload before its first draw: the software rasteriser
+    // finishes the queued draws that read a buffer before that buffer may be written again,
+    // so refilling one buffer between draws made each picture wait for the ones before it.
     Upload(uiVbo_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), uiCapacity_);
-    glUseProgram(uiShape_ ? uiShapeProgram_ : uiProgram_);
-    if (!uiShape_) glUniform1i(Uniform(uiProgram_, "uGlyphs"), uiGlyphs_ ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, uiTexture_);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
-    ++stats.drawCalls;
-    uiVertices_.clear();
+    unsigned program = 0, texture = 0;
+    for (const UiBatch& b : uiBatches_) {
+        const unsigned wanted = b.shape ? uiShapeProgram_ : b.glyphs ? uiGlyphProgram_ : uiProgram_;
+        if (wanted != program) glUseProgram(program = wanted);
+        if (!b.shape && !b.glyphs && b.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = b.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+    }
 }
 
 void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
@@ -807,10 +820,7 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
     uiVertices_.clear();
-    uiTexture_ = whiteTexture_;
-    uiShape_ = true;
-    uiGlyphs_ = false;
-    pendingFlushes_ = 0;
+    uiBatches_.clear();
     for (const UiItem& item : list.ui) {
         uiTurn_ = item.rect.Turned() ? &item.rect : nullptr;
         if (item.kind == UiKind::Text || item.kind == UiKind::RichText) AddText(item);
@@ -846,8 +856,7 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
         line.fontSize = 34.f;
         AddText(line);
     }
-    FlushUi(stats);
-    stats.drawCalls += pendingFlushes_;
+    DrawUiBatches(stats);
 }
 
 }  // namespace eng::desktop

@@ -63,7 +63,8 @@ private:
     void AddText(const UiItem& item);
     // Draws the glyphs of layout_ in their runs' colours, each with its baked outline.
     void AddTextRuns();
-    void FlushUi(DrawStats& stats);
+    // Uploads the frame's canvas quads and draws them, one call per batch.
+    void DrawUiBatches(DrawStats& stats);
 
     void UseDepthRange();
     // Makes what a first frame can do without (the sparkle and plain-backdrop programs,
@@ -85,8 +86,10 @@ private:
     int depthSlice_ = 0;  // 0 the farthest, right after a clear
     bool depthWritten_ = false;  // the last frame wrote depth at every pixel of the canvas
     Viewport lastViewport_;
-    // uiProgram_ draws the canvas's pictures and glyphs, uiShapeProgram_ its boxes and rings.
-    unsigned meshProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, uiShapeProgram_ = 0, skyProgram_ = 0;
+    // uiProgram_ draws the canvas's pictures, uiGlyphProgram_ its text, uiShapeProgram_ its
+    // boxes and rings.
+    unsigned meshProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, uiGlyphProgram_ = 0, uiShapeProgram_ = 0,
+             skyProgram_ = 0;
     // Each batch's instances go to a buffer of their own, drawn through a VAO that never
     // changes after it is made: re-pointing a VAO's arrays between draws makes Mesa lay them
     // out anew, and the software rasteriser then compiles the mesh shader a second time.
@@ -107,11 +110,14 @@ private:
     std::vector<UiVertex> uiVertices_;
     std::vector<MeshInstance> shadowInstances_;
     std::vector<float> billboardData_;
-    unsigned uiTexture_ = 0;
+    // A run of the frame's canvas quads drawn in one call: shapes, glyphs, or pictures of one texture.
+    struct UiBatch {
+        uint32_t first = 0, count = 0;  // a range of uiVertices_
+        unsigned texture = 0;           // the picture's; 0 for shapes and glyphs
+        bool shape = false, glyphs = false;
+    };
+    std::vector<UiBatch> uiBatches_;
     const CanvasRect* uiTurn_ = nullptr;  // the turned item being added, if it is turned
-    bool uiShape_ = true;    // the pending canvas quads are shapes
-    bool uiGlyphs_ = false;  // the pending canvas quads are glyphs
-    int pendingFlushes_ = 0;
     std::vector<TextRun> runs_;
     // Sprites a changed hierarchy holds but has not shown yet: decoded on a worker from the
     // next frame on, so a screen's whole art never holds up the frame it first appears in.

@@ -320,18 +320,36 @@ Glyph GlyphAtlas::Rasterise(uint32_t cp, bool bold) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     // The rendered surface spans the font's ascent to its descent; place it by the ascent.
+    // The quad keeps to the inked part of the cell: most glyphs leave the rows above their
+    // tops and below the baseline empty, and every texel of a quad is blended at every frame.
     const float top = static_cast<float>(TTF_FontAscent(font));
-    g.minX = static_cast<float>(-pad);
-    g.maxX = static_cast<float>(w + pad);
-    g.maxY = top + static_cast<float>(pad);
-    g.minY = top - static_cast<float>(h + padBottom);
-    g.u0 = static_cast<float>(penX_) / kAtlasSize;
-    g.v0 = static_cast<float>(penY_) / kAtlasSize;
-    g.u1 = static_cast<float>(penX_ + cellW) / kAtlasSize;
-    g.v1 = static_cast<float>(penY_ + cellH) / kAtlasSize;
+    const CellBounds b = InkedCellBounds(cell, cellW, cellH, stride);
+    g.minX = static_cast<float>(b.x0 - pad);
+    g.maxX = static_cast<float>(b.x1 - pad);
+    g.maxY = top + static_cast<float>(pad - b.y0);
+    g.minY = top + static_cast<float>(pad - b.y1);
+    g.u0 = static_cast<float>(penX_ + b.x0) / kAtlasSize;
+    g.v0 = static_cast<float>(penY_ + b.y0) / kAtlasSize;
+    g.u1 = static_cast<float>(penX_ + b.x1) / kAtlasSize;
+    g.v1 = static_cast<float>(penY_ + b.y1) / kAtlasSize;
     penX_ += cellW + 1;
     rowHeight_ = std::max(rowHeight_, cellH);
     return g;
+}
+
+CellBounds InkedCellBounds(const uint8_t* cell, int cellW, int cellH, size_t stride) {
+    CellBounds b{cellW, cellH, 0, 0};
+    for (int y = 0; y < cellH; ++y)
+        for (int x = 0; x < cellW; ++x) {
+            const uint8_t* texel = cell + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 2;
+            if (texel[0] == 0 && texel[1] == 0) continue;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x + 1);
+            b.y1 = std::max(b.y1, y + 1);
+        }
+    if (b.x1 == 0) return {};
+    return {std::max(b.x0 - 1, 0), std::max(b.y0 - 1, 0), std::min(b.x1 + 1, cellW), std::min(b.y1 + 1, cellH)};
 }
 
 void GlyphAtlas::Prerasterise(const std::vector<std::pair<uint32_t, bool>>& glyphs) {

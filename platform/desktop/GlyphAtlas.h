@@ -105,6 +105,14 @@ private:
 void BakeGlyphCell(const float* coverage, int w, int h, int padLeft, int padTop, int cellW, int cellH, uint8_t* cell,
                    size_t stride);
 
+// The part of a baked cell (texels, row 0 at the top) a glyph's quad must cover: every texel
+// with ink, outline or shadow, and one texel of nothing round them, so that filtering at
+// the quad's edge reads what it read over the whole cell. Empty (x0 == x1) for an empty cell.
+struct CellBounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
+};
+CellBounds InkedCellBounds(const uint8_t* cell, int cellW, int cellH, size_t stride);
+
 // The next code point of UTF-8 text at *pos (advanced past it); U+FFFD for a broken byte.
 uint32_t NextCodepoint(std::string_view text, size_t* pos);
 

@@ -245,11 +245,17 @@ void SpriteCache::Prefetch(std::vector<std::string> paths, Need need) {
     std::erase_if(paths, [&](const std::string& p) { return Requested(p); });
     if (paths.empty()) return;
     pending_.insert(paths.begin(), paths.end());
+    // Each sprite comes with its table entry made where it was decoded, so taking it in
+    // allocates nothing on the frame's thread.
+    const auto prepare = [dir = artDir_](const std::string& p) {
+        Loaded made;
+        return made.extract(made.try_emplace(p, Entry{PrepareSprite(dir, p), {}, false}).first);
+    };
     if (need == Need::FirstFrame) {
-        batches_.push_back({RunBeside([dir = artDir_, paths = std::move(paths)] {
+        batches_.push_back({RunBeside([prepare, paths = std::move(paths)] {
                                 Prepared done;
                                 done.reserve(paths.size());
-                                for (const std::string& p : paths) done.emplace_back(p, PrepareSprite(dir, p));
+                                for (const std::string& p : paths) done.push_back(prepare(p));
                                 return done;
                             }),
                             need});
@@ -257,19 +263,16 @@ void SpriteCache::Prefetch(std::vector<std::string> paths, Need need) {
     }
     // One sprite a piece: where the pieces run between frames, each frame carries one or two.
     const size_t count = paths.size();
-    batches_.push_back({RunBesideInPieces<std::pair<std::string, PreparedSprite>>(
-                            this, count,
-                            [dir = artDir_, paths = std::move(paths)](size_t i) {
-                                return std::pair<std::string, PreparedSprite>(paths[i], PrepareSprite(dir, paths[i]));
-                            }),
+    batches_.push_back({RunBesideInPieces<Loaded::node_type>(
+                            this, count, [prepare, paths = std::move(paths)](size_t i) { return prepare(paths[i]); }),
                         need});
 }
 
 void SpriteCache::Take(Prepared prepared) {
-    for (auto& [path, pixels] : prepared) {
-        pending_.erase(path);
+    for (Loaded::node_type& node : prepared) {
+        pending_.erase(node.key());
         // A frame that could not wait has decoded this one itself already.
-        if (loaded_.try_emplace(path, Entry{std::move(pixels), {}, false}).second) toUpload_ = true;
+        if (loaded_.insert(std::move(node)).inserted) toUpload_ = true;
     }
 }
 

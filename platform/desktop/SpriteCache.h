@@ -89,7 +89,9 @@ std::string ArtDirectory();
 
 class SpriteCache {
 public:
-    explicit SpriteCache(std::string artDir = ArtDirectory()) : artDir_(std::move(artDir)) {}
+    explicit SpriteCache(std::string artDir = ArtDirectory()) : artDir_(std::move(artDir)) {
+        loaded_.reserve(kSpritesExpected);
+    }
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
@@ -142,7 +144,12 @@ private:
         bool uploaded = false;
         size_t firstLevel = 0;  // the level the texture starts at
     };
-    using Prepared = std::vector<std::pair<std::string, PreparedSprite>>;
+    using Loaded = std::unordered_map<std::string, Entry>;
+    // Entries made on the worker, so that taking them in allocates nothing on the frame's
+    // thread: a screen's art arrives in the middle of play.
+    using Prepared = std::vector<Loaded::node_type>;
+    // More than the game's art, so taking sprites in never grows the table during play.
+    static constexpr size_t kSpritesExpected = 256;
     struct Batch {
         std::future<Prepared> result;
         Need need = Need::FirstFrame;
@@ -153,7 +160,7 @@ private:
     void Upload(Entry& e);
 
     std::string artDir_;
-    std::unordered_map<std::string, Entry> loaded_;
+    Loaded loaded_;
     std::vector<Batch> batches_;
     std::unordered_set<std::string> pending_;  // in a batch not taken in yet
     bool toUpload_ = false;                    // taken in, not uploaded yet

@@ -139,5 +139,43 @@ TEST_F(GlRendererTest, ArtAScreenHoldsButDoesNotShowIsPreparedOffTheFrame) {
     EXPECT_TRUE(window.renderer.sprites().Uploaded(hidden)) << hidden << " was never made ready";
 }
 
+// A picture wholly off the canvas (waiting to slide in) or shrunk to nothing costs no draw,
+// and one that reaches onto the canvas by any corner, turned or not, is still drawn.
+TEST_F(GlRendererTest, CanvasQuadsOffTheCanvasAreLeftOutAndThoseReachingOnAreDrawn) {
+    const float w = static_cast<float>(kCanvasWidth), h = static_cast<float>(kCanvasHeight);
+    const float turn = 0.7071068f;
+    struct Case {
+        const char* what;
+        CanvasRect rect;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"left of the canvas", {{-400.f, h * 0.5f}, {640.f, 160.f}}, false},
+        {"above it", {{w * 0.5f, h + 200.f}, {640.f, 160.f}}, false},
+        {"right of it, touching its edge", {{w + 100.f, h * 0.5f}, {200.f, 200.f}}, false},
+        {"shrunk to nothing", {{w * 0.5f, h * 0.5f}, {0.f, 0.f}}, false},
+        {"half over the left edge", {{0.f, h * 0.5f}, {300.f, 300.f}}, true},
+        // Its centre and its unturned box lie off the canvas; a turned corner reaches on.
+        {"turned over the bottom edge", {{w * 0.5f, -110.f}, {200.f, 200.f}, {turn, turn}, {-turn, turn}}, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    DrawList plain;
+    const int plainCalls = window.renderer.Draw(plain, size.x, size.y).drawCalls;
+    const std::vector<uint8_t> plainPixels = ReadFramebuffer(size.x, size.y);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawList list;
+        UiItem& box = list.ui.emplace_back();
+        box.kind = UiKind::Box;
+        box.rect = c.rect;
+        box.color = {0.9f, 0.2f, 0.1f, 1.f};
+        const int calls = window.renderer.Draw(list, size.x, size.y).drawCalls;
+        EXPECT_EQ(calls, plainCalls + (c.drawn ? 1 : 0));
+        const double changed = DifferentShare(plainPixels, ReadFramebuffer(size.x, size.y));
+        if (c.drawn) EXPECT_GT(changed, 0.0);
+        else EXPECT_EQ(changed, 0.0);
+    }
+}
+
 }  // namespace
 }  // namespace eng::desktop

@@ -106,5 +106,39 @@ TEST(GlyphAtlas, BakesTheOutlineAroundAndTheShadowBelowRightOfAGlyph) {
         for (size_t b = kCellW * 2; b < kStride; ++b) ASSERT_EQ(cells[y * kStride + b], 7) << "past the cell, row " << y;
 }
 
+// A glyph's quad keeps to the inked texels of its cell and one empty texel round them,
+// whichever channel holds the ink, never past the cell, and reads nothing of the texels
+// beside the cell in the atlas's row.
+TEST(GlyphAtlas, AGlyphsQuadKeepsToTheInkedPartOfItsCell) {
+    constexpr int kCellW = 10, kCellH = 16;
+    constexpr size_t kStride = (kCellW + 3) * 2;
+    struct Inked {
+        int x, y, channel;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Inked> ink;
+        CellBounds want;
+    };
+    const Case cases[] = {
+        {"a small letter, empty rows above and below", {{3, 7, 0}, {5, 9, 0}}, {2, 6, 7, 11}},
+        {"only its outline and shadow", {{4, 4, 1}, {6, 12, 1}}, {3, 3, 8, 14}},
+        {"ink at the cell's edges", {{0, 0, 0}, {kCellW - 1, kCellH - 1, 1}}, {0, 0, kCellW, kCellH}},
+        {"nothing", {}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> cells(kStride * kCellH, 0);
+        for (int y = 0; y < kCellH; ++y)
+            for (size_t b = kCellW * 2; b < kStride; ++b) cells[y * kStride + b] = 200;  // the next cell's ink
+        for (const Inked& i : c.ink) cells[static_cast<size_t>(i.y) * kStride + static_cast<size_t>(i.x) * 2 + i.channel] = 90;
+        const CellBounds got = InkedCellBounds(cells.data(), kCellW, kCellH, kStride);
+        EXPECT_EQ(got.x0, c.want.x0);
+        EXPECT_EQ(got.y0, c.want.y0);
+        EXPECT_EQ(got.x1, c.want.x1);
+        EXPECT_EQ(got.y1, c.want.y1);
+    }
+}
+
 }  // namespace
 }  // namespace eng::desktop
