@@ -35,10 +35,14 @@ struct BlobShadow {
     float strength = 0.35f;
 };
 
+// A soft spark facing the camera, or a streak of them: a spark drawn along a segment from
+// position - span to position + span (an arc of an electric floor is a few streaks).
+// Laid out as the back end's instance buffer reads it.
 struct Billboard {
     glm::vec3 position{0.f};
-    float size = 0.1f;
+    float size = 0.1f;  // the spark's radius
     glm::vec4 color{1.f};
+    glm::vec3 span{0.f};
 };
 
 // A piece of the canvas in canvas pixels (bottom-left origin, 1080x1920). A turned UI

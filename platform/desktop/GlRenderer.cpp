@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/Log.h"
@@ -65,29 +66,42 @@ void main() {
 }
 )";
 
+// A spark stretched along its span: the quad reaches a radius past either end of the
+// streak as the camera sees it, and the fragment stage measures the distance to the
+// streak's middle line, so a span of zero is a round spark. One streak draws what a row of
+// round sparks did at a fraction of the triangles, which a software rasteriser pays for
+// one by one.
 const char* kBillboardVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec3 iSpan;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
 out vec2 vLocal;
+flat out float vReach;
 out vec4 vColor;
 void main() {
-    vLocal = aCorner;
+    vec2 span = vec2(dot(iSpan, uRight), dot(iSpan, uUp));
+    float len = length(span);
+    vec2 along = len > 1e-6 ? span / len : vec2(1.0, 0.0);
+    vReach = len / iPosSize.w;
+    vLocal = vec2(aCorner.x * (vReach + 1.0), aCorner.y);
     vColor = iColor;
-    vec3 p = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+    vec2 onView = (along * vLocal.x + vec2(-along.y, along.x) * vLocal.y) * iPosSize.w;
+    vec3 p = iPosSize.xyz + uRight * onView.x + uUp * onView.y;
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
 const char* kBillboardFs = R"(
 in vec2 vLocal;
+flat in float vReach;
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    float r = length(vLocal);
+    float r = length(vec2(max(abs(vLocal.x) - vReach, 0.0), vLocal.y));
     float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, r));
     vec3 c = mix(vColor.rgb, vec3(1.0), (1.0 - smoothstep(0.0, 0.45, r)) * 0.6);
     fragColor = vec4(c * a, a);
@@ -378,12 +392,19 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     billboardVao_ = CornerVao(cornerVbo);
     glGenBuffers(1, &billboardVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+    // The draw list's billboards are the instance buffer as they stand: a spark's position
+    // and size are read as one vector.
+    static_assert(offsetof(Billboard, size) == offsetof(Billboard, position) + 3 * sizeof(float));
+    const GLsizei billboardStride = sizeof(Billboard);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, position)));
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, color)));
     glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, span)));
+    glVertexAttribDivisor(3, 1);
 
     skyVao_ = CornerVao(cornerVbo);
 
@@ -423,7 +444,6 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     if (!textReady_) Log::Warning(textWhy);
     uiVertices_.reserve(6 * 4096);
     shadowInstances_.reserve(64);
-    billboardData_.reserve(8 * 1024);
     runs_.reserve(32);
     open_ = true;
     return true;
@@ -652,11 +672,7 @@ void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
     if (list.billboards.empty() || !PrepareLate()) return;
-    billboardData_.clear();
-    for (const Billboard& b : list.billboards)
-        billboardData_.insert(billboardData_.end(),
-                              {b.position.x, b.position.y, b.position.z, b.size, b.color.r, b.color.g, b.color.b, b.color.a});
-    Upload(billboardVbo_, billboardData_.data(), billboardData_.size() * sizeof(float), billboardCapacity_);
+    Upload(billboardVbo_, list.billboards.data(), list.billboards.size() * sizeof(Billboard), billboardCapacity_);
     glUseProgram(billboardProgram_);
     const SceneView& s = list.scene;
     const glm::mat4 viewProj = s.projection * s.view;

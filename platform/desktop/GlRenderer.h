@@ -106,7 +106,6 @@ private:
     size_t shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
     std::vector<UiVertex> uiVertices_;
     std::vector<MeshInstance> shadowInstances_;
-    std::vector<float> billboardData_;
     unsigned uiTexture_ = 0;
     const CanvasRect* uiTurn_ = nullptr;  // the turned item being added, if it is turned
     bool uiShape_ = true;    // the pending canvas quads are shapes

@@ -447,6 +447,62 @@ TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
     EXPECT_EQ(mirroredBatches, 1) << "the mirrored box batches apart, so its winding is known";
 }
 
+// A live floor's arcs are drawn as three streaks each, end to end, and a spark is left out
+// only when none of it reaches the view: an effect across the edge keeps exactly the sparks
+// that reach in, one well outside draws nothing.
+TEST(SceneCollector, ArcsAreJoinedStreaksAndOnlySparksOutsideTheViewAreLeftOut) {
+    World world;
+    GameObject* camGo = world.CreateGameObject("Main Camera");
+    camGo->setTag("MainCamera");
+    Camera* cam = camGo->AddComponent<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 5.f;
+    GameObject* fxGo = world.CreateGameObject("Crackle");
+    fxGo->transform()->setPosition({0.f, 0.f, 10.f});
+    auto* fx = fxGo->AddComponent<ParticleSystem>();
+    fx->looping = true;
+    fx->emissionRate = 10.f;
+    fx->Play();
+    for (int i = 0; i < 20; ++i) world.Step(1.f / 60.f);
+    SceneCollector c;
+    DrawList centred;
+    c.Collect(world, {}, centred);
+    const std::vector<Billboard> arcs = centred.billboards;
+    ASSERT_GE(arcs.size(), 6u);
+    ASSERT_EQ(arcs.size() % 3, 0u) << "three streaks an arc";
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        EXPECT_GT(glm::length(arcs[i].span), 0.01f) << "streak " << i;
+        if (i % 3 != 2)
+            EXPECT_LT(glm::distance(arcs[i].position + arcs[i].span, arcs[i + 1].position - arcs[i + 1].span), 1e-5f)
+                << "streak " << i << " ends where the next begins";
+    }
+
+    const float halfW = cam->orthographicSize * FrameState{}.aspect;
+    const auto reachesView = [&](const Billboard& b) {
+        return b.position.x - b.size - std::abs(b.span.x) <= halfW && b.position.x + b.size + std::abs(b.span.x) >= -halfW;
+    };
+    struct Case {
+        const char* what;
+        float x;
+    };
+    for (const Case k : {Case{"across the right edge", halfW}, Case{"across the left edge", -halfW - 0.3f},
+                         Case{"well outside", halfW + 3.f}}) {
+        SCOPED_TRACE(k.what);
+        fxGo->transform()->setPosition({k.x, 0.f, 10.f});
+        DrawList moved;
+        c.Collect(world, {}, moved);
+        std::vector<glm::vec3> want, got;
+        for (Billboard b : arcs) {
+            b.position.x += k.x;
+            if (reachesView(b)) want.push_back(b.position);
+        }
+        for (const Billboard& b : moved.billboards) got.push_back(b.position);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_LT(glm::distance(got[i], want[i]), 1e-4f) << "spark " << i;
+        if (k.x < halfW + 1.f) EXPECT_TRUE(!got.empty() && got.size() < arcs.size()) << "some in, some out";
+    }
+}
+
 TEST(SceneCollector, ArtAndGlyphsOfEveryScreenAreListedOnlyWhenTheHierarchyChanges) {
     World world;
     world.CreateGameObject("UICamera")->AddComponent<Camera>()->orthographicSize = 960.f;
@@ -519,7 +575,7 @@ std::string FirstDifference(const DrawList& a, const DrawList& b) {
     if (!sizes("billboards", a.billboards.size(), b.billboards.size())) return why.str();
     for (size_t i = 0; i < a.billboards.size(); ++i)
         if (!SameBits(a.billboards[i].position, b.billboards[i].position) || !SameBits(a.billboards[i].size, b.billboards[i].size) ||
-            !SameBits(a.billboards[i].color, b.billboards[i].color))
+            !SameBits(a.billboards[i].color, b.billboards[i].color) || !SameBits(a.billboards[i].span, b.billboards[i].span))
             return "billboard " + std::to_string(i);
     if (!sizes("ui items", a.ui.size(), b.ui.size()) || !sizes("hits", a.hits.size(), b.hits.size())) return why.str();
     for (size_t i = 0; i < a.ui.size(); ++i) {
