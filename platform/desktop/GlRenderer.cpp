@@ -35,10 +35,17 @@ uniform vec3 uGround;
 uniform vec3 uSun;
 uniform vec2 uFog;
 uniform vec3 uFogColor;
+uniform vec4 uCoverPlanes[2];
 out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
+#ifndef GL_ES
+    // Cut off behind the view-filling backdrop, which would hide it: the rasteriser then
+    // neither shades those pixels nor tests their depth. ES 3.0 has no clip distances.
+    gl_ClipDistance[0] = dot(uCoverPlanes[0].xyz, world.xyz) + uCoverPlanes[0].w;
+    gl_ClipDistance[1] = dot(uCoverPlanes[1].xyz, world.xyz) + uCoverPlanes[1].w;
+#endif
     // The normal matrix up to a positive scale, which the normalize removes: the cofactors
     // of the model's 3x3 part, turned by the sign of its determinant for mirrored shapes.
     // Far cheaper per vertex than an inverse(), and a software rasteriser runs this stage on
@@ -518,6 +525,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
         UseDepthRange();
+        SetCoverClipping(true);
         // Opaque shapes need no blending: without it the rasteriser never reads the colour
         // buffer back, which is most of a software frame's cost.
         glDisable(GL_BLEND);
@@ -526,6 +534,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
         glDepthMask(GL_FALSE);
         DrawShadows(list, stats);
         DrawMeshes(list, true, stats);
+        SetCoverClipping(false);
         DrawBillboards(list, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
@@ -549,6 +558,14 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glBindVertexArray(0);
     shownFrame_ = true;
     return stats;
+}
+
+void GlRenderer::SetCoverClipping(bool on) {
+    if (gles_) return;
+    for (int i = 0; i < SceneView::kCoverPlanes; ++i) {
+        if (on) glEnable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
+        else glDisable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
+    }
 }
 
 void GlRenderer::UseDepthRange() {
@@ -611,6 +628,7 @@ void GlRenderer::UseMeshProgram(const SceneView& s) {
     glUniform3fv(Uniform(meshProgram_, "uSun"), 1, glm::value_ptr(s.sunColor));
     glUniform2f(Uniform(meshProgram_, "uFog"), s.fogNear, s.fogFar);
     glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(s.fogColor));
+    glUniform4fv(Uniform(meshProgram_, "uCoverPlanes"), SceneView::kCoverPlanes, glm::value_ptr(s.coverPlanes[0]));
 }
 
 GlRenderer::BatchSlot& GlRenderer::NextBatchSlot(size_t shape) {

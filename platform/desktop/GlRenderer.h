@@ -66,6 +66,9 @@ private:
     void FlushUi(DrawStats& stats);
 
     void UseDepthRange();
+    // Meshes are cut off behind the scene's view-filling backdrop (desktop GL only: ES 3.0
+    // has no clip distances, and there the depth test alone hides what lies behind).
+    void SetCoverClipping(bool on);
     // Makes what a first frame can do without (the sparkle and plain-backdrop programs,
     // the glyphs of counters and captions) once; true when those programs can draw.
     bool PrepareLate();

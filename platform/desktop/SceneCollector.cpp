@@ -102,6 +102,18 @@ bool FillsView(MeshShape shape, const glm::mat4& view, const glm::mat4& viewProj
     return true;
 }
 
+// The plane of a flat unit shape drawn with this model, facing the viewer. It lies a little
+// behind the shape, so the shape itself and what touches it from behind stay whole and
+// the depth test sorts them out as before.
+glm::vec4 PlaneOf(MeshShape shape, const glm::mat4& model, glm::vec3 viewer) {
+    constexpr float kSlack = 0.01f;
+    const glm::vec3 flatNormal = shape == MeshShape::Quad ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+    glm::vec3 n = glm::normalize(glm::transpose(glm::inverse(glm::mat3(model))) * flatNormal);
+    const glm::vec3 at(model[3]);
+    if (glm::dot(n, viewer - at) < 0.f) n = -n;
+    return {n, kSlack - glm::dot(n, at)};
+}
+
 int Depth(const Transform* t) {
     int d = 0;
     for (; t->parent(); t = t->parent()) ++d;
@@ -441,7 +453,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         animatorMotion_[i] = pivot * AnimatorMotion(a->currentState(), a->stateTime()) * glm::inverse(pivot);
     }
     const glm::mat4 viewProj = v.projection * v.view;
-    bool covered = false;
+    int covers = 0;
     float coverDepth = 1e30f;  // the farthest point of the nearest shape that fills the view
     sorted_.clear();
     unsorted_.clear();
@@ -469,7 +481,8 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         if (float farthest = 0.f;
             !transparent && (r->shape == MeshShape::Quad || r->shape == MeshShape::Plane) &&
             FillsView(r->shape, v.view, viewProj, model, &farthest)) {
-            covered = true;
+            if (covers < SceneView::kCoverPlanes) out.scene.coverPlanes[covers] = PlaneOf(r->shape, model, v.cameraPosition);
+            ++covers;
             coverDepth = std::min(coverDepth, farthest);
         }
         // Opaque before transparent, then by shape and material: one batch per pair.
@@ -482,6 +495,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
     }
+    const bool covered = covers > 0;
     out.scene.covered = covered;
     // Whatever lies wholly behind a shape that fills the view is hidden at every pixel
     // (the backdrop behind the ground, most of all): the rasteriser need not test it.

@@ -380,6 +380,46 @@ TEST(SceneCollector, CoveredOnlyWhenAnOpaqueFlatShapeFillsTheView) {
     }
 }
 
+// The plane of a view-filling shape keeps the shape and all in front of it, whichever way
+// the shape is turned, and cuts off what lies behind it along the view.
+TEST(SceneCollector, TheCoverPlaneKeepsTheBackdropAndWhatIsBeforeItOnly) {
+    struct Case {
+        const char* what;
+        MeshShape shape;
+        glm::vec3 size, euler;
+    };
+    const Case cases[] = {
+        {"a quad facing the camera", MeshShape::Quad, {40.f, 60.f, 1.f}, {}},
+        {"a quad seen from its back", MeshShape::Quad, {40.f, 60.f, 1.f}, {0.f, 180.f, 0.f}},
+        {"a quad leaning back", MeshShape::Quad, {40.f, 90.f, 1.f}, {-50.f, 0.f, 0.f}},
+        {"a plane turned up to the camera", MeshShape::Plane, {40.f, 1.f, 90.f}, {-60.f, 0.f, 0.f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        World world;
+        GameObject* camGo = world.CreateGameObject("Main Camera");
+        camGo->setTag("MainCamera");
+        camGo->AddComponent<Camera>();
+        GameObject* shapeGo = world.CreateGameObject("Backdrop");
+        shapeGo->transform()->setPosition({0.f, 0.f, 150.f});
+        shapeGo->transform()->setLocalEulerAngles(k.euler);
+        auto* r = shapeGo->AddComponent<MeshRenderer>();
+        r->shape = k.shape;
+        r->size = k.size;
+        world.Step(1.f / 60.f);
+        SceneCollector c;
+        DrawList list;
+        c.Collect(world, {}, list);
+        ASSERT_TRUE(list.scene.covered);
+        const auto side = [&](int plane, glm::vec3 p) { return glm::dot(glm::vec3(list.scene.coverPlanes[plane]), p) + list.scene.coverPlanes[plane].w; };
+        EXPECT_GT(side(0, {0.f, 0.f, 150.f}), 0.f) << "the backdrop itself is kept";
+        EXPECT_GT(side(0, {0.f, 0.f, 149.f}), 0.f) << "in front of it";
+        EXPECT_GT(side(0, {0.f, 0.f, 0.f}), 0.f) << "the camera";
+        EXPECT_LT(side(0, {0.f, 0.f, 151.f}), 0.f) << "behind it along the view";
+        EXPECT_GT(side(1, {2.f, 1.f, 1e4f}), 0.f) << "with one backdrop, the second plane keeps everything";
+    }
+}
+
 // The scene is lit by its first active light, along that light's forward axis, wherever its
 // object is turned to at the time of the frame; without one only the sky's ambient lights it.
 TEST(SceneCollector, TheSunIsTheFirstActiveLightAimedByItsObject) {
@@ -472,9 +512,10 @@ TEST(SceneCollector, ArcsAreJoinedStreaksAndOnlySparksOutsideTheViewAreLeftOut) 
     ASSERT_EQ(arcs.size() % 3, 0u) << "three streaks an arc";
     for (size_t i = 0; i < arcs.size(); ++i) {
         EXPECT_GT(glm::length(arcs[i].span), 0.01f) << "streak " << i;
-        if (i % 3 != 2)
+        if (i % 3 != 2) {
             EXPECT_LT(glm::distance(arcs[i].position + arcs[i].span, arcs[i + 1].position - arcs[i + 1].span), 1e-5f)
                 << "streak " << i << " ends where the next begins";
+        }
     }
 
     const float halfW = cam->orthographicSize * FrameState{}.aspect;
@@ -499,7 +540,9 @@ TEST(SceneCollector, ArcsAreJoinedStreaksAndOnlySparksOutsideTheViewAreLeftOut) 
         for (const Billboard& b : moved.billboards) got.push_back(b.position);
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < got.size(); ++i) EXPECT_LT(glm::distance(got[i], want[i]), 1e-4f) << "spark " << i;
-        if (k.x < halfW + 1.f) EXPECT_TRUE(!got.empty() && got.size() < arcs.size()) << "some in, some out";
+        if (k.x < halfW + 1.f) {
+            EXPECT_TRUE(!got.empty() && got.size() < arcs.size()) << "some in, some out";
+        }
     }
 }
 
