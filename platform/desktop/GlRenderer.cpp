@@ -495,7 +495,12 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     const glm::vec3 clear = covered ? bars : sky;
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear.r, clear.g, clear.b, 1.f);
-    GLbitfield clearBits = GL_COLOR_BUFFER_BIT;
+    // Where the canvas fills the drawable and its backdrop writes every pixel, a software
+    // rasteriser need not fill the colour first only to paint it over (a GPU's clear costs
+    // nothing and helps it, so it keeps clearing).
+    const bool paintedOver = softwareGl_ && list.scene.valid && list.scene.covered && vp.x == 0 && vp.y == 0 &&
+                             vp.width == dw && vp.height == dh;
+    GLbitfield clearBits = paintedOver ? 0 : GL_COLOR_BUFFER_BIT;
     if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_) || depthSlice_ + 1 >= kDepthSlices) {
         // The clear value lies behind the farthest slice, where the frames start again.
         depthSlice_ = 0;
@@ -507,7 +512,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     } else {
         ++depthSlice_;
     }
-    glClear(clearBits);
+    if (clearBits) glClear(clearBits);
     lastViewport_ = vp;
     // Only an opaque backdrop over the whole view writes depth at every pixel; the
     // rasteriser's depth test keeps whatever is nearest, so each pixel takes this frame's.
