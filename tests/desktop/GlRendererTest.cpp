@@ -117,18 +117,15 @@ TEST_F(GlRendererTest, MirroredClosedShapesShowTheirNearSide) {
 // A spark drawn along a span lights the whole segment and a radius round it, whichever way
 // the segment runs on screen; with no span it is the round spark it always was.
 TEST_F(GlRendererTest, AStreakLightsItsWholeSegmentAndNoFurther) {
-    World world;
-    GameObject* camGo = world.CreateGameObject("Main Camera");
-    camGo->setTag("MainCamera");
-    Camera* cam = camGo->AddComponent<Camera>();
-    cam->orthographic = true;
-    cam->orthographicSize = 5.f;
-    cam->backgroundColor = Color{0.f, 0.f, 0.f, 1.f};
-    world.Step(1.f / 60.f);
-    DrawList scene;
-    collector.Collect(world, {}, scene);
-    ASSERT_TRUE(scene.scene.valid);
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // An orthographic view 10 units high about the origin, looking along +z (0 to 20 deep),
+    // over a black sky.
+    DrawList scene;
+    scene.scene.valid = true;
+    const float halfW = 5.f * static_cast<float>(size.x) / static_cast<float>(size.y);
+    scene.scene.projection = glm::mat4(glm::vec4(1.f / halfW, 0.f, 0.f, 0.f), glm::vec4(0.f, 0.2f, 0.f, 0.f),
+                                       glm::vec4(0.f, 0.f, 0.1f, 0.f), glm::vec4(0.f, 0.f, -1.f, 1.f));
+    scene.scene.background = {0.f, 0.f, 0.f, 1.f};
     // A view 10 units high on 640 pixels, centred: world x and y to a pixel's red value.
     const float perUnit = static_cast<float>(size.y) / 10.f;
     struct Case {

@@ -25,6 +25,24 @@ HeadlessStage Lobby(int stage = 1) {
     return HeadlessStage(r, &message);
 }
 
+// The main camera of a test world, at the origin looking along +z.
+Camera* AddMainCamera(World& world) {
+    GameObject* camGo = world.CreateGameObject("Main Camera");
+    camGo->setTag("MainCamera");
+    return camGo->AddComponent<Camera>();
+}
+
+// A shape straight ahead of that camera, turned by Euler angles.
+MeshRenderer* AddShapeAhead(World& world, MeshShape shape, glm::vec3 size, float distance, glm::vec3 euler) {
+    GameObject* go = world.CreateGameObject("Backdrop");
+    go->transform()->setPosition({0.f, 0.f, distance});
+    go->transform()->setLocalEulerAngles(euler);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->shape = shape;
+    r->size = size;
+    return r;
+}
+
 const UiItem* FindText(const DrawList& list, const std::string& text) {
     for (const UiItem& i : list.ui)
         if (i.text && *i.text == text) return &i;
@@ -361,15 +379,8 @@ TEST(SceneCollector, CoveredOnlyWhenAnOpaqueFlatShapeFillsTheView) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         World world;
-        GameObject* camGo = world.CreateGameObject("Main Camera");
-        camGo->setTag("MainCamera");
-        camGo->AddComponent<Camera>();
-        GameObject* shapeGo = world.CreateGameObject("Backdrop");
-        shapeGo->transform()->setPosition({0.f, 0.f, k.distance});
-        shapeGo->transform()->setLocalEulerAngles(k.euler);
-        auto* r = shapeGo->AddComponent<MeshRenderer>();
-        r->shape = k.shape;
-        r->size = k.size;
+        AddMainCamera(world);
+        MeshRenderer* r = AddShapeAhead(world, k.shape, k.size, k.distance, k.euler);
         r->setSharedMaterial(world.resources().AddMaterial("Backdrop", Color{0.5f, 0.6f, 0.7f, k.alpha}));
         world.Step(1.f / 60.f);
         SceneCollector c;
@@ -397,15 +408,8 @@ TEST(SceneCollector, TheCoverPlaneKeepsTheBackdropAndWhatIsBeforeItOnly) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         World world;
-        GameObject* camGo = world.CreateGameObject("Main Camera");
-        camGo->setTag("MainCamera");
-        camGo->AddComponent<Camera>();
-        GameObject* shapeGo = world.CreateGameObject("Backdrop");
-        shapeGo->transform()->setPosition({0.f, 0.f, 150.f});
-        shapeGo->transform()->setLocalEulerAngles(k.euler);
-        auto* r = shapeGo->AddComponent<MeshRenderer>();
-        r->shape = k.shape;
-        r->size = k.size;
+        AddMainCamera(world);
+        AddShapeAhead(world, k.shape, k.size, 150.f, k.euler);
         world.Step(1.f / 60.f);
         SceneCollector c;
         DrawList list;
@@ -492,9 +496,7 @@ TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
 // that reach in, one well outside draws nothing.
 TEST(SceneCollector, ArcsAreJoinedStreaksAndOnlySparksOutsideTheViewAreLeftOut) {
     World world;
-    GameObject* camGo = world.CreateGameObject("Main Camera");
-    camGo->setTag("MainCamera");
-    Camera* cam = camGo->AddComponent<Camera>();
+    Camera* cam = AddMainCamera(world);
     cam->orthographic = true;
     cam->orthographicSize = 5.f;
     GameObject* fxGo = world.CreateGameObject("Crackle");
