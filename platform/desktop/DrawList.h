@@ -35,10 +35,14 @@ struct BlobShadow {
     float strength = 0.35f;
 };
 
+// A soft spark facing the camera, or a streak of them: a spark drawn along a segment from
+// position - span to position + span (an arc of an electric floor is a few streaks).
+// Laid out as the back end's instance buffer reads it.
 struct Billboard {
     glm::vec3 position{0.f};
-    float size = 0.1f;
+    float size = 0.1f;  // the spark's radius
     glm::vec4 color{1.f};
+    glm::vec3 span{0.f};
 };
 
 // A piece of the canvas in canvas pixels (bottom-left origin, 1080x1920). A turned UI
@@ -102,6 +106,12 @@ struct SceneView {
     // An opaque flat shape (the backdrop) fills the whole view, so no pixel of the
     // canvas keeps the clear colour and the clear may use the bars' colour everywhere.
     bool covered = false;
+    // The planes of up to two such shapes, in world space: a point p lies in front of one
+    // when dot(plane.xyz, p) + plane.w >= 0. What lies behind either is hidden at every
+    // pixel, so shapes are cut off there instead of being drawn and then covered (the land
+    // that runs on behind the leaning sky). The default plane has everything in front.
+    static constexpr int kCoverPlanes = 2;
+    glm::vec4 coverPlanes[kCoverPlanes] = {{0.f, 0.f, 0.f, 1.f}, {0.f, 0.f, 0.f, 1.f}};
 };
 
 // A label whose glyphs the back end should have ready before it first shows.

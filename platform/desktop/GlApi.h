@@ -14,6 +14,11 @@
 #define GL_LOSE_CONTEXT_ON_RESET 0x8252
 #endif
 
+// Named for the desktop's clip distances, which the renderer never turns on under ES.
+#ifndef GL_CLIP_DISTANCE0
+#define GL_CLIP_DISTANCE0 0x3000
+#endif
+
 inline void glClearDepth(double depth) { glClearDepthf(static_cast<float>(depth)); }
 inline void glDepthRange(double nearValue, double farValue) {
     glDepthRangef(static_cast<float>(nearValue), static_cast<float>(farValue));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/BitHash.h"
@@ -37,10 +38,17 @@ uniform vec3 uGround;
 uniform vec3 uSun;
 uniform vec2 uFog;
 uniform vec3 uFogColor;
+uniform vec4 uCoverPlanes[2];
 out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
+#ifndef GL_ES
+    // Cut off behind the view-filling backdrop, which would hide it: the rasteriser then
+    // neither shades those pixels nor tests their depth. ES 3.0 has no clip distances.
+    gl_ClipDistance[0] = dot(uCoverPlanes[0].xyz, world.xyz) + uCoverPlanes[0].w;
+    gl_ClipDistance[1] = dot(uCoverPlanes[1].xyz, world.xyz) + uCoverPlanes[1].w;
+#endif
     // The normal matrix up to a positive scale, which the normalize removes: the cofactors
     // of the model's 3x3 part, turned by the sign of its determinant for mirrored shapes.
     // Far cheaper per vertex than an inverse(), and a software rasteriser runs this stage on
@@ -68,29 +76,42 @@ void main() {
 }
 )";
 
+// A spark stretched along its span: the quad reaches a radius past either end of the
+// streak as the camera sees it, and the fragment stage measures the distance to the
+// streak's middle line, so a span of zero is a round spark. One streak draws what a row of
+// round sparks did at a fraction of the triangles, which a software rasteriser pays for
+// one by one.
 const char* kBillboardVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec3 iSpan;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
 out vec2 vLocal;
+flat out float vReach;
 out vec4 vColor;
 void main() {
-    vLocal = aCorner;
+    vec2 span = vec2(dot(iSpan, uRight), dot(iSpan, uUp));
+    float len = length(span);
+    vec2 along = len > 1e-6 ? span / len : vec2(1.0, 0.0);
+    vReach = len / iPosSize.w;
+    vLocal = vec2(aCorner.x * (vReach + 1.0), aCorner.y);
     vColor = iColor;
-    vec3 p = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+    vec2 onView = (along * vLocal.x + vec2(-along.y, along.x) * vLocal.y) * iPosSize.w;
+    vec3 p = iPosSize.xyz + uRight * onView.x + uUp * onView.y;
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
 const char* kBillboardFs = R"(
 in vec2 vLocal;
+flat in float vReach;
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    float r = length(vLocal);
+    float r = length(vec2(max(abs(vLocal.x) - vReach, 0.0), vLocal.y));
     float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, r));
     vec3 c = mix(vColor.rgb, vec3(1.0), (1.0 - smoothstep(0.0, 0.45, r)) * 0.6);
     fragColor = vec4(c * a, a);
@@ -385,12 +406,19 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     billboardVao_ = CornerVao(cornerVbo);
     glGenBuffers(1, &billboardVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+    // The draw list's billboards are the instance buffer as they stand: a spark's position
+    // and size are read as one vector.
+    static_assert(offsetof(Billboard, size) == offsetof(Billboard, position) + 3 * sizeof(float));
+    const GLsizei billboardStride = sizeof(Billboard);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, position)));
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, color)));
     glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, span)));
+    glVertexAttribDivisor(3, 1);
 
     skyVao_ = CornerVao(cornerVbo);
 
@@ -431,7 +459,6 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     uiVertices_.reserve(6 * 4096);
     uiBatches_.reserve(256);
     shadowInstances_.reserve(64);
-    billboardData_.reserve(8 * 1024);
     runs_.reserve(32);
     open_ = true;
     return true;
@@ -478,7 +505,12 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     const glm::vec3 clear = covered ? bars : sky;
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear.r, clear.g, clear.b, 1.f);
-    GLbitfield clearBits = GL_COLOR_BUFFER_BIT;
+    // Where the canvas fills the drawable and its backdrop writes every pixel, a software
+    // rasteriser need not fill the colour first only to paint it over (a GPU's clear costs
+    // nothing and helps it, so it keeps clearing).
+    const bool paintedOver = softwareGl_ && list.scene.valid && list.scene.covered && vp.x == 0 && vp.y == 0 &&
+                             vp.width == dw && vp.height == dh;
+    GLbitfield clearBits = paintedOver ? 0 : GL_COLOR_BUFFER_BIT;
     if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_) || depthSlice_ + 1 >= kDepthSlices) {
         // The clear value lies behind the farthest slice, where the frames start again.
         depthSlice_ = 0;
@@ -490,7 +522,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     } else {
         ++depthSlice_;
     }
-    glClear(clearBits);
+    if (clearBits) glClear(clearBits);
     lastViewport_ = vp;
     // Only an opaque backdrop over the whole view writes depth at every pixel; the
     // rasteriser's depth test keeps whatever is nearest, so each pixel takes this frame's.
@@ -508,6 +540,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
         UseDepthRange();
+        SetCoverClipping(true);
         // Opaque shapes need no blending: without it the rasteriser never reads the colour
         // buffer back, which is most of a software frame's cost.
         glDisable(GL_BLEND);
@@ -516,6 +549,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
         glDepthMask(GL_FALSE);
         DrawShadows(list, stats);
         DrawMeshes(list, true, stats);
+        SetCoverClipping(false);
         DrawBillboards(list, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
@@ -539,6 +573,14 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glBindVertexArray(0);
     shownFrame_ = true;
     return stats;
+}
+
+void GlRenderer::SetCoverClipping(bool on) {
+    if (gles_) return;
+    for (int i = 0; i < SceneView::kCoverPlanes; ++i) {
+        if (on) glEnable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
+        else glDisable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
+    }
 }
 
 void GlRenderer::UseDepthRange() {
@@ -609,6 +651,7 @@ void GlRenderer::UseMeshProgram(const SceneView& s) {
     glUniform3fv(Uniform(meshProgram_, "uSun"), 1, glm::value_ptr(s.sunColor));
     glUniform2f(Uniform(meshProgram_, "uFog"), s.fogNear, s.fogFar);
     glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(s.fogColor));
+    glUniform4fv(Uniform(meshProgram_, "uCoverPlanes"), SceneView::kCoverPlanes, glm::value_ptr(s.coverPlanes[0]));
 }
 
 GlRenderer::BatchSlot& GlRenderer::NextBatchSlot(size_t shape) {
@@ -670,11 +713,7 @@ void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
     if (list.billboards.empty() || !PrepareLate()) return;
-    billboardData_.clear();
-    for (const Billboard& b : list.billboards)
-        billboardData_.insert(billboardData_.end(),
-                              {b.position.x, b.position.y, b.position.z, b.size, b.color.r, b.color.g, b.color.b, b.color.a});
-    Upload(billboardVbo_, billboardData_.data(), billboardData_.size() * sizeof(float), billboardCapacity_);
+    Upload(billboardVbo_, list.billboards.data(), list.billboards.size() * sizeof(Billboard), billboardCapacity_);
     glUseProgram(billboardProgram_);
     const SceneView& s = list.scene;
     const glm::mat4 viewProj = s.projection * s.view;

@@ -67,6 +67,9 @@ private:
     void DrawUiBatches(DrawStats& stats);
 
     void UseDepthRange();
+    // Meshes are cut off behind the scene's view-filling backdrop (desktop GL only: ES 3.0
+    // has no clip distances, and there the depth test alone hides what lies behind).
+    void SetCoverClipping(bool on);
     // Makes what a first frame can do without (the sparkle and plain-backdrop programs,
     // the glyphs of counters and captions) once; true when those programs can draw.
     bool PrepareLate();
@@ -109,7 +112,6 @@ private:
     size_t shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
     std::vector<UiVertex> uiVertices_;
     std::vector<MeshInstance> shadowInstances_;
-    std::vector<float> billboardData_;
     // A run of the frame's canvas quads drawn in one call: shapes, glyphs, or pictures of one texture.
     struct UiBatch {
         uint32_t first = 0, count = 0;  // a range of uiVertices_

@@ -21,10 +21,9 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr glm::vec2 kDefaultLabelSize{600.f, 90.f};
 constexpr size_t kMaxBillboardsPerEffect = 160;
-// A live floor's arcs: how many at most per effect, of how many points, and how high over the
-// effect (which sits half a unit below its tile) the tile's top lies.
+// A live floor's arcs: how many at most per effect, and how high over the effect (which
+// sits half a unit below its tile) the tile's top lies.
 constexpr size_t kMaxArcsPerEffect = 14;
-constexpr int kArcPoints = 9;
 constexpr float kElectricTop = 0.8f;
 
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
@@ -88,6 +87,18 @@ bool FillsView(MeshShape shape, const glm::mat4& view, const glm::mat4& viewProj
         }
     }
     return true;
+}
+
+// The plane of a flat unit shape drawn with this model, facing the viewer. It lies a little
+// behind the shape, so the shape itself and what touches it from behind stay whole and
+// the depth test sorts them out as before.
+glm::vec4 PlaneOf(MeshShape shape, const glm::mat4& model, glm::vec3 viewer) {
+    constexpr float kSlack = 0.01f;
+    const glm::vec3 flatNormal = shape == MeshShape::Quad ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+    glm::vec3 n = glm::normalize(glm::transpose(glm::inverse(glm::mat3(model))) * flatNormal);
+    const glm::vec3 at(model[3]);
+    if (glm::dot(n, viewer - at) < 0.f) n = -n;
+    return {n, kSlack - glm::dot(n, at)};
 }
 
 int Depth(const Transform* t) {
@@ -429,7 +440,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         animatorMotion_[i] = pivot * AnimatorMotion(a->currentState(), a->stateTime()) * glm::inverse(pivot);
     }
     const glm::mat4 viewProj = v.projection * v.view;
-    bool covered = false;
+    int covers = 0;
     float coverDepth = 1e30f;  // the farthest point of the nearest shape that fills the view
     sorted_.clear();
     unsorted_.clear();
@@ -457,7 +468,8 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         if (float farthest = 0.f;
             !transparent && (r->shape == MeshShape::Quad || r->shape == MeshShape::Plane) &&
             FillsView(r->shape, v.view, viewProj, model, &farthest)) {
-            covered = true;
+            if (covers < SceneView::kCoverPlanes) out.scene.coverPlanes[covers] = PlaneOf(r->shape, model, v.cameraPosition);
+            ++covers;
             coverDepth = std::min(coverDepth, farthest);
         }
         // Opaque before transparent, then by shape and material: one batch per pair.
@@ -470,6 +482,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
     }
+    const bool covered = covers > 0;
     out.scene.covered = covered;
     // Whatever lies wholly behind a shape that fills the view is hidden at every pixel
     // (the backdrop behind the ground, most of all): the rasteriser need not test it.
@@ -524,6 +537,19 @@ void SceneCollector::CollectShadows(DrawList& out) {
 void SceneCollector::CollectParticles(DrawList& out) {
     const SceneView& v = out.scene;
     const float halfH = mainCamera_->orthographic ? mainCamera_->orthographicSize : 5.f;
+    // Sparks wholly outside an orthographic view are left out: the live floors far up and
+    // down the road crackle as much as the ones on screen.
+    const glm::mat4 viewProj = v.projection * v.view;
+    const bool cull = mainCamera_->orthographic;
+    const auto emit = [&](const Billboard& b) {
+        if (cull) {
+            const glm::vec4 at = viewProj * glm::vec4(b.position, 1.f);
+            const float reachX = b.size + std::abs(glm::dot(b.span, v.cameraRight));
+            const float reachY = b.size + std::abs(glm::dot(b.span, v.cameraUp));
+            if (std::abs(at.x) > 1.f + reachX * v.projection[0][0] || std::abs(at.y) > 1.f + reachY * v.projection[1][1]) return;
+        }
+        out.billboards.push_back(b);
+    };
     for (const ParticleSystem* fx : particles_) {
         if (!fx->IsAlive() || !fx->isPlaying() || !fx->gameObject()->activeInHierarchy()) continue;
         const std::string& name = fx->gameObject()->name();
@@ -613,12 +639,15 @@ void SceneCollector::CollectParticles(DrawList& out) {
                     b.color = glm::mix(base, glm::vec4(1.f), 0.35f + 0.4f * flick);
                     b.color.a = base.a;
                     b.size = 0.05f;
-                    for (int p = 0; p < kArcPoints; ++p) {
-                        const float along = static_cast<float>(p) / static_cast<float>(kArcPoints - 1);
-                        // Kinks at a third and two thirds of the way, as a spark jumps.
-                        const float kink = along < 1.f / 3.f ? along : along < 2.f / 3.f ? 2.f / 3.f - along : along - 2.f / 3.f;
-                        b.position = glm::mix(from, to, along) + v.cameraRight * (kink * 0.3f);
-                        out.billboards.push_back(b);
+                    // Kinks at a third and two thirds of the way, as a spark jumps: three
+                    // straight streaks.
+                    const glm::vec3 kink = v.cameraRight * (0.3f / 3.f);
+                    const glm::vec3 knots[4] = {from, glm::mix(from, to, 1.f / 3.f) + kink, glm::mix(from, to, 2.f / 3.f),
+                                                to + kink};
+                    for (int p = 0; p < 3; ++p) {
+                        b.position = (knots[p] + knots[p + 1]) * 0.5f;
+                        b.span = (knots[p + 1] - knots[p]) * 0.5f;
+                        emit(b);
                     }
                     continue;
                 }
@@ -636,7 +665,7 @@ void SceneCollector::CollectParticles(DrawList& out) {
                     break;
                 }
             }
-            if (b.color.a > 0.01f) out.billboards.push_back(b);
+            if (b.color.a > 0.01f) emit(b);
         }
     }
 }

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
@@ -110,6 +112,54 @@ TEST_F(GlRendererTest, MirroredClosedShapesShowTheirNearSide) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     const std::vector<uint8_t> want = Draw(plain);
     EXPECT_LE(DifferentShare(want, Draw(mirrored)), 0.001);
+}
+
+// A spark drawn along a span lights the whole segment and a radius round it, whichever way
+// the segment runs on screen; with no span it is the round spark it always was.
+TEST_F(GlRendererTest, AStreakLightsItsWholeSegmentAndNoFurther) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // An orthographic view 10 units high about the origin, looking along +z (0 to 20 deep),
+    // over a black sky.
+    DrawList scene;
+    scene.scene.valid = true;
+    const float halfW = 5.f * static_cast<float>(size.x) / static_cast<float>(size.y);
+    scene.scene.projection = glm::mat4(glm::vec4(1.f / halfW, 0.f, 0.f, 0.f), glm::vec4(0.f, 0.2f, 0.f, 0.f),
+                                       glm::vec4(0.f, 0.f, 0.1f, 0.f), glm::vec4(0.f, 0.f, -1.f, 1.f));
+    scene.scene.background = {0.f, 0.f, 0.f, 1.f};
+    // A view 10 units high on 640 pixels, centred: world x and y to a pixel's red value.
+    const float perUnit = static_cast<float>(size.y) / 10.f;
+    struct Case {
+        const char* what;
+        glm::vec3 span;
+        std::vector<glm::vec2> lit, dark;
+    };
+    const float r = 0.2f;
+    const Case cases[] = {
+        {"a round spark", glm::vec3(0.f), {{0.f, 0.f}, {0.5f * r, 0.f}, {0.f, -0.5f * r}}, {{1.2f * r, 0.f}, {0.f, 1.2f * r}}},
+        {"a streak across", {1.f, 0.f, 0.f}, {{0.f, 0.f}, {0.9f, 0.f}, {-0.9f, 0.f}, {1.f + 0.3f * r, 0.f}},
+         {{1.f + 1.2f * r, 0.f}, {-1.f - 1.2f * r, 0.f}, {0.f, 1.2f * r}, {0.6f, -1.2f * r}}},
+        {"a streak aslant", {0.6f, 0.8f, 0.f}, {{0.54f, 0.72f}, {-0.54f, -0.72f}},
+         {{0.8f, -0.6f}, {-0.72f, 0.54f}, {0.78f, 1.04f}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DrawList list = scene;
+        Billboard b;
+        b.position = {0.f, 0.f, 10.f};
+        b.size = r;
+        b.color = {1.f, 0.f, 0.f, 1.f};
+        b.span = k.span;
+        list.billboards.push_back(b);
+        const std::vector<uint8_t> pixels = Draw(list);
+        const auto red = [&](glm::vec2 at) {
+            const int x = static_cast<int>(std::lround(static_cast<float>(size.x) * 0.5f + at.x * perUnit));
+            const int y = static_cast<int>(std::lround(static_cast<float>(size.y) * 0.5f - at.y * perUnit));
+            return static_cast<int>(pixels[(static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4]);
+        };
+        const int background = red({-2.5f, 4.5f});
+        for (glm::vec2 at : k.lit) EXPECT_GT(red(at), background + 150) << "lit at " << at.x << ", " << at.y;
+        for (glm::vec2 at : k.dark) EXPECT_LE(red(at), background + 2) << "dark at " << at.x << ", " << at.y;
+    }
 }
 
 TEST_F(GlRendererTest, ArtAScreenHoldsButDoesNotShowIsPreparedOffTheFrame) {

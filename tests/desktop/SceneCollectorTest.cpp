@@ -25,6 +25,24 @@ HeadlessStage Lobby(int stage = 1) {
     return HeadlessStage(r, &message);
 }
 
+// The main camera of a test world, at the origin looking along +z.
+Camera* AddMainCamera(World& world) {
+    GameObject* camGo = world.CreateGameObject("Main Camera");
+    camGo->setTag("MainCamera");
+    return camGo->AddComponent<Camera>();
+}
+
+// A shape straight ahead of that camera, turned by Euler angles.
+MeshRenderer* AddShapeAhead(World& world, MeshShape shape, glm::vec3 size, float distance, glm::vec3 euler) {
+    GameObject* go = world.CreateGameObject("Backdrop");
+    go->transform()->setPosition({0.f, 0.f, distance});
+    go->transform()->setLocalEulerAngles(euler);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->shape = shape;
+    r->size = size;
+    return r;
+}
+
 const UiItem* FindText(const DrawList& list, const std::string& text) {
     for (const UiItem& i : list.ui)
         if (i.text && *i.text == text) return &i;
@@ -361,15 +379,8 @@ TEST(SceneCollector, CoveredOnlyWhenAnOpaqueFlatShapeFillsTheView) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         World world;
-        GameObject* camGo = world.CreateGameObject("Main Camera");
-        camGo->setTag("MainCamera");
-        camGo->AddComponent<Camera>();
-        GameObject* shapeGo = world.CreateGameObject("Backdrop");
-        shapeGo->transform()->setPosition({0.f, 0.f, k.distance});
-        shapeGo->transform()->setLocalEulerAngles(k.euler);
-        auto* r = shapeGo->AddComponent<MeshRenderer>();
-        r->shape = k.shape;
-        r->size = k.size;
+        AddMainCamera(world);
+        MeshRenderer* r = AddShapeAhead(world, k.shape, k.size, k.distance, k.euler);
         r->setSharedMaterial(world.resources().AddMaterial("Backdrop", Color{0.5f, 0.6f, 0.7f, k.alpha}));
         world.Step(1.f / 60.f);
         SceneCollector c;
@@ -377,6 +388,39 @@ TEST(SceneCollector, CoveredOnlyWhenAnOpaqueFlatShapeFillsTheView) {
         c.Collect(world, {}, list);
         ASSERT_TRUE(list.scene.valid);
         EXPECT_EQ(list.scene.covered, k.covered);
+    }
+}
+
+// The plane of a view-filling shape keeps the shape and all in front of it, whichever way
+// the shape is turned, and cuts off what lies behind it along the view.
+TEST(SceneCollector, TheCoverPlaneKeepsTheBackdropAndWhatIsBeforeItOnly) {
+    struct Case {
+        const char* what;
+        MeshShape shape;
+        glm::vec3 size, euler;
+    };
+    const Case cases[] = {
+        {"a quad facing the camera", MeshShape::Quad, {40.f, 60.f, 1.f}, {}},
+        {"a quad seen from its back", MeshShape::Quad, {40.f, 60.f, 1.f}, {0.f, 180.f, 0.f}},
+        {"a quad leaning back", MeshShape::Quad, {40.f, 90.f, 1.f}, {-50.f, 0.f, 0.f}},
+        {"a plane turned up to the camera", MeshShape::Plane, {40.f, 1.f, 90.f}, {-60.f, 0.f, 0.f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        World world;
+        AddMainCamera(world);
+        AddShapeAhead(world, k.shape, k.size, 150.f, k.euler);
+        world.Step(1.f / 60.f);
+        SceneCollector c;
+        DrawList list;
+        c.Collect(world, {}, list);
+        ASSERT_TRUE(list.scene.covered);
+        const auto side = [&](int plane, glm::vec3 p) { return glm::dot(glm::vec3(list.scene.coverPlanes[plane]), p) + list.scene.coverPlanes[plane].w; };
+        EXPECT_GT(side(0, {0.f, 0.f, 150.f}), 0.f) << "the backdrop itself is kept";
+        EXPECT_GT(side(0, {0.f, 0.f, 149.f}), 0.f) << "in front of it";
+        EXPECT_GT(side(0, {0.f, 0.f, 0.f}), 0.f) << "the camera";
+        EXPECT_LT(side(0, {0.f, 0.f, 151.f}), 0.f) << "behind it along the view";
+        EXPECT_GT(side(1, {2.f, 1.f, 1e4f}), 0.f) << "with one backdrop, the second plane keeps everything";
     }
 }
 
@@ -445,6 +489,63 @@ TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
     int mirroredBatches = 0;
     for (const MeshBatch& b : list.batches) mirroredBatches += b.mirrored ? 1 : 0;
     EXPECT_EQ(mirroredBatches, 1) << "the mirrored box batches apart, so its winding is known";
+}
+
+// A live floor's arcs are drawn as three streaks each, end to end, and a spark is left out
+// only when none of it reaches the view: an effect across the edge keeps exactly the sparks
+// that reach in, one well outside draws nothing.
+TEST(SceneCollector, ArcsAreJoinedStreaksAndOnlySparksOutsideTheViewAreLeftOut) {
+    World world;
+    Camera* cam = AddMainCamera(world);
+    cam->orthographic = true;
+    cam->orthographicSize = 5.f;
+    GameObject* fxGo = world.CreateGameObject("Crackle");
+    fxGo->transform()->setPosition({0.f, 0.f, 10.f});
+    auto* fx = fxGo->AddComponent<ParticleSystem>();
+    fx->looping = true;
+    fx->emissionRate = 10.f;
+    fx->Play();
+    for (int i = 0; i < 20; ++i) world.Step(1.f / 60.f);
+    SceneCollector c;
+    DrawList centred;
+    c.Collect(world, {}, centred);
+    const std::vector<Billboard> arcs = centred.billboards;
+    ASSERT_GE(arcs.size(), 6u);
+    ASSERT_EQ(arcs.size() % 3, 0u) << "three streaks an arc";
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        EXPECT_GT(glm::length(arcs[i].span), 0.01f) << "streak " << i;
+        if (i % 3 != 2) {
+            EXPECT_LT(glm::distance(arcs[i].position + arcs[i].span, arcs[i + 1].position - arcs[i + 1].span), 1e-5f)
+                << "streak " << i << " ends where the next begins";
+        }
+    }
+
+    const float halfW = cam->orthographicSize * FrameState{}.aspect;
+    const auto reachesView = [&](const Billboard& b) {
+        return b.position.x - b.size - std::abs(b.span.x) <= halfW && b.position.x + b.size + std::abs(b.span.x) >= -halfW;
+    };
+    struct Case {
+        const char* what;
+        float x;
+    };
+    for (const Case k : {Case{"across the right edge", halfW}, Case{"across the left edge", -halfW - 0.3f},
+                         Case{"well outside", halfW + 3.f}}) {
+        SCOPED_TRACE(k.what);
+        fxGo->transform()->setPosition({k.x, 0.f, 10.f});
+        DrawList moved;
+        c.Collect(world, {}, moved);
+        std::vector<glm::vec3> want, got;
+        for (Billboard b : arcs) {
+            b.position.x += k.x;
+            if (reachesView(b)) want.push_back(b.position);
+        }
+        for (const Billboard& b : moved.billboards) got.push_back(b.position);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_LT(glm::distance(got[i], want[i]), 1e-4f) << "spark " << i;
+        if (k.x < halfW + 1.f) {
+            EXPECT_TRUE(!got.empty() && got.size() < arcs.size()) << "some in, some out";
+        }
+    }
 }
 
 TEST(SceneCollector, ArtAndGlyphsOfEveryScreenAreListedOnlyWhenTheHierarchyChanges) {
@@ -519,7 +620,7 @@ std::string FirstDifference(const DrawList& a, const DrawList& b) {
     if (!sizes("billboards", a.billboards.size(), b.billboards.size())) return why.str();
     for (size_t i = 0; i < a.billboards.size(); ++i)
         if (!SameBits(a.billboards[i].position, b.billboards[i].position) || !SameBits(a.billboards[i].size, b.billboards[i].size) ||
-            !SameBits(a.billboards[i].color, b.billboards[i].color))
+            !SameBits(a.billboards[i].color, b.billboards[i].color) || !SameBits(a.billboards[i].span, b.billboards[i].span))
             return "billboard " + std::to_string(i);
     if (!sizes("ui items", a.ui.size(), b.ui.size()) || !sizes("hits", a.hits.size(), b.hits.size())) return why.str();
     for (size_t i = 0; i < a.ui.size(); ++i) {
