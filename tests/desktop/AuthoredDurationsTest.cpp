@@ -13,6 +13,7 @@
 #include "library/GameUtility.h"
 #include "platform/World.h"
 #include "platform/desktop/SceneCollector.h"
+#include "presentation/GameCameraManager.h"
 #include "presentation/ResourceManager.h"
 #include "stage/FxElectric.h"
 #include "stage/RaceUnit.h"
@@ -27,6 +28,15 @@ HeadlessStage Lobby() {
     r.stage = 1;
     std::string message;
     return HeadlessStage(r, &message);
+}
+
+// Sparks wholly outside the view are not drawn, and the lobby's close view misses effects
+// the game shows elsewhere (the result coins by their counter, the fireworks above the
+// road): a view wide enough for every effect's spread measures each one whole, held there
+// with the camera's rig, which eases the view back to the lobby's, switched off.
+void SeeEveryEffect(World& w) {
+    if (GameCameraManager* rig = w.FindObjectOfType<GameCameraManager>()) rig->setEnabled(false);
+    if (Camera* cam = Camera::main()) cam->orthographicSize = 100.f;
 }
 
 // The last moment after Play at which any particle of the world is drawn, to the frame.
@@ -92,6 +102,7 @@ float ShadowSeconds(HeadlessStage& game, Animator* animator, const std::string& 
 
 TEST(AuthoredDurations, EachEffectSaysHowLongItsParticlesAreDrawn) {
     HeadlessStage game = Lobby();
+    SeeEveryEffect(game.world());
     World& w = game.world();
     ResourceManager& res = *game.scene().resources;
     SceneCollector collector;
@@ -187,6 +198,7 @@ TEST(AuthoredDurations, EachUnitsClipsLastAsLongAsTheirMotionIsDrawn) {
 // The pools take an effect back on their own after a fixed wait: never while it still draws.
 TEST(AuthoredDurations, APooledEffectIsTakenBackOnlyAfterItsParticlesAreGone) {
     HeadlessStage game = Lobby();
+    SeeEveryEffect(game.world());
     ResourceManager& res = *game.scene().resources;
     const struct {
         const char* what;
