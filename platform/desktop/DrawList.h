@@ -24,6 +24,7 @@ struct MeshBatch {
     const Material* material = nullptr;
     bool transparent = false;
     bool mirrored = false;          // the instances' transforms turn the winding over
+    bool trimmed = false;           // cut by SceneView::trimPlane instead of the cover planes
     uint32_t first = 0, count = 0;  // a range of DrawList::instances
     float nearest = 0.f;            // the distance of the nearest instance's centre along the view
 };
@@ -112,6 +113,11 @@ struct SceneView {
     // that runs on behind the leaning sky). The default plane has everything in front.
     static constexpr int kCoverPlanes = 2;
     glm::vec4 coverPlanes[kCoverPlanes] = {{0.f, 0.f, 0.f, 1.f}, {0.f, 0.f, 0.f, 1.f}};
+    // Where opaque flat ground lies in front of the view-filling shape (the land before the
+    // sky), the shape is hidden wherever it runs on behind that ground: its batch (the
+    // trimmed one) is cut off at this plane, same convention, so only the part that shows
+    // (the sky above the horizon) is rasterised.
+    glm::vec4 trimPlane{0.f, 0.f, 0.f, 1.f};
 };
 
 // A label whose glyphs the back end should have ready before it first shows.

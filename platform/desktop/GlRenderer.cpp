@@ -685,10 +685,19 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
         } else {
             glDisable(GL_CULL_FACE);
         }
+        // The cover shape is cut where the ground in front hides it (the sky below the
+        // horizon): its hidden pixels are then never rasterised, not merely failed by the
+        // depth test. It lies in front of the other cover planes, so it drops them.
+        const bool trim = b.trimmed && !gles_;
+        if (trim) {
+            const glm::vec4 planes[SceneView::kCoverPlanes] = {s.trimPlane, {0.f, 0.f, 0.f, 1.f}};
+            glUniform4fv(Uniform(meshProgram_, "uCoverPlanes"), SceneView::kCoverPlanes, glm::value_ptr(planes[0]));
+        }
         BatchSlot& slot = NextBatchSlot(shape);
         Upload(slot.instances, &list.instances[b.first], b.count * sizeof(MeshInstance), slot.capacity);
         glBindVertexArray(slot.vao);
         glDrawArraysInstanced(GL_TRIANGLES, 0, shapeVertices_[shape], static_cast<GLsizei>(b.count));
+        if (trim) glUniform4fv(Uniform(meshProgram_, "uCoverPlanes"), SceneView::kCoverPlanes, glm::value_ptr(s.coverPlanes[0]));
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);
     }

@@ -25,6 +25,10 @@ constexpr size_t kMaxBillboardsPerEffect = 160;
 // sits half a unit below its tile) the tile's top lies.
 constexpr size_t kMaxArcsPerEffect = 14;
 constexpr float kElectricTop = 0.8f;
+// A batch's sort key: transparency (bit 63), shape (56 to 62), mirroring (55), the trimmed
+// cover (54), the material's address below.
+constexpr uint64_t kTrimmedBit = 1ULL << 54;
+constexpr uint64_t kMaterialBits = kTrimmedBit - 1;
 
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -99,6 +103,101 @@ glm::vec4 PlaneOf(MeshShape shape, const glm::mat4& model, glm::vec3 viewer) {
     const glm::vec3 at(model[3]);
     if (glm::dot(n, viewer - at) < 0.f) n = -n;
     return {n, kSlack - glm::dot(n, at)};
+}
+
+// Cuts a convex polygon (points of one plane, in order) down to where a linear function of
+// the point is at least zero. Every cut adds at most one corner.
+template <class Side>
+int KeepWhere(glm::vec3* p, int n, Side side) {
+    constexpr int kMax = 9;
+    glm::vec3 out[kMax];
+    int m = 0;
+    for (int i = 0; i < n && m + 2 <= kMax; ++i) {
+        const glm::vec3 a = p[i], b = p[(i + 1) % n];
+        const float sa = side(a), sb = side(b);
+        if (sa >= 0.f) out[m++] = a;
+        if ((sa >= 0.f) != (sb >= 0.f)) out[m++] = a + (b - a) * (sa / (sa - sb));
+    }
+    for (int i = 0; i < m; ++i) p[i] = out[i];
+    return m;
+}
+
+// The plane at which the view-filling flat shape `cover` may be cut off because a strip of
+// opaque flat pieces lies in front of it at every pixel of the view where it runs on behind
+// their plane (the sky behind the land); false when no such strip is found. Only for an
+// orthographic view, where every pixel looks along the same direction. Conservative: the
+// part cut off, seen along the view and within it, must fall inside the pieces laid end to
+// end (equal, turned alike, edge to edge within a fraction of a pixel), each point of it in
+// the depth range, so no pixel of the canvas is left unpainted.
+template <class Flats>
+bool TrimPlane(const glm::mat4& cover, MeshShape coverShape, size_t coverAt, const Flats& flats, const glm::mat4& viewProj,
+               glm::vec3 forward, glm::vec4* trim) {
+    // A little behind the ground, as a cover plane lies behind its shape: the pixels where
+    // the two meet keep both, and the depth test sorts them out as before.
+    constexpr float kSlack = 0.01f, kJoin = 1e-4f, kInside = 1e-4f;
+    const glm::vec2 unit[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (size_t f = 0; f < flats.size(); ++f) {
+        if (flats[f].at == coverAt) continue;
+        const glm::mat4& ground = flats[f].model;
+        const MeshShape groundShape = flats[f].shape;
+        // The flat shapes' own axes: a plane lies in its x and z, a quad in its x and y.
+        const int across = 0, along = groundShape == MeshShape::Quad ? 1 : 2, up = groundShape == MeshShape::Quad ? 2 : 1;
+        glm::vec3 n = glm::normalize(glm::transpose(glm::inverse(glm::mat3(ground)))[up]);
+        const float facing = glm::dot(n, forward);
+        if (std::abs(facing) < 1e-3f) continue;  // seen edge on, it hides nothing
+        if (facing > 0.f) n = -n;                // towards the viewer
+        const glm::vec3 at(ground[3]);
+        const glm::vec4 plane(n, kSlack - glm::dot(n, at));
+        // The pieces in line with this one, in its own units: the strip they make runs
+        // along one of its axes, from lo to hi, half a unit either side across it.
+        const glm::mat4 toGround = glm::inverse(ground);
+        for (int axis : {across, along}) {
+            const int other = axis == across ? along : across;
+            float lo = -0.5f, hi = 0.5f;
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (size_t g = 0; g < flats.size(); ++g) {
+                    const glm::mat4& piece = flats[g].model;
+                    if (g == f || flats[g].at == coverAt || flats[g].shape != groundShape) continue;
+                    bool alike = true;
+                    for (int c = 0; c < 3 && alike; ++c)
+                        alike = glm::length(glm::vec3(piece[c] - ground[c])) <= kJoin * glm::length(glm::vec3(ground[c]));
+                    const glm::vec3 c = glm::vec3(toGround * piece[3]);
+                    if (!alike || std::abs(c[up]) > kJoin || std::abs(c[other]) > kJoin) continue;
+                    const float a = c[axis] - 0.5f, b = c[axis] + 0.5f;
+                    if (a <= hi + kJoin && b >= lo - kJoin && (a < lo || b > hi)) {
+                        lo = std::min(lo, a);
+                        hi = std::max(hi, b);
+                        grew = true;
+                    }
+                }
+            }
+            // The cover behind the ground, within the view.
+            glm::vec3 p[9];
+            for (int i = 0; i < 4; ++i) {
+                const glm::vec2 u = unit[i];
+                p[i] = glm::vec3(cover * (coverShape == MeshShape::Quad ? glm::vec4(u.x, u.y, 0.f, 1.f) : glm::vec4(u.x, 0.f, u.y, 1.f)));
+            }
+            int m = KeepWhere(p, 4, [&](glm::vec3 q) { return -(glm::dot(glm::vec3(plane), q) + plane.w); });
+            for (int k = 0; k < 2; ++k)
+                for (float sign : {-1.f, 1.f})
+                    m = KeepWhere(p, m, [&](glm::vec3 q) { return 1.f + sign * (viewProj * glm::vec4(q, 1.f))[k]; });
+            bool hidden = m > 0;
+            for (int i = 0; i < m && hidden; ++i) {
+                // Back along the view to the ground, where the pixel shows the strip.
+                const float s = (glm::dot(n, at) - glm::dot(n, p[i])) / glm::dot(n, forward);
+                const glm::vec3 onGround = p[i] + forward * s;
+                const glm::vec3 l = glm::vec3(toGround * glm::vec4(onGround, 1.f));
+                const float depth = (viewProj * glm::vec4(onGround, 1.f)).z;
+                hidden = l[axis] >= lo + kInside && l[axis] <= hi - kInside && std::abs(l[other]) <= 0.5f - kInside &&
+                         std::abs(depth) < 1.f;
+            }
+            if (!hidden) continue;
+            *trim = plane;
+            return true;
+        }
+    }
+    return false;
 }
 
 int Depth(const Transform* t) {
@@ -269,6 +368,7 @@ void SceneCollector::Relink(const Presentation& p, bool listsChanged) {
     ReserveFor(sorted_, renderers_.size());
     ReserveFor(unsorted_, renderers_.size());
     ReserveFor(unsortedMaterial_, renderers_.size());
+    ReserveFor(flats_, renderers_.size());
     ReserveFor(lastButtons_, graphics_.size());
 }
 
@@ -445,6 +545,11 @@ void SceneCollector::CollectMeshes(DrawList& out) {
     sorted_.clear();
     unsorted_.clear();
     unsortedMaterial_.clear();
+    flats_.clear();
+    // The farthest shape that fills the view (the sky), into sorted_: what lies before it
+    // may hide much of it.
+    size_t farthestCover = 0;
+    float farthestCoverDepth = 0.f;
     for (size_t i = 0; i < renderers_.size(); ++i) {
         const MeshRenderer* r = renderers_[i];
         if (!ActiveAndEnabled(r)) continue;
@@ -465,25 +570,36 @@ void SceneCollector::CollectMeshes(DrawList& out) {
         if (std::abs(local.x) > halfW + radius || std::abs(local.y) > halfH + radius) continue;
         if (local.z < cam->nearClip - radius || local.z > cam->farClip + radius) continue;
         const bool transparent = color.a < 0.999f;
-        if (float farthest = 0.f;
-            !transparent && (r->shape == MeshShape::Quad || r->shape == MeshShape::Plane) &&
-            FillsView(r->shape, v.view, viewProj, model, &farthest)) {
+        const bool flat = !transparent && (r->shape == MeshShape::Quad || r->shape == MeshShape::Plane);
+        if (float farthest = 0.f; flat && FillsView(r->shape, v.view, viewProj, model, &farthest)) {
             if (covers < SceneView::kCoverPlanes) out.scene.coverPlanes[covers] = PlaneOf(r->shape, model, v.cameraPosition);
+            if (covers == 0 || farthest > farthestCoverDepth) {
+                farthestCover = sorted_.size();
+                farthestCoverDepth = farthest;
+            }
             ++covers;
             coverDepth = std::min(coverDepth, farthest);
         }
+        if (flat) flats_.push_back({model, r->shape, static_cast<uint32_t>(sorted_.size())});
         // Opaque before transparent, then by shape and material: one batch per pair.
         // A mirrored transform turns its triangles' winding over: such instances batch apart.
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0.f;
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
                              (static_cast<uint64_t>(r->shape) << 56) | (static_cast<uint64_t>(mirrored) << 55) |
-                             (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & 0x007fffffffffffffULL);
+                             (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mat)) & kMaterialBits);
         sorted_.push_back({key, static_cast<uint32_t>(unsorted_.size()), local.z, local.z - radius});
         unsorted_.push_back({model, color});
         unsortedMaterial_.push_back(mat);
     }
     const bool covered = covers > 0;
     out.scene.covered = covered;
+    // The farthest cover gets a batch of its own, cut off where the ground hides it.
+    if (covered && cam->orthographic) {
+        Sorted& far = sorted_[farthestCover];
+        if (TrimPlane(unsorted_[far.index].model, static_cast<MeshShape>((far.key >> 56) & 0x7f), farthestCover, flats_,
+                      viewProj, v.cameraForward, &out.scene.trimPlane))
+            far.key |= kTrimmedBit;
+    }
     // Whatever lies wholly behind a shape that fills the view is hidden at every pixel
     // (the backdrop behind the ground, most of all): the rasteriser need not test it.
     if (covered)
@@ -501,6 +617,7 @@ void SceneCollector::CollectMeshes(DrawList& out) {
             b.material = unsortedMaterial_[s.index];
             b.transparent = (s.key >> 63) != 0;
             b.mirrored = ((s.key >> 55) & 1) != 0;
+            b.trimmed = (s.key & kTrimmedBit) != 0;
             b.first = static_cast<uint32_t>(out.instances.size());
             b.nearest = s.depth;
             out.batches.push_back(b);

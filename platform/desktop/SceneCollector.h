@@ -90,6 +90,12 @@ private:
     std::vector<Sorted> sorted_;
     std::vector<MeshInstance> unsorted_;
     std::vector<const Material*> unsortedMaterial_;
+    struct Flat {
+        glm::mat4 model;
+        MeshShape shape;
+        uint32_t at;  // into sorted_
+    };
+    std::vector<Flat> flats_;  // per frame: the opaque flat shapes
     std::vector<Button*> lastButtons_;
     Ref<Button> focus_;
     Camera* uiCamera_ = nullptr;

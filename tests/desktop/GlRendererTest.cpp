@@ -93,6 +93,27 @@ TEST_F(GlRendererTest, AFrameOverTheLastFramesDepthMatchesAFreshlyClearedOne) {
     EXPECT_LE(DifferentShare(fresh, Draw(early)), 0.001);
 }
 
+TEST_F(GlRendererTest, TheSkyCutOffBelowTheHorizonDrawsTheSamePicture) {
+    game->PressStart();
+    Play(90);
+    DrawList cut;
+    collector.Collect(game->world(), {}, cut);
+    DrawList whole = cut;
+    int trimmed = 0;
+    for (MeshBatch& b : whole.batches) {
+        trimmed += b.trimmed ? 1 : 0;
+        b.trimmed = false;
+    }
+    ASSERT_EQ(trimmed, 1) << "the stage's land hides the sky below the horizon";
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const std::vector<uint8_t> reference = Draw(whole);
+    EXPECT_LE(DifferentShare(reference, Draw(cut)), 0.001);
+    // Cut on the wrong side, the sky over the horizon would be missing.
+    DrawList wrong = cut;
+    wrong.scene.trimPlane = -wrong.scene.trimPlane;
+    EXPECT_GT(DifferentShare(reference, Draw(wrong)), 0.05);
+}
+
 TEST_F(GlRendererTest, MirroredClosedShapesShowTheirNearSide) {
     game->PressStart();
     Play(60);

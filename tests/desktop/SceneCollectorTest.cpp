@@ -491,6 +491,76 @@ TEST(SceneCollector, ShapesWhollyBehindAViewFillingShapeAreNotDrawn) {
     EXPECT_EQ(mirroredBatches, 1) << "the mirrored box batches apart, so its winding is known";
 }
 
+// The sky behind the land is cut off at the land's plane only where the land is sure to
+// hide it at every pixel of the view: a strip of opaque pieces laid end to end, wider than
+// the view and reaching from the foot of the view to the sky. The camera looks down at 40
+// degrees, the sky faces it 100 units away; the land lies 2 units above the sky's middle,
+// so the horizon crosses the view a little above its centre.
+TEST(SceneCollector, TheSkyIsCutOffOnlyWhereTheLandSurelyHidesIt) {
+    struct Case {
+        const char* what;
+        std::vector<float> pieces;  // the pieces' centres along the land, 6 units long each
+        float width, alpha;
+        bool orthographic, trimmed;
+    };
+    const Case cases[] = {
+        {"three pieces end to end", {66.f, 72.f, 78.f}, 10.f, 1.f, true, true},
+        {"made in another order", {78.f, 66.f, 72.f}, 10.f, 1.f, true, true},
+        {"a gap between two of them", {66.f, 72.5f, 78.5f}, 10.f, 1.f, true, false},
+        {"stopping short of the view's foot", {72.f, 78.f}, 10.f, 1.f, true, false},
+        {"narrower than the view", {66.f, 72.f, 78.f}, 4.f, 1.f, true, false},
+        {"see-through", {66.f, 72.f, 78.f}, 10.f, 0.5f, true, false},
+        {"seen in perspective", {66.f, 72.f, 78.f}, 10.f, 1.f, false, false},
+    };
+    const glm::vec3 euler{40.f, 0.f, 0.f};
+    const glm::quat turn = EulerToQuat(euler);
+    const glm::vec3 forward = turn * glm::vec3(0.f, 0.f, 1.f), up = turn * glm::vec3(0.f, 1.f, 0.f);
+    const glm::vec3 skyAt = forward * 100.f;
+    const float landY = skyAt.y + 2.f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        World world;
+        Camera* cam = AddMainCamera(world);
+        cam->orthographic = k.orthographic;
+        cam->transform()->setLocalEulerAngles(euler);
+        GameObject* skyGo = world.CreateGameObject("Sky");
+        skyGo->transform()->setPosition(skyAt);
+        skyGo->transform()->setLocalEulerAngles(euler);
+        auto* sky = skyGo->AddComponent<MeshRenderer>();
+        sky->shape = MeshShape::Quad;
+        sky->size = {300.f, 300.f, 1.f};  // fills the view either way
+        sky->setSharedMaterial(world.resources().AddMaterial("Sky", Color{0.5f, 0.7f, 0.9f, 1.f}));
+        Material* land = world.resources().AddMaterial("Land", Color{0.3f, 0.6f, 0.3f, k.alpha});
+        for (float z : k.pieces) {
+            GameObject* go = world.CreateGameObject("Piece");
+            go->transform()->setPosition({0.f, landY, z});
+            auto* r = go->AddComponent<MeshRenderer>();
+            r->shape = MeshShape::Plane;
+            r->size = {k.width, 1.f, 6.f};
+            r->setSharedMaterial(land);
+        }
+        world.Step(1.f / 60.f);
+        SceneCollector c;
+        DrawList list;
+        c.Collect(world, {}, list);
+        ASSERT_TRUE(list.scene.covered);
+        int trimmed = 0;
+        for (const MeshBatch& b : list.batches)
+            if (b.trimmed) {
+                ++trimmed;
+                EXPECT_EQ(b.material, sky->sharedMaterial()) << "only the sky is cut";
+                EXPECT_EQ(b.count, 1U);
+            }
+        EXPECT_EQ(trimmed, k.trimmed ? 1 : 0);
+        if (!k.trimmed) continue;
+        const glm::vec4 plane = list.scene.trimPlane;
+        const auto side = [&](glm::vec3 p) { return glm::dot(glm::vec3(plane), p) + plane.w; };
+        EXPECT_GT(side(skyAt + up * 4.f), 0.f) << "the sky above the horizon is kept";
+        EXPECT_GT(side(skyAt + up * (2.f / up.y)), 0.f) << "and where it meets the land";
+        EXPECT_LT(side(skyAt - up * 4.f), 0.f) << "the sky below it is cut";
+    }
+}
+
 // A live floor's arcs are drawn as three streaks each, end to end, and a spark is left out
 // only when none of it reaches the view: an effect across the edge keeps exactly the sparks
 // that reach in, one well outside draws nothing.
@@ -595,7 +665,7 @@ std::string FirstDifference(const DrawList& a, const DrawList& b) {
     const SceneView &s = a.scene, &t = b.scene;
     if (s.valid != t.valid || s.covered != t.covered || !SameBits(s.view, t.view) || !SameBits(s.projection, t.projection) ||
         !SameBits(s.cameraPosition, t.cameraPosition) || !SameBits(s.background, t.background) ||
-        !SameBits(s.fogNear, t.fogNear) || !SameBits(s.fogFar, t.fogFar))
+        !SameBits(s.fogNear, t.fogNear) || !SameBits(s.fogFar, t.fogFar) || !SameBits(s.trimPlane, t.trimPlane))
         return "scene view";
     const auto sizes = [&](const char* name, size_t x, size_t y) {
         if (x != y) why << name << " count " << x << " vs " << y;
@@ -608,7 +678,7 @@ std::string FirstDifference(const DrawList& a, const DrawList& b) {
     if (!sizes("batches", a.batches.size(), b.batches.size())) return why.str();
     for (size_t i = 0; i < a.batches.size(); ++i) {
         const MeshBatch &x = a.batches[i], &y = b.batches[i];
-        if (x.shape != y.shape || x.material != y.material || x.transparent != y.transparent || x.mirrored != y.mirrored ||
+        if (x.shape != y.shape || x.material != y.material || x.transparent != y.transparent || x.mirrored != y.mirrored || x.trimmed != y.trimmed ||
             x.first != y.first || x.count != y.count || !SameBits(x.nearest, y.nearest))
             return "batch " + std::to_string(i);
     }
