@@ -366,10 +366,6 @@ void GlRenderer::ForgetGpuObjects() {
 
 bool GlRenderer::Open(bool gles, std::string* why) {
     gles_ = gles;
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string_view name = renderer ? renderer : "";
-    softwareGl_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
-    depthWritten_ = false;  // a new context's depth buffer holds nothing of ours
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
     uiProgram_ = meshProgram_ ? Link(kUiVs, kUiPictureFs, gles, why) : 0;
     uiGlyphProgram_ = uiProgram_ ? Link(kUiVs, kUiGlyphFs, gles, why) : 0;
@@ -492,11 +488,14 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     }
     Warm(list);
     glViewport(0, 0, dw, dh);
-    // One clear of the whole drawable: a software rasteriser clears a whole surface
-    // lazily, where a scissored clear or a quad fills every pixel one by one. When the
-    // scene's backdrop covers the canvas, that one clear paints the bars too; otherwise
-    // the canvas takes the sky and the bars are painted over it afterwards. Stencil is
-    // cleared with depth, so a packed depth-stencil buffer is filled rather than masked.
+    // One clear of the whole drawable, colour, depth and stencil, every frame: a software
+    // rasteriser clears a whole surface lazily, tile by tile as it draws, where a scissored
+    // clear or a quad fills every pixel one by one. It is cheaper than leaving last frame's
+    // pixels to paint over and testing against last frame's depth: a cleared tile is never
+    // read back from memory. When the scene's backdrop covers the canvas, that one clear
+    // paints the bars too; otherwise the canvas takes the sky and the bars are painted over
+    // it afterwards. Stencil is cleared with depth, so a packed depth-stencil buffer is
+    // filled rather than masked.
     const bool covered = !list.scene.valid || list.scene.covered;
     const glm::vec4 bg = list.scene.valid ? list.scene.background : glm::vec4(0.1f, 0.12f, 0.16f, 1.f);
     const glm::vec3 bars(bg.r * 0.35f, bg.g * 0.35f, bg.b * 0.4f);
@@ -505,28 +504,11 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     const glm::vec3 clear = covered ? bars : sky;
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear.r, clear.g, clear.b, 1.f);
-    // Where the canvas fills the drawable and its backdrop writes every pixel, a software
-    // rasteriser need not fill the colour first only to paint it over (a GPU's clear costs
-    // nothing and helps it, so it keeps clearing).
-    const bool paintedOver = softwareGl_ && list.scene.valid && list.scene.covered && vp.x == 0 && vp.y == 0 &&
-                             vp.width == dw && vp.height == dh;
-    GLbitfield clearBits = paintedOver ? 0 : GL_COLOR_BUFFER_BIT;
-    if (!softwareGl_ || !depthWritten_ || !(vp == lastViewport_) || depthSlice_ + 1 >= kDepthSlices) {
-        // The clear value lies behind the farthest slice, where the frames start again.
-        depthSlice_ = 0;
-        glClearDepth(1.0);
-        glClearStencil(0);
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xff);
-        clearBits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    } else {
-        ++depthSlice_;
-    }
-    if (clearBits) glClear(clearBits);
-    lastViewport_ = vp;
-    // Only an opaque backdrop over the whole view writes depth at every pixel; the
-    // rasteriser's depth test keeps whatever is nearest, so each pixel takes this frame's.
-    depthWritten_ = vp.width > 0 && list.scene.valid && list.scene.covered;
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (vp.width <= 0) return stats;
     glEnable(GL_SCISSOR_TEST);
     glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -539,7 +521,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     slotsUsed_ = {};
     if (list.scene.valid) {
         glEnable(GL_DEPTH_TEST);
-        UseDepthRange();
+        glDepthFunc(GL_LEQUAL);
         SetCoverClipping(true);
         // Opaque shapes need no blending: without it the rasteriser never reads the colour
         // buffer back, which is most of a software frame's cost.
@@ -581,17 +563,6 @@ void GlRenderer::SetCoverClipping(bool on) {
         if (on) glEnable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
         else glDisable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
     }
-}
-
-void GlRenderer::UseDepthRange() {
-    // Each frame since the clear takes the next slice nearer the viewer, so its values are
-    // in front of all the last frame left; the test itself never changes.
-    const int slices = softwareGl_ ? kDepthSlices : 1;
-    const float farValue = 1.f - static_cast<float>(depthSlice_) / static_cast<float>(slices);
-    const float nearValue = farValue - 1.f / static_cast<float>(slices);
-    if (gles_) glDepthRangef(nearValue, farValue);
-    else glDepthRange(nearValue, farValue);
-    glDepthFunc(GL_LEQUAL);
 }
 
 void GlRenderer::WarmGlyphs(std::string_view text, bool bold) {

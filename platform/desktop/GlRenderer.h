@@ -66,7 +66,6 @@ private:
     // Uploads the frame's canvas quads and draws them, one call per batch.
     void DrawUiBatches(DrawStats& stats);
 
-    void UseDepthRange();
     // Meshes are cut off behind the scene's view-filling backdrop (desktop GL only: ES 3.0
     // has no clip distances, and there the depth test alone hides what lies behind).
     void SetCoverClipping(bool on);
@@ -79,16 +78,6 @@ private:
     LateState lateState_ = LateState::Pending;
     bool shownFrame_ = false;
     bool gles_ = false;
-    // A software rasteriser fills a cleared depth buffer pixel by pixel, as dear as the
-    // drawing itself. There, the frames after a clear take slices of the depth range ever
-    // nearer the viewer, so a frame whose backdrop wrote every pixel leaves the next one a
-    // depth buffer that needs no clear. The depth test stays the same in every frame: the
-    // rasteriser compiles its shaders again for each test it meets.
-    static constexpr int kDepthSlices = 2;
-    bool softwareGl_ = false;
-    int depthSlice_ = 0;  // 0 the farthest, right after a clear
-    bool depthWritten_ = false;  // the last frame wrote depth at every pixel of the canvas
-    Viewport lastViewport_;
     // uiProgram_ draws the canvas's pictures, uiGlyphProgram_ its text, uiShapeProgram_ its
     // boxes and rings.
     unsigned meshProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, uiGlyphProgram_ = 0, uiShapeProgram_ = 0,

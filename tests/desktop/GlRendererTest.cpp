@@ -1,5 +1,5 @@
-// The GL back end under SDL's offscreen driver: frames drawn over the last frame's depth
-// buffer (a software rasteriser keeps it instead of clearing it) match freshly cleared ones.
+// The GL back end under SDL's offscreen driver: a frame drawn after another matches one
+// drawn first, and the sky cut off below the horizon draws the picture the whole sky did.
 #include "platform/desktop/GlRenderer.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ TEST_F(GlRendererTest, AFrameOverTheLastFramesDepthMatchesAFreshlyClearedOne) {
     const std::vector<uint8_t> fresh = Draw(early);
     const std::vector<uint8_t> other = Draw(late);
     ASSERT_GT(DifferentShare(fresh, other), 0.01) << "the two frames differ, so stale depth would show";
-    // Over the late frame's depth, in either slice of the depth range.
+    // After the late frame, twice over.
     EXPECT_LE(DifferentShare(fresh, Draw(early)), 0.001);
     EXPECT_LE(DifferentShare(fresh, Draw(early)), 0.001);
     // A frame whose view is not covered leaves pixels unwritten (here the late frame's
