@@ -162,6 +162,30 @@ TEST_F(GlRendererTest, AStreakLightsItsWholeSegmentAndNoFurther) {
     }
 }
 
+// The first frame draws the canvas's pictures and glyphs with one program that does both;
+// their own programs take over in the frames after, one a frame. The lobby (its pictures and
+// captions over the road) drawn again and again looks the same in every frame.
+TEST_F(GlRendererTest, TheFirstFrameLooksAsTheFramesAfterIt) {
+    DrawList lobby;
+    collector.Collect(game->world(), {}, lobby);
+    const auto has = [&](UiKind kind) {
+        return std::any_of(lobby.ui.begin(), lobby.ui.end(), [&](const UiItem& item) { return item.kind == kind; });
+    };
+    ASSERT_TRUE(has(UiKind::Sprite) && has(UiKind::Text));
+    // Each frame then clears depth: a frame over the last one's depth draws in another slice
+    // of the depth range, where coplanar faces may meet at another pixel.
+    lobby.scene.covered = false;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const std::vector<uint8_t> first = Draw(lobby);
+    for (int frame = 2; frame <= 4; ++frame) {
+        const std::vector<uint8_t> later = Draw(lobby);
+        ASSERT_EQ(later.size(), first.size());
+        size_t different = 0;
+        for (size_t i = 0; i < first.size(); ++i) different += first[i] != later[i] ? 1 : 0;
+        EXPECT_EQ(different, 0u) << "frame " << frame;
+    }
+}
+
 TEST_F(GlRendererTest, ArtAScreenHoldsButDoesNotShowIsPreparedOffTheFrame) {
     DrawList first;
     collector.Collect(game->world(), {}, first);
