@@ -519,8 +519,8 @@ bool GlRenderer::PrepareShapes() {
     return uiShapeProgram_ != 0;
 }
 
-void GlRenderer::PrepareSplitUi() {
-    if (splitState_ != LateState::Pending) return;
+bool GlRenderer::PrepareSplitUi() {
+    if (splitState_ != LateState::Pending) return false;
     // One a frame, glyphs first: each compiles its variant in the first frame that draws
     // with it, as dear as a frame, and two in one frame would make one frame twice as long.
     const bool glyphs = uiGlyphProgram_ == 0;
@@ -529,14 +529,16 @@ void GlRenderer::PrepareSplitUi() {
     (glyphs ? uiGlyphProgram_ : uiProgram_) = made;
     if (!made) Log::Error(why + "; the canvas keeps drawing its pictures and glyphs as in the first frame");
     if (!made || !glyphs) splitState_ = made ? LateState::Ready : LateState::Failed;
+    return made != 0;
 }
 
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    bool newCanvasProgram = !shownFrame_;
     if (shownFrame_) {
         PrepareLate();
         // The shape program, unless a frame has needed it already, after the other two.
-        if (splitState_ == LateState::Pending) PrepareSplitUi();
+        if (splitState_ == LateState::Pending) newCanvasProgram = PrepareSplitUi();
         else PrepareShapes();
     }
     const Viewport vp = Letterbox(dw, dh);
@@ -601,6 +603,11 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
         // buffer back, which is most of a software frame's cost.
         glDisable(GL_BLEND);
         DrawMeshes(list, false, stats);
+        // A software rasteriser compiles a new state's shader variant on this thread, while
+        // its own threads wait for the frame's end to fill what was drawn before it. In the
+        // frames that compile (the first few), a flush before a new state hands them that
+        // to fill meanwhile.
+        if (softwareGl_ && !shownFrame_) glFlush();
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         DrawShadows(list, stats);
@@ -610,6 +617,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
     }
+    if (softwareGl_ && newCanvasProgram) glFlush();
     DrawUi(list, stats);
     // The bars: a darker shade of the theme's sky, so the canvas edge reads as framing.
     glClearColor(bars.r, bars.g, bars.b, 1.f);

@@ -74,8 +74,8 @@ private:
     // the glyphs of counters and captions) once; true when those programs can draw.
     bool PrepareLate();
     // The canvas's own programs for glyphs and pictures, made after the first frame, one a
-    // frame.
-    void PrepareSplitUi();
+    // frame; true when it made one.
+    bool PrepareSplitUi();
     // The canvas's shape program, made once when first needed; true when it can draw.
     bool PrepareShapes();
 
