@@ -48,7 +48,7 @@ void GameWindow::Prefetch(eng::World& world) {
 }
 
 bool GameWindow::Open(const eng::desktop::WindowOptions& options, std::string* why, eng::desktop::StartupMarks* marks) {
-    eng::desktop::LimitRasteriserThreads();
+    eng::desktop::SetGraphicsEnvironment();
     // The renderer reports a font problem itself when it opens.
     auto fonts = eng::desktop::RunBeside([this] {
         if (!renderer.glyphs().LoadFonts(nullptr)) return;
