@@ -534,11 +534,14 @@ bool GlRenderer::PrepareSplitUi() {
 
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
+    // What the first frame does without comes one piece a frame from the second frame on
+    // (sooner when a frame needs it): the glyph and the picture programs, the sparkle and
+    // backdrop programs, then the shape program. Each piece may cost a compile or a cache
+    // load in the first frame that draws with it, so no frame takes two.
     bool newCanvasProgram = !shownFrame_;
     if (shownFrame_) {
-        PrepareLate();
-        // The shape program, unless a frame has needed it already, after the other two.
         if (splitState_ == LateState::Pending) newCanvasProgram = PrepareSplitUi();
+        else if (lateState_ == LateState::Pending) PrepareLate();
         else PrepareShapes();
     }
     const Viewport vp = Letterbox(dw, dh);
