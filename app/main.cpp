@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv) {
     // Before any thread: it writes the environment.
-    eng::desktop::LimitRasteriserThreads();
+    eng::desktop::SetGraphicsEnvironment();
     return cli::Run(argc, argv);
 }

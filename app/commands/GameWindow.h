@@ -19,12 +19,13 @@ struct GameWindow {
     eng::desktop::GlRenderer renderer;
 
     // Before Open: what the world's current screen shows is made ready on worker threads
-    // while the window opens, its sprites decoded and the glyphs of its texts rasterised.
+    // while the window opens, its sprites decoded and the glyphs of its texts rasterised
+    // (and, where that worker is a thread, of the texts the screens hold but do not show).
     void Prefetch(eng::World& world);
     // False with a one-line *why (no display, no GL 3.3, ...). The fonts open on a worker
     // thread while the window and its context are made.
     bool Open(const eng::desktop::WindowOptions& options, std::string* why, eng::desktop::StartupMarks* marks = nullptr);
 
 private:
-    std::vector<std::pair<uint32_t, bool>> firstGlyphs_;
+    std::vector<std::pair<uint32_t, bool>> firstGlyphs_, warmGlyphs_;
 };

@@ -58,7 +58,7 @@ void PinGraphicsLibraries() {
 #endif
 }
 
-void LimitRasteriserThreads() {
+void SetGraphicsEnvironment() {
 #ifndef __EMSCRIPTEN__
     static std::once_flag once;
     std::call_once(once, [] {
@@ -66,6 +66,7 @@ void LimitRasteriserThreads() {
         CPU_ZERO(&cpus);
         if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
             setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&cpus))).c_str(), 0);
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
     });
 #endif
 }
@@ -107,7 +108,7 @@ void DesktopWindow::Close() {
 
 bool DesktopWindow::Open(const WindowOptions& o, std::string* why) {
     PinGraphicsLibraries();
-    LimitRasteriserThreads();
+    SetGraphicsEnvironment();
     // The icon is decoded while SDL opens the window.
     auto icon = RunBeside([] {
         Picture pic;

@@ -31,14 +31,18 @@ bool DisplayAvailable();
 // name their allocations (no-op otherwise).
 void PinGraphicsLibraries();
 
-// Mesa's software rasteriser starts a thread per core of the machine; held to fewer cores
-// (taskset, a container quota) the extra threads only contend. This asks for one per core
-// the process may run on, unless the user chose, through the environment. Writing the
-// environment while another thread reads it (a worker opening fonts or art, a service's
-// bus) can crash that reader, so it is called before any thread starts: first thing in
-// main, and in Open and GameWindow::Open before their workers, for programs without that
-// main (tests, benchmarks). Only the first call writes.
-void LimitRasteriserThreads();
+// Sets what the graphics libraries read from the environment, unless the user chose:
+// - Mesa's software rasteriser starts a thread per core of the machine; held to fewer cores
+//   (taskset, a container quota) the extra threads only contend. This asks for one per core
+//   the process may run on.
+// - Xlib reads its locale's whole compose table (thousands of lines) when SDL opens its
+//   input method, about half the time SDL takes to start on X11. Compose sequences only
+//   make text, and the game takes keys, never text, so the table is an empty one.
+// Writing the environment while another thread reads it (a worker opening fonts or art, a
+// service's bus) can crash that reader, so it is called before any thread starts: first
+// thing in main, and in Open and GameWindow::Open before their workers, for programs
+// without that main (tests, benchmarks). Only the first call writes.
+void SetGraphicsEnvironment();
 
 class DesktopWindow {
 public:

@@ -162,7 +162,9 @@ void main() {
 // uniform that holds for the whole draw, so a shader for two of them made each sprite pixel
 // pay for the other's texture fetch and arithmetic. Each program meets one kind of texture
 // (the sprites all share one, the atlas has its own on unit 1, shapes sample none), so each
-// compiles one variant, and all three are needed by a first frame that shows a screen.
+// compiles one variant. The first frame draws its pictures and glyphs with kUiFirstFs
+// instead, which does both: one variant compiled in the frame the window waits for rather
+// than two; the two programs of their own are made after it is shown.
 const char* kUiPictureFs = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -186,6 +188,27 @@ void main() {
     float a = t.r * c.a;
     float d = t.g * c.a * (1.0 - a);
     fragColor = vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
+}
+)";
+
+// The first frame's pictures and glyphs: each pixel works out both and keeps its own
+// (mode 1, a glyph, else a picture), by the very sums of kUiPictureFs and kUiGlyphFs, so
+// the frame looks as the later ones do. Unit 0 always holds a sprite-like texture for it.
+const char* kUiFirstFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vShape;
+uniform sampler2D uTexture;
+uniform sampler2D uAtlas;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    vec4 picture = texture(uTexture, vUv) * vec4(c.rgb * c.a, c.a);
+    vec4 t = texture(uAtlas, vUv);
+    float a = t.r * c.a;
+    float d = t.g * c.a * (1.0 - a);
+    vec4 glyph = vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
+    fragColor = vShape.y > 0.5 ? glyph : picture;
 }
 )";
 
@@ -267,6 +290,18 @@ unsigned Link(const char* vs, const char* fs, bool gles, std::string* why) {
 
 int Uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 
+// A canvas program with its canvas size and texture units set (sprites on unit 0, the atlas
+// on unit 1); 0 with *why when it cannot be made.
+unsigned LinkUi(const char* fs, bool gles, std::string* why) {
+    const unsigned p = Link(kUiVs, fs, gles, why);
+    if (!p) return 0;
+    glUseProgram(p);
+    glUniform2f(Uniform(p, "uCanvas"), static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight));
+    if (const int unit = Uniform(p, "uTexture"); unit >= 0) glUniform1i(unit, 0);
+    if (const int unit = Uniform(p, "uAtlas"); unit >= 0) glUniform1i(unit, 1);
+    return p;
+}
+
 // Grows a streaming buffer only when a frame needs more than it ever did.
 void Upload(unsigned vbo, const void* data, size_t bytes, size_t& capacity) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -337,8 +372,9 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
 GlRenderer::~GlRenderer() {
     SliceQueue::Drop(this);  // glyphs still queued for a page's slices
     if (!open_) return;
-    for (unsigned p : {meshProgram_, billboardProgram_, uiProgram_, uiGlyphProgram_, uiShapeProgram_, skyProgram_})
-        glDeleteProgram(p);
+    for (unsigned p :
+         {meshProgram_, billboardProgram_, uiFirstProgram_, uiProgram_, uiGlyphProgram_, uiShapeProgram_, skyProgram_})
+        if (p) glDeleteProgram(p);
     for (const std::vector<BatchSlot>& slots : batchSlots_)
         for (const BatchSlot& slot : slots) {
             glDeleteVertexArrays(1, &slot.vao);
@@ -352,8 +388,8 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::ForgetGpuObjects() {
     open_ = false;
-    meshProgram_ = billboardProgram_ = uiProgram_ = uiGlyphProgram_ = uiShapeProgram_ = skyProgram_ = 0;
-    lateState_ = LateState::Pending;
+    meshProgram_ = billboardProgram_ = uiFirstProgram_ = uiProgram_ = uiGlyphProgram_ = uiShapeProgram_ = skyProgram_ = 0;
+    lateState_ = splitState_ = shapeState_ = LateState::Pending;
     for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
     shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
@@ -366,20 +402,17 @@ void GlRenderer::ForgetGpuObjects() {
 
 bool GlRenderer::Open(bool gles, std::string* why) {
     gles_ = gles;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = renderer ? renderer : "";
+    softwareGl_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
+    // The canvas's own programs for pictures, glyphs and shapes come later: from the second
+    // frame, or for shapes when a frame first draws one (a first frame seldom does).
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
-    uiProgram_ = meshProgram_ ? Link(kUiVs, kUiPictureFs, gles, why) : 0;
-    uiGlyphProgram_ = uiProgram_ ? Link(kUiVs, kUiGlyphFs, gles, why) : 0;
-    uiShapeProgram_ = uiGlyphProgram_ ? Link(kUiVs, kUiShapeFs, gles, why) : 0;
-    if (!uiShapeProgram_) return false;
-    for (unsigned p : {uiProgram_, uiGlyphProgram_, uiShapeProgram_}) {
-        glUseProgram(p);
-        glUniform2f(Uniform(p, "uCanvas"), static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight));
-    }
-    glUseProgram(uiProgram_);
-    glUniform1i(Uniform(uiProgram_, "uTexture"), 0);
-    glUseProgram(uiGlyphProgram_);
-    glUniform1i(Uniform(uiGlyphProgram_, "uAtlas"), 1);
+    uiFirstProgram_ = meshProgram_ ? LinkUi(kUiFirstFs, gles, why) : 0;
+    if (!uiFirstProgram_) return false;
     lateState_ = LateState::Pending;
+    splitState_ = LateState::Pending;
+    shapeState_ = LateState::Pending;
 
     glGenBuffers(kShapeCount, shapeVbo_.data());
     for (int s = 0; s < kShapeCount; ++s) {
@@ -476,9 +509,40 @@ bool GlRenderer::PrepareLate() {
     return lateState_ == LateState::Ready;
 }
 
+bool GlRenderer::PrepareShapes() {
+    if (shapeState_ != LateState::Pending) return shapeState_ == LateState::Ready;
+    std::string why;
+    uiShapeProgram_ = LinkUi(kUiShapeFs, gles_, &why);
+    shapeState_ = uiShapeProgram_ ? LateState::Ready : LateState::Failed;
+    if (!uiShapeProgram_) Log::Error(why + "; the canvas's boxes and rings are not drawn");
+    return uiShapeProgram_ != 0;
+}
+
+bool GlRenderer::PrepareSplitUi() {
+    if (splitState_ != LateState::Pending) return false;
+    // One a frame, glyphs first: each compiles its variant in the first frame that draws
+    // with it, as dear as a frame, and two in one frame would make one frame twice as long.
+    const bool glyphs = uiGlyphProgram_ == 0;
+    std::string why;
+    const unsigned made = LinkUi(glyphs ? kUiGlyphFs : kUiPictureFs, gles_, &why);
+    (glyphs ? uiGlyphProgram_ : uiProgram_) = made;
+    if (!made) Log::Error(why + "; the canvas keeps drawing its pictures and glyphs as in the first frame");
+    if (!made || !glyphs) splitState_ = made ? LateState::Ready : LateState::Failed;
+    return made != 0;
+}
+
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
-    if (shownFrame_) PrepareLate();
+    // What the first frame does without comes one piece a frame from the second frame on
+    // (sooner when a frame needs it): the glyph and the picture programs, the sparkle and
+    // backdrop programs, then the shape program. Each piece may cost a compile or a cache
+    // load in the first frame that draws with it, so no frame takes two.
+    bool newCanvasProgram = !shownFrame_;
+    if (shownFrame_) {
+        if (splitState_ == LateState::Pending) newCanvasProgram = PrepareSplitUi();
+        else if (lateState_ == LateState::Pending) PrepareLate();
+        else PrepareShapes();
+    }
     const Viewport vp = Letterbox(dw, dh);
     sprites_.SetDrawScale(static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth));
     sprites_.UploadPrefetched();
@@ -527,6 +591,11 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
         // buffer back, which is most of a software frame's cost.
         glDisable(GL_BLEND);
         DrawMeshes(list, false, stats);
+        // A software rasteriser compiles a new state's shader variant on this thread, while
+        // its own threads wait for the frame's end to fill what was drawn before it. In the
+        // frames that compile (the first few), a flush before a new state hands them that
+        // to fill meanwhile.
+        if (softwareGl_ && !shownFrame_) glFlush();
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         DrawShadows(list, stats);
@@ -536,6 +605,7 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
     }
+    if (softwareGl_ && newCanvasProgram) glFlush();
     DrawUi(list, stats);
     // The bars: a darker shade of the theme's sky, so the canvas edge reads as framing.
     glClearColor(bars.r, bars.g, bars.b, 1.f);
@@ -821,11 +891,19 @@ void GlRenderer::DrawUiBatches(DrawStats& stats) {
     // finishes the queued draws that read a buffer before that buffer may be written again,
     // so refilling one buffer between draws made each picture wait for the ones before it.
     Upload(uiVbo_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), uiCapacity_);
+    // Pictures and glyphs whose own program is not made yet (in the first frames) are drawn
+    // by the first frame's.
+    const unsigned glyphProgram = uiGlyphProgram_ ? uiGlyphProgram_ : uiFirstProgram_;
+    const unsigned pictureProgram = uiProgram_ ? uiProgram_ : uiFirstProgram_;
     unsigned program = 0, texture = 0;
     for (const UiBatch& b : uiBatches_) {
-        const unsigned wanted = b.shape ? uiShapeProgram_ : b.glyphs ? uiGlyphProgram_ : uiProgram_;
+        if (b.shape && !PrepareShapes()) continue;
+        const unsigned wanted = b.shape ? uiShapeProgram_ : b.glyphs ? glyphProgram : pictureProgram;
         if (wanted != program) glUseProgram(program = wanted);
         if (!b.shape && !b.glyphs && b.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = b.texture);
+        // The first frame's program samples unit 0 at glyph pixels too: a texture of another
+        // kind there (the atlas, after an upload) would compile it once more.
+        if (b.glyphs && program == uiFirstProgram_ && texture == 0) glBindTexture(GL_TEXTURE_2D, texture = whiteTexture_);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
     }

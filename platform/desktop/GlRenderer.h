@@ -72,16 +72,22 @@ private:
     // Makes what a first frame can do without (the sparkle and plain-backdrop programs,
     // the glyphs of counters and captions) once; true when those programs can draw.
     bool PrepareLate();
+    // The canvas's own programs for glyphs and pictures, made after the first frame, one a
+    // frame; true when it made one.
+    bool PrepareSplitUi();
+    // The canvas's shape program, made once when first needed; true when it can draw.
+    bool PrepareShapes();
 
     bool open_ = false;
     enum class LateState { Pending, Ready, Failed };
-    LateState lateState_ = LateState::Pending;
+    LateState lateState_ = LateState::Pending, splitState_ = LateState::Pending, shapeState_ = LateState::Pending;
     bool shownFrame_ = false;
     bool gles_ = false;
+    bool softwareGl_ = false;  // llvmpipe or softpipe: the rasteriser runs on the CPU
     // uiProgram_ draws the canvas's pictures, uiGlyphProgram_ its text, uiShapeProgram_ its
-    // boxes and rings.
-    unsigned meshProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0, uiGlyphProgram_ = 0, uiShapeProgram_ = 0,
-             skyProgram_ = 0;
+    // boxes and rings; uiFirstProgram_ the pictures and text of the first frame.
+    unsigned meshProgram_ = 0, billboardProgram_ = 0, uiFirstProgram_ = 0, uiProgram_ = 0, uiGlyphProgram_ = 0,
+             uiShapeProgram_ = 0, skyProgram_ = 0;
     // Each batch's instances go to a buffer of their own, drawn through a VAO that never
     // changes after it is made: re-pointing a VAO's arrays between draws makes Mesa lay them
     // out anew, and the software rasteriser then compiles the mesh shader a second time.

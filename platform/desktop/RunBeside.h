@@ -18,6 +18,14 @@
 
 namespace eng::desktop {
 
+// Whether RunBeside has a thread of its own to run on: a page without threads runs the work
+// at once, so work moved there from after the first frame would only come before it.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kBesideOnThread = false;
+#else
+inline constexpr bool kBesideOnThread = true;
+#endif
+
 template <class F>
 std::future<std::invoke_result_t<std::decay_t<F>>> RunBeside(F&& work) {
 #ifdef __EMSCRIPTEN__

@@ -11,11 +11,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
+#include "platform/desktop/RichTextMarkup.h"
 #include "platform/desktop/SceneCollector.h"
 #include "platform/desktop/Screenshot.h"
 
@@ -180,6 +183,66 @@ TEST_F(GlRendererTest, AStreakLightsItsWholeSegmentAndNoFurther) {
         const int background = red({-2.5f, 4.5f});
         for (glm::vec2 at : k.lit) EXPECT_GT(red(at), background + 150) << "lit at " << at.x << ", " << at.y;
         for (glm::vec2 at : k.dark) EXPECT_LE(red(at), background + 2) << "dark at " << at.x << ", " << at.y;
+    }
+}
+
+// The first frame draws the canvas's pictures and glyphs with one program that does both;
+// their own programs take over in the frames after, one a frame. The lobby (its pictures and
+// captions over the road) drawn again and again looks the same in every frame.
+TEST_F(GlRendererTest, TheFirstFrameLooksAsTheFramesAfterIt) {
+    DrawList lobby;
+    collector.Collect(game->world(), {}, lobby);
+    const auto has = [&](UiKind kind) {
+        return std::any_of(lobby.ui.begin(), lobby.ui.end(), [&](const UiItem& item) { return item.kind == kind; });
+    };
+    ASSERT_TRUE(has(UiKind::Sprite) && has(UiKind::Text));
+    // Each frame then clears depth: a frame over the last one's depth draws in another slice
+    // of the depth range, where coplanar faces may meet at another pixel.
+    lobby.scene.covered = false;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const std::vector<uint8_t> first = Draw(lobby);
+    for (int frame = 2; frame <= 4; ++frame) {
+        const std::vector<uint8_t> later = Draw(lobby);
+        ASSERT_EQ(later.size(), first.size());
+        size_t different = 0;
+        for (size_t i = 0; i < first.size(); ++i) different += first[i] != later[i] ? 1 : 0;
+        EXPECT_EQ(different, 0u) << "frame " << frame;
+    }
+}
+
+// The texts a first screen holds but does not show yet (its popups' captions) have their
+// glyphs rasterised while the window opens, as the shown ones are: the first frame has none
+// of them left to make.
+TEST_F(GlRendererTest, AFirstScreensHiddenTextsHaveTheirGlyphsBeforeItsFirstFrame) {
+    DrawList lobby;
+    collector.Collect(game->world(), {}, lobby);
+    // Each text as the renderer reads it: a plain label is one bold run.
+    std::vector<TextRun> runs;
+    const auto read = [&](const std::string& text, bool rich) {
+        if (rich) ParseRichText(text, glm::vec4(1.f), 36.f, runs);
+        else runs.assign(1, {text, glm::vec4(1.f), 36.f, true, false});
+    };
+    std::set<std::pair<uint32_t, bool>> shown;
+    for (const UiItem& item : lobby.ui) {
+        if (!item.text || (item.kind != UiKind::Text && item.kind != UiKind::RichText)) continue;
+        read(*item.text, item.kind == UiKind::RichText);
+        for (const TextRun& run : runs)
+            for (size_t pos = 0; pos < run.text.size();) shown.insert({NextCodepoint(run.text, &pos), run.bold});
+    }
+    bool hiddenGlyph = false;
+    for (const WarmText& t : lobby.warmTexts) {
+        read(*t.text, t.rich);
+        for (const TextRun& run : runs)
+            for (size_t pos = 0; pos < run.text.size();)
+                if (!shown.count({NextCodepoint(run.text, &pos), run.bold})) hiddenGlyph = true;
+    }
+    ASSERT_TRUE(hiddenGlyph) << "the lobby holds texts with glyphs it does not show";
+
+    window.Prefetch(game->world());
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    for (const WarmText& t : lobby.warmTexts) {
+        read(*t.text, t.rich);
+        for (const TextRun& run : runs) EXPECT_TRUE(window.renderer.glyphs().Knows(run.text, run.bold)) << run.text;
     }
 }
 
