@@ -533,15 +533,22 @@ bool GlRenderer::PrepareSplitUi() {
 
 DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     DrawStats stats;
-    // What the first frame does without comes one piece a frame from the second frame on
-    // (sooner when a frame needs it): the glyph and the picture programs, the sparkle and
-    // backdrop programs, then the shape program. Each piece may cost a compile or a cache
-    // load in the first frame that draws with it, so no frame takes two.
+    // What the first frame does without comes one piece a frame (sooner when a frame needs
+    // it): the sparkle and backdrop programs in the second frame, then, once the first
+    // seconds are over, the glyph and the picture programs and the shape program. Each piece
+    // may cost a compile or a cache load in the first frame that draws with it, so no frame
+    // takes two; and a run started at once (a bot, a replay, a quick player) spends its first
+    // frames loading its stage, where a canvas program's variant made one frame half as long
+    // again. Until then the first frame's program draws the pictures and glyphs.
     bool newCanvasProgram = !shownFrame_;
     if (shownFrame_) {
-        if (splitState_ == LateState::Pending) newCanvasProgram = PrepareSplitUi();
-        else if (lateState_ == LateState::Pending) PrepareLate();
-        else PrepareShapes();
+        framesShown_ = std::min(framesShown_ + 1, kSplitCanvasAfterFrames);
+        if (lateState_ == LateState::Pending) {
+            PrepareLate();
+        } else if (framesShown_ >= kSplitCanvasAfterFrames) {
+            if (splitState_ == LateState::Pending) newCanvasProgram = PrepareSplitUi();
+            else PrepareShapes();
+        }
     }
     const Viewport vp = Letterbox(dw, dh);
     sprites_.SetDrawScale(static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth));

@@ -82,6 +82,9 @@ private:
     enum class LateState { Pending, Ready, Failed };
     LateState lateState_ = LateState::Pending, splitState_ = LateState::Pending, shapeState_ = LateState::Pending;
     bool shownFrame_ = false;
+    // Frames drawn since the first one was shown, up to when the canvas's own programs come.
+    static constexpr int kSplitCanvasAfterFrames = 180;
+    int framesShown_ = 0;
     bool gles_ = false;
     bool softwareGl_ = false;  // llvmpipe or softpipe: the rasteriser runs on the CPU
     // uiProgram_ draws the canvas's pictures, uiGlyphProgram_ its text, uiShapeProgram_ its
