@@ -80,31 +80,35 @@ void main() {
 // streak as the camera sees it, and the fragment stage measures the distance to the
 // streak's middle line, so a span of zero is a round spark. One streak draws what a row of
 // round sparks did at a fraction of the triangles, which a software rasteriser pays for
-// one by one. The corners are laid out on the CPU (DrawBillboards) and drawn as one plain
-// indexed list: a software rasteriser runs an instanced draw instance by instance, and a
-// spark's few vertices then fill its vertex batches poorly. A spark's reach and colour are
-// the same at its four corners, so they are not interpolated.
+// one by one.
 const char* kBillboardVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aLocal;
-layout(location = 2) in float aReach;
-layout(location = 3) in vec4 aColor;
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec3 iSpan;
 uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
 out vec2 vLocal;
 flat out float vReach;
-flat out vec4 vColor;
+out vec4 vColor;
 void main() {
-    vLocal = aLocal;
-    vReach = aReach;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vec2 span = vec2(dot(iSpan, uRight), dot(iSpan, uUp));
+    float len = length(span);
+    vec2 along = len > 1e-6 ? span / len : vec2(1.0, 0.0);
+    vReach = len / iPosSize.w;
+    vLocal = vec2(aCorner.x * (vReach + 1.0), aCorner.y);
+    vColor = iColor;
+    vec2 onView = (along * vLocal.x + vec2(-along.y, along.x) * vLocal.y) * iPosSize.w;
+    vec3 p = iPosSize.xyz + uRight * onView.x + uUp * onView.y;
+    gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
 const char* kBillboardFs = R"(
 in vec2 vLocal;
 flat in float vReach;
-flat in vec4 vColor;
+in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     float r = length(vec2(max(abs(vLocal.x) - vReach, 0.0), vLocal.y));
@@ -341,7 +345,7 @@ GlRenderer::~GlRenderer() {
             glDeleteBuffers(1, &slot.instances);
         }
     glDeleteBuffers(kShapeCount, shapeVbo_.data());
-    for (unsigned b : {shadowVbo_, discVbo_, billboardVbo_, sparkIndexVbo_, uiVbo_}) glDeleteBuffers(1, &b);
+    for (unsigned b : {shadowVbo_, discVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
     for (unsigned a : {shadowVao_, billboardVao_, uiVao_, skyVao_}) glDeleteVertexArrays(1, &a);
     glDeleteTextures(1, &whiteTexture_);
 }
@@ -353,11 +357,10 @@ void GlRenderer::ForgetGpuObjects() {
     lateState_ = LateState::Pending;
     for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
-    shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = sparkIndexVbo_ = 0;
+    shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
     uiVao_ = uiVbo_ = skyVao_ = whiteTexture_ = 0;
     // Streaming buffers start empty in a new context.
     shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
-    sparkIndexCapacity_ = 0;
     glyphs_.ForgetTexture();
     sprites_.ForgetTextures();
 }
@@ -400,25 +403,24 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     UploadShape(discVbo_, disc);
     MeshVao(shadowVao_, discVbo_, shadowVbo_);
 
-    glGenVertexArrays(1, &billboardVao_);
-    glBindVertexArray(billboardVao_);
+    unsigned cornerVbo = 0;
+    billboardVao_ = CornerVao(cornerVbo);
     glGenBuffers(1, &billboardVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
-    const GLsizei sparkStride = sizeof(SparkVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sparkStride, reinterpret_cast<void*>(offsetof(SparkVertex, position)));
+    // The draw list's billboards are the instance buffer as they stand: a spark's position
+    // and size are read as one vector.
+    static_assert(offsetof(Billboard, size) == offsetof(Billboard, position) + 3 * sizeof(float));
+    const GLsizei billboardStride = sizeof(Billboard);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sparkStride, reinterpret_cast<void*>(offsetof(SparkVertex, local)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, position)));
+    glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sparkStride, reinterpret_cast<void*>(offsetof(SparkVertex, reach)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, color)));
+    glVertexAttribDivisor(2, 1);
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sparkStride, reinterpret_cast<void*>(offsetof(SparkVertex, color)));
-    // The VAO keeps its index buffer: the same two triangles per spark every frame, grown
-    // when a frame has more sparks than any before it.
-    glGenBuffers(1, &sparkIndexVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sparkIndexVbo_);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, span)));
+    glVertexAttribDivisor(3, 1);
 
-    unsigned cornerVbo = 0;
     skyVao_ = CornerVao(cornerVbo);
 
     glGenVertexArrays(1, &uiVao_);
@@ -458,7 +460,6 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     uiVertices_.reserve(6 * 4096);
     uiBatches_.reserve(256);
     shadowInstances_.reserve(64);
-    sparkVertices_.reserve(4 * 1024);
     runs_.reserve(32);
     open_ = true;
     return true;
@@ -642,7 +643,6 @@ void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::UseMeshProgram(const SceneView& s) {
     glUseProgram(meshProgram_);
-    // Looked up once per program rather than by name at every draw of a frame.
     if (meshUniformsOf_ != meshProgram_) {
         MeshUniforms& u = meshUniforms_;
         u.viewProj = Uniform(meshProgram_, "uViewProj");
@@ -728,49 +728,20 @@ void GlRenderer::DrawShadows(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
     if (list.billboards.empty() || !PrepareLate()) return;
-    const SceneView& s = list.scene;
-    // Each spark's quad in world space, lengthwise along its span as the camera sees it and
-    // a radius past either end: (local.x, local.y) is the corner in radii, x along the span.
-    constexpr float kCornerX[4] = {-1.f, 1.f, 1.f, -1.f}, kCornerY[4] = {-1.f, -1.f, 1.f, 1.f};
-    sparkVertices_.clear();
-    for (const Billboard& b : list.billboards) {
-        if (!(b.size > 0.f)) continue;  // nothing to see, and no reach to measure in radii
-        const glm::vec2 span(glm::dot(b.span, s.cameraRight), glm::dot(b.span, s.cameraUp));
-        const float len = glm::length(span);
-        const glm::vec2 along = len > 1e-6f ? span / len : glm::vec2(1.f, 0.f);
-        const glm::vec2 across(-along.y, along.x);
-        const float reach = len / b.size;
-        for (int c = 0; c < 4; ++c) {
-            const glm::vec2 local(kCornerX[c] * (reach + 1.f), kCornerY[c]);
-            const glm::vec2 onView = (along * local.x + across * local.y) * b.size;
-            sparkVertices_.push_back({b.position + s.cameraRight * onView.x + s.cameraUp * onView.y, local, reach, b.color});
-        }
-    }
-    const size_t sparks = sparkVertices_.size() / 4;
-    if (sparks == 0) return;
-    glBindVertexArray(billboardVao_);
-    if (sparks > sparkIndexCapacity_) {
-        const size_t capacity = std::max<size_t>({sparks, sparkIndexCapacity_ * 2, 1024});
-        std::vector<uint32_t> indices(capacity * 6);
-        for (size_t k = 0; k < capacity; ++k) {
-            const uint32_t v = static_cast<uint32_t>(k * 4);
-            const uint32_t quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
-            std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(k * 6));
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sparkIndexVbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
-        sparkIndexCapacity_ = capacity;
-    }
-    Upload(billboardVbo_, sparkVertices_.data(), sparkVertices_.size() * sizeof(SparkVertex), billboardCapacity_);
+    Upload(billboardVbo_, list.billboards.data(), list.billboards.size() * sizeof(Billboard), billboardCapacity_);
     glUseProgram(billboardProgram_);
     if (billboardUniformsOf_ != billboardProgram_) {
-        billboardViewProj_ = Uniform(billboardProgram_, "uViewProj");
+        billboardUniforms_ = {Uniform(billboardProgram_, "uViewProj"), Uniform(billboardProgram_, "uRight"),
+                              Uniform(billboardProgram_, "uUp")};
         billboardUniformsOf_ = billboardProgram_;
     }
+    const SceneView& s = list.scene;
     const glm::mat4 viewProj = s.projection * s.view;
-    glUniformMatrix4fv(billboardViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sparks * 6), GL_UNSIGNED_INT, nullptr);
+    glUniformMatrix4fv(billboardUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(billboardUniforms_.right, 1, glm::value_ptr(s.cameraRight));
+    glUniform3fv(billboardUniforms_.up, 1, glm::value_ptr(s.cameraUp));
+    glBindVertexArray(billboardVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.billboards.size()));
     ++stats.drawCalls;
 }
 

@@ -106,27 +106,22 @@ private:
     std::array<size_t, kShapeCount> slotsUsed_{};
     std::array<unsigned, kShapeCount> shapeVbo_{};
     std::array<int, kShapeCount> shapeVertices_{};
-    unsigned shadowVao_ = 0, shadowVbo_ = 0, discVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0, sparkIndexVbo_ = 0;
+    unsigned shadowVao_ = 0, shadowVbo_ = 0, discVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
     int discVertices_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0, whiteTexture_ = 0;
     size_t shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
-    size_t sparkIndexCapacity_ = 0;  // sparks the index buffer holds quads for
-    // A corner of a spark's quad, laid out by DrawBillboards for the billboard program.
-    struct SparkVertex {
-        glm::vec3 position;  // world space
-        glm::vec2 local;     // radii from the spark's middle, x along its span
-        float reach;         // half the span's length on the view, in radii
-        glm::vec4 color;
-    };
-    std::vector<SparkVertex> sparkVertices_;
-    // Uniform locations of the program named in *UniformsOf_ (0 before the first lookup).
+    // Uniform locations, looked up for the program named in *UniformsOf_ (0: not yet): a
+    // program's locations never change, and a new context makes new programs.
     struct MeshUniforms {
         int viewProj = -1, view = -1, lightDir = -1, sky = -1, ground = -1, sun = -1, fog = -1, fogColor = -1,
             coverPlanes = -1;
     };
+    struct BillboardUniforms {
+        int viewProj = -1, right = -1, up = -1;
+    };
     MeshUniforms meshUniforms_;
+    BillboardUniforms billboardUniforms_;
     unsigned meshUniformsOf_ = 0, billboardUniformsOf_ = 0;
-    int billboardViewProj_ = -1;
     std::vector<UiVertex> uiVertices_;
     std::vector<MeshInstance> shadowInstances_;
     // A run of the frame's canvas quads drawn in one call: shapes, glyphs, or pictures of one texture.
