@@ -389,6 +389,7 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::ForgetGpuObjects() {
     open_ = false;
     meshProgram_ = billboardProgram_ = uiFirstProgram_ = uiProgram_ = uiGlyphProgram_ = uiShapeProgram_ = skyProgram_ = 0;
+    meshUniformsOf_ = billboardUniformsOf_ = 0;
     lateState_ = splitState_ = shapeState_ = LateState::Pending;
     for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
@@ -690,16 +691,30 @@ void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::UseMeshProgram(const SceneView& s) {
     glUseProgram(meshProgram_);
+    if (meshUniformsOf_ != meshProgram_) {
+        MeshUniforms& u = meshUniforms_;
+        u.viewProj = Uniform(meshProgram_, "uViewProj");
+        u.view = Uniform(meshProgram_, "uView");
+        u.lightDir = Uniform(meshProgram_, "uLightDir");
+        u.sky = Uniform(meshProgram_, "uSky");
+        u.ground = Uniform(meshProgram_, "uGround");
+        u.sun = Uniform(meshProgram_, "uSun");
+        u.fog = Uniform(meshProgram_, "uFog");
+        u.fogColor = Uniform(meshProgram_, "uFogColor");
+        u.coverPlanes = Uniform(meshProgram_, "uCoverPlanes");
+        meshUniformsOf_ = meshProgram_;
+    }
+    const MeshUniforms& u = meshUniforms_;
     const glm::mat4 viewProj = s.projection * s.view;
-    glUniformMatrix4fv(Uniform(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(Uniform(meshProgram_, "uView"), 1, GL_FALSE, glm::value_ptr(s.view));
-    glUniform3fv(Uniform(meshProgram_, "uLightDir"), 1, glm::value_ptr(s.lightDirection));
-    glUniform3fv(Uniform(meshProgram_, "uSky"), 1, glm::value_ptr(s.skyAmbient));
-    glUniform3fv(Uniform(meshProgram_, "uGround"), 1, glm::value_ptr(s.groundAmbient));
-    glUniform3fv(Uniform(meshProgram_, "uSun"), 1, glm::value_ptr(s.sunColor));
-    glUniform2f(Uniform(meshProgram_, "uFog"), s.fogNear, s.fogFar);
-    glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(s.fogColor));
-    glUniform4fv(Uniform(meshProgram_, "uCoverPlanes"), SceneView::kCoverPlanes, glm::value_ptr(s.coverPlanes[0]));
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, glm::value_ptr(s.view));
+    glUniform3fv(u.lightDir, 1, glm::value_ptr(s.lightDirection));
+    glUniform3fv(u.sky, 1, glm::value_ptr(s.skyAmbient));
+    glUniform3fv(u.ground, 1, glm::value_ptr(s.groundAmbient));
+    glUniform3fv(u.sun, 1, glm::value_ptr(s.sunColor));
+    glUniform2f(u.fog, s.fogNear, s.fogFar);
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(s.fogColor));
+    glUniform4fv(u.coverPlanes, SceneView::kCoverPlanes, glm::value_ptr(s.coverPlanes[0]));
 }
 
 GlRenderer::BatchSlot& GlRenderer::NextBatchSlot(size_t shape) {
@@ -739,13 +754,13 @@ void GlRenderer::DrawMeshes(const DrawList& list, bool transparent, DrawStats& s
         const bool trim = b.trimmed && !gles_;
         if (trim) {
             const glm::vec4 planes[SceneView::kCoverPlanes] = {s.trimPlane, {0.f, 0.f, 0.f, 1.f}};
-            glUniform4fv(Uniform(meshProgram_, "uCoverPlanes"), SceneView::kCoverPlanes, glm::value_ptr(planes[0]));
+            glUniform4fv(meshUniforms_.coverPlanes, SceneView::kCoverPlanes, glm::value_ptr(planes[0]));
         }
         BatchSlot& slot = NextBatchSlot(shape);
         Upload(slot.instances, &list.instances[b.first], b.count * sizeof(MeshInstance), slot.capacity);
         glBindVertexArray(slot.vao);
         glDrawArraysInstanced(GL_TRIANGLES, 0, shapeVertices_[shape], static_cast<GLsizei>(b.count));
-        if (trim) glUniform4fv(Uniform(meshProgram_, "uCoverPlanes"), SceneView::kCoverPlanes, glm::value_ptr(s.coverPlanes[0]));
+        if (trim) glUniform4fv(meshUniforms_.coverPlanes, SceneView::kCoverPlanes, glm::value_ptr(s.coverPlanes[0]));
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);
     }
@@ -772,11 +787,16 @@ void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
     if (list.billboards.empty() || !PrepareLate()) return;
     Upload(billboardVbo_, list.billboards.data(), list.billboards.size() * sizeof(Billboard), billboardCapacity_);
     glUseProgram(billboardProgram_);
+    if (billboardUniformsOf_ != billboardProgram_) {
+        billboardUniforms_ = {Uniform(billboardProgram_, "uViewProj"), Uniform(billboardProgram_, "uRight"),
+                              Uniform(billboardProgram_, "uUp")};
+        billboardUniformsOf_ = billboardProgram_;
+    }
     const SceneView& s = list.scene;
     const glm::mat4 viewProj = s.projection * s.view;
-    glUniformMatrix4fv(Uniform(billboardProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(Uniform(billboardProgram_, "uRight"), 1, glm::value_ptr(s.cameraRight));
-    glUniform3fv(Uniform(billboardProgram_, "uUp"), 1, glm::value_ptr(s.cameraUp));
+    glUniformMatrix4fv(billboardUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(billboardUniforms_.right, 1, glm::value_ptr(s.cameraRight));
+    glUniform3fv(billboardUniforms_.up, 1, glm::value_ptr(s.cameraUp));
     glBindVertexArray(billboardVao_);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.billboards.size()));
     ++stats.drawCalls;

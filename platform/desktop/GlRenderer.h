@@ -108,6 +108,18 @@ private:
     int discVertices_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0, whiteTexture_ = 0;
     size_t shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;
+    // Uniform locations, looked up for the program named in *UniformsOf_ (0: not yet): a
+    // program's locations never change, and a new context makes new programs.
+    struct MeshUniforms {
+        int viewProj = -1, view = -1, lightDir = -1, sky = -1, ground = -1, sun = -1, fog = -1, fogColor = -1,
+            coverPlanes = -1;
+    };
+    struct BillboardUniforms {
+        int viewProj = -1, right = -1, up = -1;
+    };
+    MeshUniforms meshUniforms_;
+    BillboardUniforms billboardUniforms_;
+    unsigned meshUniformsOf_ = 0, billboardUniformsOf_ = 0;
     std::vector<UiVertex> uiVertices_;
     std::vector<MeshInstance> shadowInstances_;
     // A run of the frame's canvas quads drawn in one call: shapes, glyphs, or pictures of one texture.
