@@ -165,49 +165,47 @@ void main() {
 // compiles one variant. The first frame draws its pictures and glyphs with kUiFirstFs
 // instead, which does both: one variant compiled in the frame the window waits for rather
 // than two; the two programs of their own are made after it is shown.
-const char* kUiPictureFs = R"(
+// The sums of a picture's and a glyph's pixel, shared by their own programs and the first
+// frame's. A glyph sits over its baked outline and shadow (green), in one quad.
+const char* kUiSums = R"(
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uTexture;
+in vec2 vShape;
 layout(location = 0) out vec4 fragColor;
-void main() {
-    vec4 c = vColor;
-    fragColor = texture(uTexture, vUv) * vec4(c.rgb * c.a, c.a);
+vec4 Picture(sampler2D sprite, vec4 c) {
+    return texture(sprite, vUv) * vec4(c.rgb * c.a, c.a);
+}
+vec4 Glyph(sampler2D atlas, vec4 c) {
+    vec4 t = texture(atlas, vUv);
+    float a = t.r * c.a;
+    float d = t.g * c.a * (1.0 - a);
+    return vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
 }
 )";
 
-// A glyph over its baked outline and shadow (green), in one quad.
-const char* kUiGlyphFs = R"(
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uAtlas;
-layout(location = 0) out vec4 fragColor;
+const std::string kUiPictureFs = std::string(kUiSums) + R"(
+uniform sampler2D uTexture;
 void main() {
-    vec4 c = vColor;
-    vec4 t = texture(uAtlas, vUv);
-    float a = t.r * c.a;
-    float d = t.g * c.a * (1.0 - a);
-    fragColor = vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
+    fragColor = Picture(uTexture, vColor);
+}
+)";
+
+const std::string kUiGlyphFs = std::string(kUiSums) + R"(
+uniform sampler2D uAtlas;
+void main() {
+    fragColor = Glyph(uAtlas, vColor);
 }
 )";
 
 // The first frame's pictures and glyphs: each pixel works out both and keeps its own
-// (mode 1, a glyph, else a picture), by the very sums of kUiPictureFs and kUiGlyphFs, so
-// the frame looks as the later ones do. Unit 0 always holds a sprite-like texture for it.
-const char* kUiFirstFs = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec2 vShape;
+// (mode 1, a glyph, else a picture), so the frame looks as the later ones do. Unit 0 always
+// holds a sprite-like texture for it.
+const std::string kUiFirstFs = std::string(kUiSums) + R"(
 uniform sampler2D uTexture;
 uniform sampler2D uAtlas;
-layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 c = vColor;
-    vec4 picture = texture(uTexture, vUv) * vec4(c.rgb * c.a, c.a);
-    vec4 t = texture(uAtlas, vUv);
-    float a = t.r * c.a;
-    float d = t.g * c.a * (1.0 - a);
-    vec4 glyph = vec4(c.rgb * a + vec3(0.08, 0.07, 0.12) * d, a + d);
+    vec4 picture = Picture(uTexture, vColor);
+    vec4 glyph = Glyph(uAtlas, vColor);
     fragColor = vShape.y > 0.5 ? glyph : picture;
 }
 )";
@@ -409,7 +407,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     // The canvas's own programs for pictures, glyphs and shapes come later: from the second
     // frame, or for shapes when a frame first draws one (a first frame seldom does).
     meshProgram_ = Link(kMeshVs, kMeshFs, gles, why);
-    uiFirstProgram_ = meshProgram_ ? LinkUi(kUiFirstFs, gles, why) : 0;
+    uiFirstProgram_ = meshProgram_ ? LinkUi(kUiFirstFs.c_str(), gles, why) : 0;
     if (!uiFirstProgram_) return false;
     lateState_ = LateState::Pending;
     splitState_ = LateState::Pending;
@@ -525,7 +523,7 @@ bool GlRenderer::PrepareSplitUi() {
     // with it, as dear as a frame, and two in one frame would make one frame twice as long.
     const bool glyphs = uiGlyphProgram_ == 0;
     std::string why;
-    const unsigned made = LinkUi(glyphs ? kUiGlyphFs : kUiPictureFs, gles_, &why);
+    const unsigned made = LinkUi((glyphs ? kUiGlyphFs : kUiPictureFs).c_str(), gles_, &why);
     (glyphs ? uiGlyphProgram_ : uiProgram_) = made;
     if (!made) Log::Error(why + "; the canvas keeps drawing its pictures and glyphs as in the first frame");
     if (!made || !glyphs) splitState_ = made ? LateState::Ready : LateState::Failed;

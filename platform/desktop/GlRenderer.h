@@ -39,6 +39,10 @@ public:
     // Draws a frame into the current framebuffer of the given drawable size.
     DrawStats Draw(const DrawList& list, int drawableWidth, int drawableHeight);
     GlyphAtlas& glyphs() { return glyphs_; }
+    // Frames drawn after the first one before the canvas's own picture, glyph and shape
+    // programs are made (three seconds at 60 frames a second); until then the first frame's
+    // program draws pictures and glyphs.
+    static constexpr int kSplitCanvasAfterFrames = 180;
     SpriteCache& sprites() { return sprites_; }
 
 private:
@@ -82,9 +86,7 @@ private:
     enum class LateState { Pending, Ready, Failed };
     LateState lateState_ = LateState::Pending, splitState_ = LateState::Pending, shapeState_ = LateState::Pending;
     bool shownFrame_ = false;
-    // Frames drawn since the first one was shown, up to when the canvas's own programs come.
-    static constexpr int kSplitCanvasAfterFrames = 180;
-    int framesShown_ = 0;
+    int framesShown_ = 0;  // since the first frame was shown, up to kSplitCanvasAfterFrames
     bool gles_ = false;
     bool softwareGl_ = false;  // llvmpipe or softpipe: the rasteriser runs on the CPU
     // uiProgram_ draws the canvas's pictures, uiGlyphProgram_ its text, uiShapeProgram_ its

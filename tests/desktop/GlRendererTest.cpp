@@ -187,8 +187,9 @@ TEST_F(GlRendererTest, AStreakLightsItsWholeSegmentAndNoFurther) {
 }
 
 // The first frame draws the canvas's pictures and glyphs with one program that does both;
-// their own programs take over in the frames after, one a frame. The lobby (its pictures and
-// captions over the road) drawn again and again looks the same in every frame.
+// their own programs take over some seconds later, one a frame. The lobby (its pictures and
+// captions over the road) drawn again and again looks the same in every frame, before and
+// after they do.
 TEST_F(GlRendererTest, TheFirstFrameLooksAsTheFramesAfterIt) {
     DrawList lobby;
     collector.Collect(game->world(), {}, lobby);
@@ -201,7 +202,8 @@ TEST_F(GlRendererTest, TheFirstFrameLooksAsTheFramesAfterIt) {
     lobby.scene.covered = false;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     const std::vector<uint8_t> first = Draw(lobby);
-    for (int frame = 2; frame <= 4; ++frame) {
+    for (int frame = 2; frame <= GlRenderer::kSplitCanvasAfterFrames; ++frame) window.renderer.Draw(lobby, size.x, size.y);
+    for (int frame = GlRenderer::kSplitCanvasAfterFrames + 1; frame <= GlRenderer::kSplitCanvasAfterFrames + 4; ++frame) {
         const std::vector<uint8_t> later = Draw(lobby);
         ASSERT_EQ(later.size(), first.size());
         size_t different = 0;
