@@ -126,8 +126,9 @@ BENCHMARK(BM_DesktopDrawCallsVsRoad)->ArgName("floors")->Arg(50)->Arg(500)->Arg(
 void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     Rig rig;
     if (!rig.Open(static_cast<int>(state.range(0)), 2.0, state)) return;
-    // Warm the pools, the glyph atlas and the buffers.
-    for (int i = 0; i < 120; ++i) {
+    // Warm the pools, the glyph atlas and the buffers, past the frame where the renderer makes
+    // the canvas's own programs (a compile allocates on the driver's side).
+    for (int i = 0; i < eng::desktop::GlRenderer::kSplitCanvasAfterFrames + 8; ++i) {
         rig.Play();
         rig.Draw();
     }
