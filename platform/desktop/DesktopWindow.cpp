@@ -65,7 +65,7 @@ void SetGraphicsEnvironment() {
         cpu_set_t cpus;
         CPU_ZERO(&cpus);
         if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
-            setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&cpus))).c_str(), 0);
+            setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&cpus) - 1)).c_str(), 0);
         setenv("XCOMPOSEFILE", "/dev/null", 0);
     });
 #endif

@@ -34,7 +34,11 @@ void PinGraphicsLibraries();
 // Sets what the graphics libraries read from the environment, unless the user chose:
 // - Mesa's software rasteriser starts a thread per core of the machine; held to fewer cores
 //   (taskset, a container quota) the extra threads only contend. This asks for one per core
-//   the process may run on.
+//   the process may run on, but one: the thread that records the frames and swaps them keeps
+//   a core of its own. On two cores, a frame split between two rasteriser threads costs more
+//   CPU than one thread filling it (their hand-offs, about a sixth of a millisecond a frame,
+//   more in a busy one), and one thread still fills a busy frame in a few milliseconds, well
+//   inside the frame's time. Many-core machines lose next to nothing by it.
 // - Xlib reads its locale's whole compose table (thousands of lines) when SDL opens its
 //   input method, about half the time SDL takes to start on X11. Compose sequences only
 //   make text, and the game takes keys, never text, so the table is an empty one.
