@@ -334,13 +334,18 @@ void MeshVao(unsigned vao, unsigned vbo, unsigned instances) {
     }
 }
 
+// A VAO whose first attribute is the quad's corners, from `cornerVbo` (made on first use).
 unsigned CornerVao(unsigned& cornerVbo) {
     unsigned vao = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glGenBuffers(1, &cornerVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    if (!cornerVbo) {
+        glGenBuffers(1, &cornerVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
+    }
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     return vao;
@@ -370,6 +375,8 @@ glm::vec3 SpriteFallbackColor(const std::string& name) {
 GlRenderer::~GlRenderer() {
     SliceQueue::Drop(this);  // glyphs still queued for a page's slices
     if (!open_) return;
+    // The program in use would otherwise outlive its deletion until another is bound.
+    glUseProgram(0);
     for (unsigned p :
          {meshProgram_, billboardProgram_, uiFirstProgram_, uiProgram_, uiGlyphProgram_, uiShapeProgram_, skyProgram_})
         if (p) glDeleteProgram(p);
@@ -379,7 +386,7 @@ GlRenderer::~GlRenderer() {
             glDeleteBuffers(1, &slot.instances);
         }
     glDeleteBuffers(kShapeCount, shapeVbo_.data());
-    for (unsigned b : {shadowVbo_, discVbo_, billboardVbo_, uiVbo_}) glDeleteBuffers(1, &b);
+    for (unsigned b : {shadowVbo_, discVbo_, billboardVbo_, uiVbo_, cornerVbo_}) glDeleteBuffers(1, &b);
     for (unsigned a : {shadowVao_, billboardVao_, uiVao_, skyVao_}) glDeleteVertexArrays(1, &a);
     glDeleteTextures(1, &whiteTexture_);
 }
@@ -391,7 +398,7 @@ void GlRenderer::ForgetGpuObjects() {
     lateState_ = splitState_ = shapeState_ = LateState::Pending;
     for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
-    shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
+    shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = cornerVbo_ = 0;
     uiVao_ = uiVbo_ = skyVao_ = whiteTexture_ = 0;
     // Streaming buffers start empty in a new context.
     shadowCapacity_ = billboardCapacity_ = uiCapacity_ = 0;
@@ -430,8 +437,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     UploadShape(discVbo_, disc);
     MeshVao(shadowVao_, discVbo_, shadowVbo_);
 
-    unsigned cornerVbo = 0;
-    billboardVao_ = CornerVao(cornerVbo);
+    billboardVao_ = CornerVao(cornerVbo_);
     glGenBuffers(1, &billboardVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
     // The draw list's billboards are the instance buffer as they stand: a spark's position
@@ -448,7 +454,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, billboardStride, reinterpret_cast<void*>(offsetof(Billboard, span)));
     glVertexAttribDivisor(3, 1);
 
-    skyVao_ = CornerVao(cornerVbo);
+    skyVao_ = CornerVao(cornerVbo_);
 
     glGenVertexArrays(1, &uiVao_);
     glBindVertexArray(uiVao_);

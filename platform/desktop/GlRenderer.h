@@ -107,6 +107,7 @@ private:
     std::array<unsigned, kShapeCount> shapeVbo_{};
     std::array<int, kShapeCount> shapeVertices_{};
     unsigned shadowVao_ = 0, shadowVbo_ = 0, discVbo_ = 0, billboardVao_ = 0, billboardVbo_ = 0;
+    unsigned cornerVbo_ = 0;  // the billboards' and the sky's quad corners
     int discVertices_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0, whiteTexture_ = 0;
     size_t shadowCapacity_ = 0, billboardCapacity_ = 0, uiCapacity_ = 0;

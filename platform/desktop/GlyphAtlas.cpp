@@ -162,7 +162,7 @@ GlyphAtlas::~GlyphAtlas() {
     if (texture_) glDeleteTextures(1, &texture_);
     for (TTF_Font* f : {regular_, bold_, fallback_})
         if (f) TTF_CloseFont(f);
-    if (TTF_WasInit()) TTF_Quit();
+    if (ttfStarted_) TTF_Quit();
 }
 
 bool GlyphAtlas::LoadFonts(std::string* why) {
@@ -171,11 +171,14 @@ bool GlyphAtlas::LoadFonts(std::string* why) {
         return regular_ != nullptr;
     }
     fontsTried_ = true;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
+    // SDL_ttf counts its starts: each atlas starts it and stops it once, so one atlas going
+    // does not close the library under another's open fonts.
+    if (TTF_Init() != 0) {
         fontProblem_ = std::string("text is off: SDL_ttf did not start: ") + TTF_GetError();
         if (why) *why = fontProblem_;
         return false;
     }
+    ttfStarted_ = true;
     // A font named by the environment that cannot be opened gives way to the installed one,
     // said once, rather than turning every text off.
     const auto open = [](bool isBold, std::string& file) -> TTF_Font* {

@@ -89,6 +89,7 @@ private:
     bool fallbackTried_ = false;
     bool fallbackOnItsWay_ = false;
     bool fontsTried_ = false;
+    bool ttfStarted_ = false;  // this atlas started SDL_ttf, and stops it when it goes
     std::string fontProblem_;
     std::vector<uint8_t> pixels_;  // the atlas, two bytes per texel: glyph, outline and shadow
     std::vector<float> coverage_;  // one glyph's coverage while its cell is baked

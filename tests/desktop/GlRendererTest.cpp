@@ -18,6 +18,7 @@
 
 #include "app/commands/GameWindow.h"
 #include "app/commands/HeadlessStage.h"
+#include "platform/desktop/GlApi.h"
 #include "platform/desktop/RichTextMarkup.h"
 #include "platform/desktop/SceneCollector.h"
 #include "platform/desktop/Screenshot.h"
@@ -311,6 +312,44 @@ TEST_F(GlRendererTest, CanvasQuadsOffTheCanvasAreLeftOutAndThoseReachingOnAreDra
         if (c.drawn) EXPECT_GT(changed, 0.0);
         else EXPECT_EQ(changed, 0.0);
     }
+}
+
+
+// Every GL object a renderer makes goes with it: a window opens renderers in turn within one
+// context (a reopened one after a lost context, the tests' own), and what one left behind
+// would stay until the context went.
+TEST_F(GlRendererTest, ARendererClosedInALiveContextLeavesNoGlObjectBehind) {
+    game->PressStart();
+    Play(60);
+    DrawList list;
+    collector.Collect(game->world(), {}, list);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // GL names are small integers handed out in order; a few thousand covers any renderer.
+    struct Kind {
+        const char* what;
+        GLboolean (*live)(GLuint);
+    };
+    const Kind kinds[] = {{"buffer", glIsBuffer}, {"vertex array", glIsVertexArray},
+                          {"program", glIsProgram}, {"texture", glIsTexture}};
+    auto liveNames = [&] {
+        std::vector<std::set<GLuint>> names(std::size(kinds));
+        for (size_t k = 0; k < std::size(kinds); ++k)
+            for (GLuint n = 1; n < 4096; ++n)
+                if (kinds[k].live(n)) names[k].insert(n);
+        return names;
+    };
+    const auto before = liveNames();
+    {
+        GlRenderer other;
+        std::string why;
+        ASSERT_TRUE(other.Open(window.window.gles(), &why)) << why;
+        // Past the frame where the canvas's own programs are made, so every kind is made.
+        for (int frame = 0; frame <= GlRenderer::kSplitCanvasAfterFrames + 4; ++frame) other.Draw(list, size.x, size.y);
+        const auto during = liveNames();
+        ASSERT_GT(during[0].size(), before[0].size()) << "the other renderer made buffers of its own";
+    }
+    const auto after = liveNames();
+    for (size_t k = 0; k < std::size(kinds); ++k) EXPECT_EQ(after[k], before[k]) << kinds[k].what << "s left behind";
 }
 
 }  // namespace
