@@ -503,6 +503,13 @@ bool GlRenderer::PrepareLate() {
     std::string why;
     billboardProgram_ = Link(kBillboardVs, kBillboardFs, gles_, &why);
     skyProgram_ = billboardProgram_ ? Link(kSkyVs, kSkyFs, gles_, &why) : 0;
+    if (skyProgram_) {
+        // The gradient behind screens without a camera never changes: its colours are set once.
+        const glm::vec3 sky(0.12f, 0.14f, 0.2f);
+        glUseProgram(skyProgram_);
+        glUniform3fv(Uniform(skyProgram_, "uTop"), 1, glm::value_ptr(sky * 0.92f));
+        glUniform3fv(Uniform(skyProgram_, "uBottom"), 1, glm::value_ptr(glm::mix(sky, glm::vec3(1.f), 0.35f)));
+    }
     lateState_ = skyProgram_ ? LateState::Ready : LateState::Failed;
     if (lateState_ == LateState::Failed) Log::Error(why + "; sparkles and the plain backdrop are not drawn");
     // Counters, timers and gold change every frame, and the screens' bold captions come
@@ -683,11 +690,8 @@ void GlRenderer::DrawBackground(const DrawList& list, DrawStats& stats) {
     // A scene draws its own backdrop (the gradient quad and the ground plane); screens
     // without a camera get the gradient.
     if (list.scene.valid || !PrepareLate()) return;
-    const glm::vec3 sky(0.12f, 0.14f, 0.2f);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(skyProgram_);
-    glUniform3fv(Uniform(skyProgram_, "uTop"), 1, glm::value_ptr(sky * 0.92f));
-    glUniform3fv(Uniform(skyProgram_, "uBottom"), 1, glm::value_ptr(glm::mix(sky, glm::vec3(1.f), 0.35f)));
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     ++stats.drawCalls;
