@@ -267,6 +267,9 @@ void DesktopSession::Draw() {
         firstFrameTicks_ = SDL_GetPerformanceCounter();
     }
     if (recording_ && !times_.empty()) times_.back().drawMs = CpuMs() - start;
+    // The frame is on screen; what the next one would make first is made in the time the
+    // loop would otherwise sleep through.
+    renderer_.BetweenFrames();
 }
 
 void DesktopSession::IdleTurn(int maxWaitMs) {
