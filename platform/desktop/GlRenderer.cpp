@@ -389,7 +389,7 @@ void GlRenderer::ForgetGpuObjects() {
     meshProgram_ = billboardProgram_ = uiFirstProgram_ = uiProgram_ = uiGlyphProgram_ = uiShapeProgram_ = skyProgram_ = 0;
     meshUniformsOf_ = billboardUniformsOf_ = 0;
     lateState_ = splitState_ = shapeState_ = LateState::Pending;
-    pieceAhead_ = false;
+    pieceAhead_ = sparkVariantMade_ = false;
     for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
     shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = 0;
@@ -648,6 +648,7 @@ void GlRenderer::BetweenFrames() {
     const int framesShown = framesShown_;
     framesShown_ = std::min(framesShown_ + 1, kSplitCanvasAfterFrames);
     const unsigned glyphProgram = uiGlyphProgram_, pictureProgram = uiProgram_, shapeProgram = uiShapeProgram_;
+    const bool lateMade = lateState_ == LateState::Ready;
     PrepareNextPiece();
     framesShown_ = framesShown;
     pieceAhead_ = true;
@@ -657,6 +658,12 @@ void GlRenderer::BetweenFrames() {
     if (softwareGl_ && uiGlyphProgram_ != glyphProgram) return CompileCanvasVariant(uiGlyphProgram_, false);
     if (softwareGl_ && uiProgram_ != pictureProgram) return CompileCanvasVariant(uiProgram_, true);
     if (softwareGl_ && uiShapeProgram_ != shapeProgram) return CompileCanvasVariant(uiShapeProgram_, false);
+    // The sparks' variant the gap after their program: the first burst of a run (the first
+    // floor reached) compiled it in its frame.
+    if (softwareGl_ && lateMade && !sparkVariantMade_) {
+        sparkVariantMade_ = true;
+        return CompileSparkVariant();
+    }
     // The finished art goes up here rather than at the next frame's start, where the copies
     // into the driver lengthened the frame that took it in.
     sprites_.UploadPrefetched();
@@ -671,7 +678,27 @@ void GlRenderer::CompileCanvasVariant(unsigned program, bool picture) {
     glActiveTexture(GL_TEXTURE0);
     // The white box is sampled as every sprite is: the picture program's one variant.
     if (picture) glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glDisable(GL_DEPTH_TEST);
+    DrawNothing(program, uiVao_, false, 0);
+}
+
+void GlRenderer::CompileSparkVariant() {
+    if (!billboardProgram_) return;
+    // Before the first sparks the instance buffer holds none: it gets one of nothing.
+    const Billboard none;
+    if (billboardCapacity_ < sizeof none) Upload(billboardVbo_, &none, sizeof none, billboardCapacity_);
+    DrawNothing(billboardProgram_, billboardVao_, true, 1);
+}
+
+void GlRenderer::DrawNothing(unsigned program, unsigned vao, bool depthTested, int instances) {
+    // The states the frame draws this program with: blending over the scene, depth tested
+    // (and not written) for what stands in the scene, no culling or cover clipping.
+    if (depthTested) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDisable(GL_CULL_FACE);
     SetCoverClipping(false);
     glEnable(GL_BLEND);
@@ -680,10 +707,13 @@ void GlRenderer::CompileCanvasVariant(unsigned program, bool picture) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 0, 0);
     glUseProgram(program);
-    glBindVertexArray(uiVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(vao);
+    if (instances > 0) glDrawArraysInstanced(GL_TRIANGLES, 0, 6, instances);
+    else glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::SetCoverClipping(bool on) {

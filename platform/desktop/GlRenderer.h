@@ -92,6 +92,10 @@ private:
     // Has the software rasteriser compile the variant a canvas program draws with (blending,
     // no depth test, the textures of its kind bound) by a draw that covers no pixel.
     void CompileCanvasVariant(unsigned program, bool picture);
+    void CompileSparkVariant();
+    // One draw of `program` from `vao` (a triangle, or six corners of `instances`) in the
+    // frame's states for it, under an empty scissor: its variant is compiled, no pixel filled.
+    void DrawNothing(unsigned program, unsigned vao, bool depthTested, int instances);
 
     bool open_ = false;
     enum class LateState { Pending, Ready, Failed };
@@ -99,6 +103,7 @@ private:
     bool shownFrame_ = false;
     // The next frame's piece was made between frames already; the art is uploaded there.
     bool pieceAhead_ = false, uploadsBetweenFrames_ = false;
+    bool sparkVariantMade_ = false;
     int framesShown_ = 0;  // since the first frame was shown, up to kSplitCanvasAfterFrames
     bool gles_ = false;
     bool softwareGl_ = false;  // llvmpipe or softpipe: the rasteriser runs on the CPU
