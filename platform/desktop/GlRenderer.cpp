@@ -637,8 +637,7 @@ bool GlRenderer::PrepareNextPiece() {
     }
     if (framesShown_ < kSplitCanvasAfterFrames) return false;
     if (splitState_ == LateState::Pending) return PrepareSplitUi();
-    const bool shapesMade = shapeState_ == LateState::Pending && PrepareShapes();
-    return shapesMade;
+    return shapeState_ == LateState::Pending && PrepareShapes();
 }
 
 void GlRenderer::BetweenFrames() {
@@ -654,7 +653,7 @@ void GlRenderer::BetweenFrames() {
     pieceAhead_ = true;
     // A program made here meets its variant here too, not in the frame that first draws
     // with it: that compile is as dear as a frame. One compile between two frames, and no
-    // uploads beside it, so the next frame is never started late.
+    // uploads beside it, so the gap it takes stays shorter than a frame's.
     if (softwareGl_ && uiGlyphProgram_ != glyphProgram) return CompileCanvasVariant(uiGlyphProgram_, false);
     if (softwareGl_ && uiProgram_ != pictureProgram) return CompileCanvasVariant(uiProgram_, true);
     if (softwareGl_ && uiShapeProgram_ != shapeProgram) return CompileCanvasVariant(uiShapeProgram_, false);
