@@ -127,10 +127,12 @@ void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
     Rig rig;
     if (!rig.Open(static_cast<int>(state.range(0)), 2.0, state)) return;
     // Warm the pools, the glyph atlas and the buffers, past the frame where the renderer makes
-    // the canvas's own programs (a compile allocates on the driver's side).
+    // the canvas's own programs (a compile allocates on the driver's side). Each frame is
+    // followed by the work a session does between frames, as in the window.
     for (int i = 0; i < eng::desktop::GlRenderer::kSplitCanvasAfterFrames + 8; ++i) {
         rig.Play();
         rig.Draw();
+        rig.window.renderer.BetweenFrames();
     }
     const uint64_t refreshesBefore = rig.collector.refreshes();
     uint64_t stepAllocations = 0, collectAllocations = 0, drawAllocations = 0, frames = 0;
@@ -147,6 +149,7 @@ void BM_DesktopSteadyPlayAllocations(benchmark::State& state) {
         const glm::ivec2 d = rig.window.window.drawableSize();
         rig.window.renderer.Draw(rig.list, d.x, d.y);
         glFinish();
+        rig.window.renderer.BetweenFrames();
         drawAllocations += draw.Count();
         ++frames;
     }

@@ -9,6 +9,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/SliceQueue.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/FrameGaps.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/RunBeside.h"
 #include "platform/desktop/StartupClock.h"
@@ -249,6 +250,7 @@ void DesktopSession::PumpEvents() {
 
 void DesktopSession::Draw() {
     if (graphicsFailed_ || (window_.ContextLost() && !RecoverContext())) return;
+    FrameGaps::FrameBegins();
     const double start = CpuMs();
     FrameState state;
     state.pressed = pressed_.get();
@@ -267,6 +269,10 @@ void DesktopSession::Draw() {
         firstFrameTicks_ = SDL_GetPerformanceCounter();
     }
     if (recording_ && !times_.empty()) times_.back().drawMs = CpuMs() - start;
+    FrameGaps::FrameEnds();
+    // The frame is on screen; what the next one would make first is made in the time the
+    // loop would otherwise sleep through.
+    renderer_.BetweenFrames();
 }
 
 void DesktopSession::IdleTurn(int maxWaitMs) {

@@ -396,6 +396,7 @@ void GlRenderer::ForgetGpuObjects() {
     meshProgram_ = billboardProgram_ = uiFirstProgram_ = uiProgram_ = uiGlyphProgram_ = uiShapeProgram_ = skyProgram_ = 0;
     meshUniformsOf_ = billboardUniformsOf_ = 0;
     lateState_ = splitState_ = shapeState_ = LateState::Pending;
+    pieceAhead_ = sparkVariantMade_ = false;
     for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
     shadowVao_ = shadowVbo_ = discVbo_ = billboardVao_ = billboardVbo_ = cornerVbo_ = 0;
@@ -555,16 +556,12 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     bool newCanvasProgram = !shownFrame_;
     if (shownFrame_) {
         framesShown_ = std::min(framesShown_ + 1, kSplitCanvasAfterFrames);
-        if (lateState_ == LateState::Pending) {
-            PrepareLate();
-        } else if (framesShown_ >= kSplitCanvasAfterFrames) {
-            if (splitState_ == LateState::Pending) newCanvasProgram = PrepareSplitUi();
-            else PrepareShapes();
-        }
+        if (!pieceAhead_) newCanvasProgram = PrepareNextPiece();
     }
+    pieceAhead_ = false;
     const Viewport vp = Letterbox(dw, dh);
     sprites_.SetDrawScale(static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth));
-    sprites_.UploadPrefetched();
+    if (!uploadsBetweenFrames_) sprites_.UploadPrefetched();
     if (!warmSprites_.empty()) {
         sprites_.Prefetch(std::move(warmSprites_), SpriteCache::Need::Later);
         warmSprites_.clear();
@@ -644,6 +641,91 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     glBindVertexArray(0);
     shownFrame_ = true;
     return stats;
+}
+
+bool GlRenderer::PrepareNextPiece() {
+    if (lateState_ == LateState::Pending) {
+        PrepareLate();
+        return false;
+    }
+    if (framesShown_ < kSplitCanvasAfterFrames) return false;
+    if (splitState_ == LateState::Pending) return PrepareSplitUi();
+    return shapeState_ == LateState::Pending && PrepareShapes();
+}
+
+void GlRenderer::BetweenFrames() {
+    if (!open_ || !shownFrame_) return;
+    uploadsBetweenFrames_ = true;
+    // The piece the next frame would make, counted as that frame counts.
+    const int framesShown = framesShown_;
+    framesShown_ = std::min(framesShown_ + 1, kSplitCanvasAfterFrames);
+    const unsigned glyphProgram = uiGlyphProgram_, pictureProgram = uiProgram_, shapeProgram = uiShapeProgram_;
+    const bool lateMade = lateState_ == LateState::Ready;
+    PrepareNextPiece();
+    framesShown_ = framesShown;
+    pieceAhead_ = true;
+    // A program made here meets its variant here too, not in the frame that first draws
+    // with it: that compile is as dear as a frame. One compile between two frames, and no
+    // uploads beside it, so the gap it takes stays shorter than a frame's.
+    if (softwareGl_ && uiGlyphProgram_ != glyphProgram) return CompileCanvasVariant(uiGlyphProgram_, false);
+    if (softwareGl_ && uiProgram_ != pictureProgram) return CompileCanvasVariant(uiProgram_, true);
+    if (softwareGl_ && uiShapeProgram_ != shapeProgram) return CompileCanvasVariant(uiShapeProgram_, false);
+    // The sparks' variant the gap after their program: the first burst of a run (the first
+    // floor reached) compiled it in its frame.
+    if (softwareGl_ && lateMade && !sparkVariantMade_) {
+        sparkVariantMade_ = true;
+        return CompileSparkVariant();
+    }
+    // The finished art goes up here rather than at the next frame's start, where the copies
+    // into the driver lengthened the frame that took it in.
+    sprites_.UploadPrefetched();
+}
+
+void GlRenderer::CompileCanvasVariant(unsigned program, bool picture) {
+    // The canvas's draws have uploaded at least one quad by now; without one the variant is
+    // compiled by the frame that draws, as it was.
+    if (!program || uiCapacity_ < 3 * sizeof(UiVertex)) return;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glyphs_.texture());
+    glActiveTexture(GL_TEXTURE0);
+    // The white box is sampled as every sprite is: the picture program's one variant.
+    if (picture) glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    DrawNothing(program, uiVao_, false, 0);
+}
+
+void GlRenderer::CompileSparkVariant() {
+    if (!billboardProgram_) return;
+    // Before the first sparks the instance buffer holds none: it gets one of nothing.
+    const Billboard none;
+    if (billboardCapacity_ < sizeof none) Upload(billboardVbo_, &none, sizeof none, billboardCapacity_);
+    DrawNothing(billboardProgram_, billboardVao_, true, 1);
+}
+
+void GlRenderer::DrawNothing(unsigned program, unsigned vao, bool depthTested, int instances) {
+    // The states the frame draws this program with: blending over the scene, depth tested
+    // (and not written) for what stands in the scene, no culling or cover clipping.
+    if (depthTested) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDisable(GL_CULL_FACE);
+    SetCoverClipping(false);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // An empty scissor: the rasteriser makes the draw's state ready and fills no pixel.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glUseProgram(program);
+    glBindVertexArray(vao);
+    if (instances > 0) glDrawArraysInstanced(GL_TRIANGLES, 0, 6, instances);
+    else glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::SetCoverClipping(bool on) {

@@ -38,6 +38,11 @@ public:
     void ForgetGpuObjects();
     // Draws a frame into the current framebuffer of the given drawable size.
     DrawStats Draw(const DrawList& list, int drawableWidth, int drawableHeight);
+    // After a frame is presented, in the time left before the next one: what the next frame
+    // would make first (a program and its shader variant, the finished art's uploads) is
+    // made now, so that frame only draws. A caller that never calls it gets the same frames,
+    // each making its own.
+    void BetweenFrames();
     GlyphAtlas& glyphs() { return glyphs_; }
     // Frames drawn after the first one before the canvas's own picture, glyph and shape
     // programs are made (three seconds at 60 frames a second); until then the first frame's
@@ -81,11 +86,24 @@ private:
     bool PrepareSplitUi();
     // The canvas's shape program, made once when first needed; true when it can draw.
     bool PrepareShapes();
+    // What the next frame makes before it draws, made by that frame or, ahead of it, between
+    // frames; true when it made a program.
+    bool PrepareNextPiece();
+    // Has the software rasteriser compile the variant a canvas program draws with (blending,
+    // no depth test, the textures of its kind bound) by a draw that covers no pixel.
+    void CompileCanvasVariant(unsigned program, bool picture);
+    void CompileSparkVariant();
+    // One draw of `program` from `vao` (a triangle, or six corners of `instances`) in the
+    // frame's states for it, under an empty scissor: its variant is compiled, no pixel filled.
+    void DrawNothing(unsigned program, unsigned vao, bool depthTested, int instances);
 
     bool open_ = false;
     enum class LateState { Pending, Ready, Failed };
     LateState lateState_ = LateState::Pending, splitState_ = LateState::Pending, shapeState_ = LateState::Pending;
     bool shownFrame_ = false;
+    // The next frame's piece was made between frames already; the art is uploaded there.
+    bool pieceAhead_ = false, uploadsBetweenFrames_ = false;
+    bool sparkVariantMade_ = false;
     int framesShown_ = 0;  // since the first frame was shown, up to kSplitCanvasAfterFrames
     bool gles_ = false;
     bool softwareGl_ = false;  // llvmpipe or softpipe: the rasteriser runs on the CPU

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/SliceQueue.h"
+#include "platform/desktop/FrameGaps.h"
 #include "platform/desktop/WorkerPriority.h"
 
 namespace eng::desktop {
@@ -66,7 +67,10 @@ std::future<std::vector<T>> RunBesideInPieces(const void* owner, size_t count, s
         GiveWayToFrames();
         std::vector<T> results;
         results.reserve(count);
-        for (size_t i = 0; i < count; ++i) results.push_back(piece(i));
+        for (size_t i = 0; i < count; ++i) {
+            FrameGaps::AwaitGap();
+            results.push_back(piece(i));
+        }
         return results;
     });
 #endif

@@ -190,8 +190,13 @@ TEST_F(GlRendererTest, AStreakLightsItsWholeSegmentAndNoFurther) {
 // The first frame draws the canvas's pictures and glyphs with one program that does both;
 // their own programs take over some seconds later, one a frame. The lobby (its pictures and
 // captions over the road) drawn again and again looks the same in every frame, before and
-// after they do.
-TEST_F(GlRendererTest, TheFirstFrameLooksAsTheFramesAfterIt) {
+// after they do: whether each frame makes its programs and uploads itself, or a session
+// makes them between frames (with draws that must fill no pixel, nor leave a state behind).
+class GlRendererFramesTest : public GlRendererTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(WorkBetweenFrames, GlRendererFramesTest, ::testing::Bool());
+
+TEST_P(GlRendererFramesTest, TheFirstFrameLooksAsTheFramesAfterIt) {
+    const bool between = GetParam();
     DrawList lobby;
     collector.Collect(game->world(), {}, lobby);
     const auto has = [&](UiKind kind) {
@@ -203,9 +208,20 @@ TEST_F(GlRendererTest, TheFirstFrameLooksAsTheFramesAfterIt) {
     lobby.scene.covered = false;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     const std::vector<uint8_t> first = Draw(lobby);
-    for (int frame = 2; frame <= GlRenderer::kSplitCanvasAfterFrames; ++frame) window.renderer.Draw(lobby, size.x, size.y);
-    for (int frame = GlRenderer::kSplitCanvasAfterFrames + 1; frame <= GlRenderer::kSplitCanvasAfterFrames + 4; ++frame) {
-        const std::vector<uint8_t> later = Draw(lobby);
+    // Each frame is read after the work between frames too: what that work draws must not
+    // reach the picture.
+    const auto drawn = [&] {
+        window.renderer.Draw(lobby, size.x, size.y);
+        if (between) window.renderer.BetweenFrames();
+        return ReadFramebuffer(size.x, size.y);
+    };
+    if (between) window.renderer.BetweenFrames();
+    for (int frame = 2; frame < GlRenderer::kSplitCanvasAfterFrames - 1; ++frame) {
+        window.renderer.Draw(lobby, size.x, size.y);
+        if (between) window.renderer.BetweenFrames();
+    }
+    for (int frame = GlRenderer::kSplitCanvasAfterFrames - 1; frame <= GlRenderer::kSplitCanvasAfterFrames + 4; ++frame) {
+        const std::vector<uint8_t> later = drawn();
         ASSERT_EQ(later.size(), first.size());
         size_t different = 0;
         for (size_t i = 0; i < first.size(); ++i) different += first[i] != later[i] ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/Presentation.h"
 #include "platform/World.h"
+#include "platform/desktop/FrameGaps.h"
 #include "platform/desktop/WorkerPriority.h"
 #include "platform/desktop/audio/ClipLength.h"
 
@@ -137,8 +138,10 @@ std::vector<AudioOutput::ClipFile*> AudioOutput::LoadOrder() const {
 }
 
 void AudioOutput::LoadFiles() {
+    // Each file is read in a gap between frames: a clip decoded beside a frame lengthened it.
     for (ClipFile* f : LoadOrder()) {
         if (stopLoading_) return;
+        FrameGaps::AwaitGap();
         Read(*f);
     }
     loaded_.store(true, std::memory_order_release);
@@ -152,8 +155,10 @@ void AudioOutput::LoadFiles() {
         for (auto& f : files_) {
             if (stopLoading_) return;
             if (f->asked.load(std::memory_order_acquire) && !f->chunk.load(std::memory_order_acquire) &&
-                !f->broken.load(std::memory_order_acquire))
+                !f->broken.load(std::memory_order_acquire)) {
+                FrameGaps::AwaitGap();
                 Read(*f);
+            }
         }
     }
 }
