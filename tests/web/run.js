@@ -388,7 +388,8 @@ const tests = [
     assert(waited.length >= 2, 'the work beside the frames did not wait for later frames: ' + JSON.stringify(seen.slice(0, 5)));
     const done = seen.find((f) => f.settled && f.slices === 0);
     assert(done && done.frame <= 120, 'the art was not all in by frame 120: ' + JSON.stringify(seen[seen.length - 1]));
-    assert(seen.every((f) => f.frame < done.frame || (f.settled && f.slices === 0)), 'work came back after it was done');
+    const cameBack = seen.filter((f) => f.frame >= done.frame && !(f.settled && f.slices === 0));
+    assert(cameBack.length === 0, 'work came back after it was done at frame ' + done.frame + ': ' + JSON.stringify(cameBack.slice(0, 5)));
     return page;
   }],
   ['event rows waiting when the page is hidden are written and kept across a reload', async (browser, url) => {
