@@ -242,6 +242,18 @@ void main() {
 }
 )";
 
+// The middle of a large plain box (mode 4): its colour as the shape program gives it where
+// the box is wholly inside (inside = 1), with none of the distance sums, which cost a
+// software rasteriser several times a plain fill at every pixel of a dimmed screen. The rim
+// stays with the shape program, which softens the edge.
+const char* kUiFlatFs = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb * vColor.a, vColor.a);
+}
+)";
+
 unsigned Compile(GLenum type, const char* body, bool gles, std::string* why) {
     const std::string source = std::string(gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
     const unsigned s = glCreateShader(type);
@@ -378,7 +390,8 @@ GlRenderer::~GlRenderer() {
     // The program in use would otherwise outlive its deletion until another is bound.
     glUseProgram(0);
     for (unsigned p :
-         {meshProgram_, billboardProgram_, uiFirstProgram_, uiProgram_, uiGlyphProgram_, uiShapeProgram_, skyProgram_})
+         {meshProgram_, billboardProgram_, uiFirstProgram_, uiProgram_, uiGlyphProgram_, uiShapeProgram_, uiFlatProgram_,
+          skyProgram_})
         if (p) glDeleteProgram(p);
     for (const std::vector<BatchSlot>& slots : batchSlots_)
         for (const BatchSlot& slot : slots) {
@@ -393,9 +406,10 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::ForgetGpuObjects() {
     open_ = false;
-    meshProgram_ = billboardProgram_ = uiFirstProgram_ = uiProgram_ = uiGlyphProgram_ = uiShapeProgram_ = skyProgram_ = 0;
+    meshProgram_ = billboardProgram_ = uiFirstProgram_ = uiProgram_ = uiGlyphProgram_ = uiShapeProgram_ = uiFlatProgram_ =
+        skyProgram_ = 0;
     meshUniformsOf_ = billboardUniformsOf_ = 0;
-    lateState_ = splitState_ = shapeState_ = LateState::Pending;
+    lateState_ = splitState_ = shapeState_ = flatState_ = LateState::Pending;
     pieceAhead_ = sparkVariantMade_ = false;
     for (std::vector<BatchSlot>& slots : batchSlots_) slots.clear();
     shapeVbo_ = {};
@@ -420,6 +434,7 @@ bool GlRenderer::Open(bool gles, std::string* why) {
     lateState_ = LateState::Pending;
     splitState_ = LateState::Pending;
     shapeState_ = LateState::Pending;
+    flatState_ = LateState::Pending;
 
     glGenBuffers(kShapeCount, shapeVbo_.data());
     for (int s = 0; s < kShapeCount; ++s) {
@@ -513,6 +528,8 @@ bool GlRenderer::PrepareLate() {
     }
     lateState_ = skyProgram_ ? LateState::Ready : LateState::Failed;
     if (lateState_ == LateState::Failed) Log::Error(why + "; sparkles and the plain backdrop are not drawn");
+    // With them, so a screen dimmed at a run's start (a tutorial's first seconds) has it.
+    PrepareFlat();
     // Counters, timers and gold change every frame, and the screens' bold captions come
     // and go in the middle of play: their glyphs are ready before play starts.
     RunWhenFree(this, [this] {
@@ -529,6 +546,16 @@ bool GlRenderer::PrepareShapes() {
     shapeState_ = uiShapeProgram_ ? LateState::Ready : LateState::Failed;
     if (!uiShapeProgram_) Log::Error(why + "; the canvas's boxes and rings are not drawn");
     return uiShapeProgram_ != 0;
+}
+
+bool GlRenderer::PrepareFlat() {
+    if (flatState_ != LateState::Pending) return flatState_ == LateState::Ready;
+    std::string why;
+    uiFlatProgram_ = LinkUi(kUiFlatFs, gles_, &why);
+    flatState_ = uiFlatProgram_ ? LateState::Ready : LateState::Failed;
+    // Boxes are still drawn whole by the shape program, as before it.
+    if (!uiFlatProgram_) Log::Warning(why + "; large boxes are drawn whole by the shape program");
+    return uiFlatProgram_ != 0;
 }
 
 bool GlRenderer::PrepareSplitUi() {
@@ -560,7 +587,8 @@ DrawStats GlRenderer::Draw(const DrawList& list, int dw, int dh) {
     }
     pieceAhead_ = false;
     const Viewport vp = Letterbox(dw, dh);
-    sprites_.SetDrawScale(static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth));
+    uiScale_ = static_cast<float>(vp.width) / static_cast<float>(kCanvasWidth);
+    sprites_.SetDrawScale(uiScale_);
     if (!uploadsBetweenFrames_) sprites_.UploadPrefetched();
     if (!warmSprites_.empty()) {
         sprites_.Prefetch(std::move(warmSprites_), SpriteCache::Need::Later);
@@ -659,7 +687,8 @@ void GlRenderer::BetweenFrames() {
     // The piece the next frame would make, counted as that frame counts.
     const int framesShown = framesShown_;
     framesShown_ = std::min(framesShown_ + 1, kSplitCanvasAfterFrames);
-    const unsigned glyphProgram = uiGlyphProgram_, pictureProgram = uiProgram_, shapeProgram = uiShapeProgram_;
+    const unsigned glyphProgram = uiGlyphProgram_, pictureProgram = uiProgram_, shapeProgram = uiShapeProgram_,
+                   flatProgram = uiFlatProgram_;
     const bool lateMade = lateState_ == LateState::Ready;
     PrepareNextPiece();
     framesShown_ = framesShown;
@@ -670,6 +699,7 @@ void GlRenderer::BetweenFrames() {
     if (softwareGl_ && uiGlyphProgram_ != glyphProgram) return CompileCanvasVariant(uiGlyphProgram_, false);
     if (softwareGl_ && uiProgram_ != pictureProgram) return CompileCanvasVariant(uiProgram_, true);
     if (softwareGl_ && uiShapeProgram_ != shapeProgram) return CompileCanvasVariant(uiShapeProgram_, false);
+    if (softwareGl_ && uiFlatProgram_ != flatProgram) return CompileCanvasVariant(uiFlatProgram_, false);
     // The sparks' variant the gap after their program: the first burst of a run (the first
     // floor reached) compiled it in its frame.
     if (softwareGl_ && lateMade && !sparkVariantMade_) {
@@ -894,9 +924,9 @@ void GlRenderer::DrawBillboards(const DrawList& list, DrawStats& stats) {
 
 void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode,
                            unsigned texture, glm::vec2 boxHalf, glm::vec2 boxOffset) {
-    // Shapes (modes 2 to 4), glyphs (mode 1, the atlas on its own unit) and pictures each
-    // have their program; pictures also break a batch at another texture.
-    const bool shape = mode > 1.5f, glyph = !shape && mode > 0.5f;
+    // Shapes (modes 2 to 4), flat fills (mode 5), glyphs (mode 1, the atlas on its own unit)
+    // and pictures each have their program; pictures also break a batch at another texture.
+    const bool flat = mode > 4.5f, shape = !flat && mode > 1.5f, glyph = !flat && !shape && mode > 0.5f;
     const glm::vec2 h = r.size * 0.5f;
     if (boxHalf.x < 0.f) boxHalf = h;
     const float xs[4] = {-1.f, 1.f, 1.f, -1.f}, ys[4] = {-1.f, -1.f, 1.f, 1.f};
@@ -919,18 +949,43 @@ void GlRenderer::AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, f
     if (high.x <= 0.f || high.y <= 0.f || low.x >= kCanvasWidth || low.y >= kCanvasHeight || low.x >= high.x ||
         low.y >= high.y)
         return;
-    const unsigned batchTexture = shape || glyph ? 0U : texture;
+    const unsigned batchTexture = shape || glyph || flat ? 0U : texture;
     if (uiBatches_.empty() || uiBatches_.back().shape != shape || uiBatches_.back().glyphs != glyph ||
-        uiBatches_.back().texture != batchTexture)
-        uiBatches_.push_back({static_cast<uint32_t>(uiVertices_.size()), 0, batchTexture, shape, glyph});
+        uiBatches_.back().flat != flat || uiBatches_.back().texture != batchTexture)
+        uiBatches_.push_back({static_cast<uint32_t>(uiVertices_.size()), 0, batchTexture, shape, glyph, flat});
     for (int i : {0, 1, 2, 0, 2, 3}) uiVertices_.push_back(v[i]);
     uiBatches_.back().count += 6;
+}
+
+void GlRenderer::AddBox(const CanvasRect& r, glm::vec4 color) {
+    // Canvas pixels of rim the shape program keeps: more than its softened edge reaches in
+    // (a screen pixel each way along both axes), so every pixel of the middle is one where
+    // the shape program's box is wholly inside.
+    const float rim = kFlatRimPixels / std::max(uiScale_, 1e-3f);
+    const glm::vec2 half = r.size * 0.5f, inner = half - glm::vec2(rim);
+    const bool large = inner.x * inner.y * 4.f * uiScale_ * uiScale_ >= kFlatMinPixels;
+    // Never in the first frame, which compiles no more than it must.
+    if (uiTurn_ || !large || inner.x <= 0.f || inner.y <= 0.f || !shownFrame_ || !FlatReady()) {
+        AddUiQuad(r, {0, 0, 1, 1}, color, 0.f, 4.f, whiteTexture_);
+        return;
+    }
+    AddUiQuad({r.center, inner * 2.f}, {0, 0, 1, 1}, color, 0.f, 5.f, whiteTexture_);
+    // The four sides, each with its place in the whole box, so the edge is softened as when
+    // the box is drawn in one piece. They meet the middle and each other along shared lines.
+    const float x0 = r.center.x - half.x, x1 = r.center.x + half.x, y0 = r.center.y - half.y, y1 = r.center.y + half.y;
+    const float ix0 = r.center.x - inner.x, ix1 = r.center.x + inner.x, iy0 = r.center.y - inner.y,
+                iy1 = r.center.y + inner.y;
+    const glm::vec4 sides[4] = {{x0, y0, x1, iy0}, {x0, iy1, x1, y1}, {x0, iy0, ix0, iy1}, {ix1, iy0, x1, iy1}};
+    for (const glm::vec4& e : sides) {
+        const glm::vec2 lo(e.x, e.y), hi(e.z, e.w), center = (lo + hi) * 0.5f;
+        AddUiQuad({center, hi - lo}, {0, 0, 1, 1}, color, 0.f, 4.f, whiteTexture_, half, center - r.center);
+    }
 }
 
 void GlRenderer::AddImage(const UiItem& item) {
     const float radius = std::min(28.f, std::min(item.rect.size.x, item.rect.size.y) * 0.22f);
     if (item.kind == UiKind::Box) {
-        AddUiQuad(item.rect, {0, 0, 1, 1}, item.color, 0.f, 4.f, whiteTexture_);
+        AddBox(item.rect, item.color);
     } else {
         const SpriteTexture& t = sprites_.Get(item.sprite->path);
         CanvasRect r = item.rect;
@@ -1015,9 +1070,9 @@ void GlRenderer::DrawUiBatches(DrawStats& stats) {
     unsigned program = 0, texture = 0;
     for (const UiBatch& b : uiBatches_) {
         if (b.shape && !PrepareShapes()) continue;
-        const unsigned wanted = b.shape ? uiShapeProgram_ : b.glyphs ? glyphProgram : pictureProgram;
+        const unsigned wanted = b.flat ? uiFlatProgram_ : b.shape ? uiShapeProgram_ : b.glyphs ? glyphProgram : pictureProgram;
         if (wanted != program) glUseProgram(program = wanted);
-        if (!b.shape && !b.glyphs && b.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = b.texture);
+        if (!b.shape && !b.glyphs && !b.flat && b.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = b.texture);
         // The first frame's program samples unit 0 at glyph pixels too: a texture of another
         // kind there (the atlas, after an upload) would compile it once more.
         if (b.glyphs && program == uiFirstProgram_ && texture == 0) glBindTexture(GL_TEXTURE_2D, texture = whiteTexture_);
@@ -1042,8 +1097,7 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
     }
     uiTurn_ = nullptr;
     if (list.pausedOverlay) {
-        AddUiQuad({{kCanvasWidth * 0.5f, kCanvasHeight * 0.5f}, {kCanvasWidth, kCanvasHeight}}, {0, 0, 1, 1},
-                  {0.02f, 0.03f, 0.08f, 0.6f}, 0.f, 4.f, whiteTexture_);
+        AddBox({{kCanvasWidth * 0.5f, kCanvasHeight * 0.5f}, {kCanvasWidth, kCanvasHeight}}, {0.02f, 0.03f, 0.08f, 0.6f});
         static const std::string kPaused = "PAUSED", kResume = "Tap or press a key to play on";
         UiItem title;
         title.kind = UiKind::Text;
@@ -1061,8 +1115,7 @@ void GlRenderer::DrawUi(const DrawList& list, DrawStats& stats) {
         AddText(hint);
     }
     if (list.notice) {
-        AddUiQuad({{kCanvasWidth * 0.5f, kCanvasHeight - 110.f}, {kCanvasWidth, 160.f}}, {0, 0, 1, 1},
-                  {0.55f, 0.08f, 0.06f, 0.88f}, 0.f, 4.f, whiteTexture_);
+        AddBox({{kCanvasWidth * 0.5f, kCanvasHeight - 110.f}, {kCanvasWidth, 160.f}}, {0.55f, 0.08f, 0.06f, 0.88f});
         UiItem line;
         line.kind = UiKind::Text;
         line.rect = {{kCanvasWidth * 0.5f, kCanvasHeight - 110.f}, {1040.f, 140.f}};

@@ -69,6 +69,11 @@ private:
     void AddUiQuad(const CanvasRect& r, glm::vec4 uv, glm::vec4 color, float radius, float mode, unsigned texture,
                    glm::vec2 boxHalf = glm::vec2(-1.f), glm::vec2 boxOffset = glm::vec2(0.f));
     void AddImage(const UiItem& item);
+    // A plain box: drawn whole by the shape program, or when large its middle by the flat
+    // program and a rim of kFlatRimPixels by the shape program, the same pixels either way.
+    void AddBox(const CanvasRect& r, glm::vec4 color);
+    bool FlatReady() const { return flatState_ == LateState::Ready; }
+    static constexpr float kFlatRimPixels = 4.f, kFlatMinPixels = 64.f * 64.f;
     void AddText(const UiItem& item);
     // Draws the glyphs of layout_ in their runs' colours, each with its baked outline.
     void AddTextRuns();
@@ -86,6 +91,9 @@ private:
     bool PrepareSplitUi();
     // The canvas's shape program, made once when first needed; true when it can draw.
     bool PrepareShapes();
+    // The canvas's flat fill, made once with the sparkle and backdrop programs; true when it
+    // can draw.
+    bool PrepareFlat();
     // What the next frame makes before it draws, made by that frame or, ahead of it, between
     // frames; true when it made a program.
     bool PrepareNextPiece();
@@ -99,7 +107,8 @@ private:
 
     bool open_ = false;
     enum class LateState { Pending, Ready, Failed };
-    LateState lateState_ = LateState::Pending, splitState_ = LateState::Pending, shapeState_ = LateState::Pending;
+    LateState lateState_ = LateState::Pending, splitState_ = LateState::Pending, shapeState_ = LateState::Pending,
+              flatState_ = LateState::Pending;
     bool shownFrame_ = false;
     // The next frame's piece was made between frames already; the art is uploaded there.
     bool pieceAhead_ = false, uploadsBetweenFrames_ = false;
@@ -108,9 +117,10 @@ private:
     bool gles_ = false;
     bool softwareGl_ = false;  // llvmpipe or softpipe: the rasteriser runs on the CPU
     // uiProgram_ draws the canvas's pictures, uiGlyphProgram_ its text, uiShapeProgram_ its
-    // boxes and rings; uiFirstProgram_ the pictures and text of the first frame.
+    // boxes and rings, uiFlatProgram_ the middles of its large boxes; uiFirstProgram_ the
+    // pictures and text of the first frame.
     unsigned meshProgram_ = 0, billboardProgram_ = 0, uiFirstProgram_ = 0, uiProgram_ = 0, uiGlyphProgram_ = 0,
-             uiShapeProgram_ = 0, skyProgram_ = 0;
+             uiShapeProgram_ = 0, uiFlatProgram_ = 0, skyProgram_ = 0;
     // Each batch's instances go to a buffer of their own, drawn through a VAO that never
     // changes after it is made: re-pointing a VAO's arrays between draws makes Mesa lay them
     // out anew, and the software rasteriser then compiles the mesh shader a second time.
@@ -147,10 +157,11 @@ private:
     struct UiBatch {
         uint32_t first = 0, count = 0;  // a range of uiVertices_
         unsigned texture = 0;           // the picture's; 0 for shapes and glyphs
-        bool shape = false, glyphs = false;
+        bool shape = false, glyphs = false, flat = false;
     };
     std::vector<UiBatch> uiBatches_;
     const CanvasRect* uiTurn_ = nullptr;  // the turned item being added, if it is turned
+    float uiScale_ = 1.f;                 // screen pixels per canvas pixel this frame
     std::vector<TextRun> runs_;
     // Sprites a changed hierarchy holds but has not shown yet: decoded on a worker from the
     // next frame on, so a screen's whole art never holds up the frame it first appears in.

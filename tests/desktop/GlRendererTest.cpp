@@ -323,7 +323,9 @@ TEST_F(GlRendererTest, CanvasQuadsOffTheCanvasAreLeftOutAndThoseReachingOnAreDra
         box.rect = c.rect;
         box.color = {0.9f, 0.2f, 0.1f, 1.f};
         const int calls = window.renderer.Draw(list, size.x, size.y).drawCalls;
-        EXPECT_EQ(calls, plainCalls + (c.drawn ? 1 : 0));
+        // A large box may take two draws (its middle filled apart).
+        if (c.drawn) EXPECT_GT(calls, plainCalls);
+        else EXPECT_EQ(calls, plainCalls);
         const double changed = DifferentShare(plainPixels, ReadFramebuffer(size.x, size.y));
         if (c.drawn) EXPECT_GT(changed, 0.0);
         else EXPECT_EQ(changed, 0.0);
@@ -366,6 +368,63 @@ TEST_F(GlRendererTest, ARendererClosedInALiveContextLeavesNoGlObjectBehind) {
     }
     const auto after = liveNames();
     for (size_t k = 0; k < std::size(kinds); ++k) EXPECT_EQ(after[k], before[k]) << kinds[k].what << "s left behind";
+}
+
+
+// A large plain box (a dimmed screen, a dialog's panel) has its middle filled by a cheaper
+// program once that program is made, and its rim by the shape program: the pixels are the
+// ones the whole box drew, blended over the same backdrop, wherever the box lies.
+TEST_F(GlRendererTest, ALargeBoxLooksTheSameWithItsMiddleFilledFlat) {
+    struct Case {
+        const char* what;
+        CanvasRect rect;
+        glm::vec4 color;
+        bool split;  // large enough for a middle of its own
+    };
+    const float w = kCanvasWidth, h = kCanvasHeight;
+    const Case cases[] = {
+        {"the whole canvas dimmed", {{w * 0.5f, h * 0.5f}, {w, h}}, {0.02f, 0.03f, 0.08f, 0.6f}, true},
+        {"a panel off pixel edges", {{333.3f, 777.7f}, {517.5f, 291.25f}}, {0.9f, 0.5f, 0.2f, 0.85f}, true},
+        {"half off the canvas", {{40.f, h * 0.7f}, {600.f, 400.f}}, {0.1f, 0.7f, 0.3f, 1.f}, true},
+        {"too small to split", {{w * 0.5f, 300.f}, {120.f, 60.f}}, {0.8f, 0.8f, 0.9f, 0.9f}, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // Under the plain backdrop, whose gradient the boxes are blended over.
+    const auto listOf = [](const Case& c) {
+        DrawList list;
+        UiItem& box = list.ui.emplace_back();
+        box.kind = UiKind::Box;
+        box.rect = c.rect;
+        box.color = c.color;
+        return list;
+    };
+    // Each box whole: the first frame of a renderer of its own, which never splits a box.
+    std::vector<std::vector<uint8_t>> whole;
+    std::vector<int> wholeCalls;
+    for (const Case& c : cases) {
+        GlRenderer first;
+        std::string why;
+        ASSERT_TRUE(first.Open(window.window.gles(), &why)) << why;
+        wholeCalls.push_back(first.Draw(listOf(c), size.x, size.y).drawCalls);
+        whole.push_back(ReadFramebuffer(size.x, size.y));
+    }
+    // Past the frames after which the canvas's programs have all come.
+    for (int frame = 0; frame < GlRenderer::kSplitCanvasAfterFrames + 8; ++frame) window.renderer.Draw(DrawList{}, size.x, size.y);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const int calls = window.renderer.Draw(listOf(cases[i]), size.x, size.y).drawCalls;
+        EXPECT_EQ(calls, wholeCalls[i] + (cases[i].split ? 1 : 0)) << "the middle is a draw of its own";
+        const std::vector<uint8_t> now = ReadFramebuffer(size.x, size.y);
+        ASSERT_EQ(now.size(), whole[i].size());
+        int worst = 0;
+        size_t different = 0;
+        for (size_t k = 0; k < now.size(); ++k) {
+            const int d = std::abs(int(now[k]) - int(whole[i][k]));
+            worst = std::max(worst, d);
+            different += d > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(different, 0U) << "channels differ, by up to " << worst;
+    }
 }
 
 }  // namespace
