@@ -528,8 +528,6 @@ bool GlRenderer::PrepareLate() {
     }
     lateState_ = skyProgram_ ? LateState::Ready : LateState::Failed;
     if (lateState_ == LateState::Failed) Log::Error(why + "; sparkles and the plain backdrop are not drawn");
-    // With them, so a screen dimmed at a run's start (a tutorial's first seconds) has it.
-    PrepareFlat();
     // Counters, timers and gold change every frame, and the screens' bold captions come
     // and go in the middle of play: their glyphs are ready before play starts.
     RunWhenFree(this, [this] {
@@ -676,13 +674,18 @@ bool GlRenderer::PrepareNextPiece() {
         PrepareLate();
         return false;
     }
+    // The next piece, so a screen dimmed at a run's start (a tutorial's first seconds) has it.
+    if (flatState_ == LateState::Pending) return PrepareFlat();
     if (framesShown_ < kSplitCanvasAfterFrames) return false;
     if (splitState_ == LateState::Pending) return PrepareSplitUi();
     return shapeState_ == LateState::Pending && PrepareShapes();
 }
 
 void GlRenderer::BetweenFrames() {
-    if (!open_ || !shownFrame_) return;
+    // Not after the first frame: a window's first frame is long already (its programs, the
+    // start-up's work), and the gap after it would make the second one late; the second
+    // frame makes its piece itself, as a frame without a session's gaps does.
+    if (!open_ || !shownFrame_ || framesShown_ == 0) return;
     uploadsBetweenFrames_ = true;
     // The piece the next frame would make, counted as that frame counts.
     const int framesShown = framesShown_;

@@ -91,8 +91,8 @@ private:
     bool PrepareSplitUi();
     // The canvas's shape program, made once when first needed; true when it can draw.
     bool PrepareShapes();
-    // The canvas's flat fill, made once with the sparkle and backdrop programs; true when it
-    // can draw.
+    // The canvas's flat fill, made once, the piece after the sparkle and backdrop programs;
+    // true when it can draw.
     bool PrepareFlat();
     // What the next frame makes before it draws, made by that frame or, ahead of it, between
     // frames; true when it made a program.
